@@ -1,0 +1,37 @@
+#include "form1.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display Qt aborts with a long message about platform plugins;
+// say in one line what is missing and how to run the program anyway.
+bool haveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+           std::getenv("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!haveDisplay()) {
+        std::fputs("tempelo: no display found (DISPLAY is not set); on a machine without a "
+                   "desktop, run it as: xvfb-run tempelo\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // The windows have fixed places and sizes; one style everywhere keeps
+    // every caption inside its control whatever the desktop's theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    Form1 mainWindow;
+    mainWindow.show();
+    return QApplication::exec();
+}

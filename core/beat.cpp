@@ -1,0 +1,147 @@
+#include "beat.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Beat {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+template <typename Int> std::optional<Int> roundEven(double value)
+{
+    // nearbyint rounds in the current mode, which is round-to-nearest-even
+    // unless someone changed it; the program never does.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= double(std::numeric_limits<Int>::min()) &&
+          rounded <= double(std::numeric_limits<Int>::max())))
+        return std::nullopt; // also NaN
+    return static_cast<Int>(rounded);
+}
+
+QString systemDecimalPoint()
+{
+    return QLocale::system().decimalPoint();
+}
+
+} // namespace
+
+std::optional<double> readNumber(QStringView text, QStringView decimalPoint)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+
+    // Rebuild the number in the plain ASCII form that from_chars reads, which
+    // follows no locale and gives the correctly rounded double.
+    std::string ascii;
+    ascii.reserve(std::size_t(end - begin) + 2);
+    qsizetype i = begin;
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            ascii += '-';
+        ++i;
+    }
+    bool sawDigit = false;
+    bool sawSeparator = false;
+    while (i < end) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            ascii += char(c.unicode());
+            sawDigit = true;
+            ++i;
+        } else if (!sawSeparator && !decimalPoint.isEmpty() &&
+                   text.sliced(i).startsWith(decimalPoint)) {
+            ascii += '.';
+            sawSeparator = true;
+            i += decimalPoint.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!sawDigit)
+        return std::nullopt;
+
+    double value = 0;
+    const char *first = ascii.data();
+    const char *last = first + ascii.size();
+    const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (error != std::errc() || ptr != last)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> readNumber(QStringView text)
+{
+    return readNumber(text, systemDecimalPoint());
+}
+
+std::optional<std::int16_t> roundEven16(double value)
+{
+    return roundEven<std::int16_t>(value);
+}
+
+std::optional<std::int32_t> roundEven32(double value)
+{
+    return roundEven<std::int32_t>(value);
+}
+
+std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone)
+{
+    // One double operation per step, in this order: the zone offset comes
+    // off the minutes, and the division by the seconds of a day comes last,
+    // so whole-number inputs are exact up to that one rounding.
+    const double a = hours * 3600.0;
+    const double b = (minutes - zone) * 60.0;
+    const double t = (a + b) + seconds;
+    const double n = t * 1000.0;
+    const double q = n / 86400.0;
+    return roundEven16(q);
+}
+
+std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
+                                      QStringView zone)
+{
+    const QString point = systemDecimalPoint();
+    const auto h = readNumber(hours, point);
+    const auto m = readNumber(minutes, point);
+    const auto s = readNumber(seconds, point);
+    const auto z = readNumber(zone, point);
+    if (!h || !m || !s || !z)
+        return std::nullopt;
+    return beatCount(*h, *m, *s, *z);
+}
+
+QString numberText(std::int64_t value)
+{
+    return QString::number(value);
+}
+
+QString realText(double value, QStringView decimalPoint)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0.0
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0)
+        text.replace(point, 1, decimalPoint.toString());
+    return text;
+}
+
+QString realText(double value)
+{
+    return realText(value, systemDecimalPoint());
+}
+
+} // namespace Beat

@@ -1,0 +1,34 @@
+// The calculator's two conversions, from the texts of its four fields and
+// the zone offset to the texts the fields show afterwards. A conversion that
+// cannot be made gives nothing, and the fields stay as they are.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace Calculation {
+
+struct Fields
+{
+    QString hours;
+    QString minutes;
+    QString seconds;
+    QString beats;
+
+    friend bool operator==(const Fields &, const Fields &) = default;
+};
+
+// A time of day at the location (hours in 24-hour form) to its beat count.
+// Hours above 23 reset the whole time to "00"; minutes or seconds above 59
+// reset the minutes and seconds. The beats field shows the count as the main
+// window does, sign included.
+std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone);
+
+// A beat count to the time of day at the location, in whole seconds: hours,
+// minutes and seconds of two digits, except that hours past the location's
+// midnight are brought back into the day without a leading zero.
+std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone);
+
+} // namespace Calculation

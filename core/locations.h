@@ -1,0 +1,29 @@
+// The fixed table of continents and cities the user picks a location from.
+//
+// Every city has one zone offset, in minutes east of UTC, and no
+// daylight-saving rule. Names are compared exactly: the settings keep the
+// names as the lists show them, and a name that differs by one letter is
+// another name.
+#pragma once
+
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace Locations {
+
+// The seven continents, in the order the continent list shows them.
+QStringList continentNames();
+
+// The cities of a continent in table order; nothing for an unknown name.
+std::optional<QStringList> cityList(QStringView continent);
+
+// The first city of a continent's list; nothing for an unknown name.
+std::optional<QString> defaultCity(QStringView continent);
+
+// The zone offset text of a city of any continent ("60", "-360"); nothing
+// for a name that is no city of the table.
+std::optional<QString> zoneLookup(QStringView city);
+
+} // namespace Locations

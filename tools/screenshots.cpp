@@ -1,0 +1,54 @@
+// Renders both windows to PNG files, for the README and for looking at the
+// windows on a machine without a desktop:
+//   tempelo-screenshots OUTPUT_FOLDER
+// The windows are shown at a fixed time of day, at a location in Europe,
+// with a four-digit count in the calculator's beats field, from a settings
+// store in a temporary folder, so the user's own settings are never touched.
+#include "form1.h"
+#include "form2.h"
+#include "settingsstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (argc != 2) {
+        std::fputs("usage: tempelo-screenshots OUTPUT_FOLDER\n", stderr);
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    if (!output.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "tempelo-screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    SettingsStore::saveLocation(QStringLiteral("Europe"), QStringLiteral("Berlin"),
+                                QStringLiteral("60"));
+
+    Form1 mainWindow([] { return QTime(14, 0, 0); });
+    mainWindow.show();
+    Form2 &dialog = mainWindow.setupDialog();
+    dialog.show();
+    if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("Text4")))
+        beats->setText(QStringLiteral("1083"));
+    QApplication::processEvents();
+
+    bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("form1.png")));
+    saved = dialog.grab().save(output.filePath(QStringLiteral("form2.png"))) && saved;
+    if (!saved) {
+        std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+// The Calculate frame of the setup dialog: a time of day at the user's
+// location to a beat count, and a beat count back to a time of day, at the
+// zone offset the main window holds.
+#pragma once
+
+#include <QGroupBox>
+#include <QList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Form1;
+
+class Calculator : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    Calculator(const Form1 &mainWindow, QWidget *parent);
+
+    // The fields and buttons in the order the tab key visits them.
+    QList<QWidget *> tabOrder() const;
+
+private:
+    const Form1 &m_mainWindow;
+    QLabel *m_fieldCaption;       // Label4
+    QLineEdit *m_hours;           // Text1
+    QLabel *m_hoursSeparator;     // Label2
+    QLineEdit *m_minutes;         // Text2
+    QLabel *m_minutesSeparator;   // Label3
+    QLineEdit *m_seconds;         // Text3
+    QLineEdit *m_beats;           // Text4
+    QPushButton *m_toBeatsButton; // Command3
+    QPushButton *m_toTimeButton;  // Command5
+};

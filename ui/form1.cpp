@@ -1,0 +1,187 @@
+#include "form1.h"
+
+#include "beat.h"
+#include "fitfont.h"
+#include "form2.h"
+#include "locations.h"
+#include "look.h"
+#include "settingsstore.h"
+#include "stopwatchicon.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString programTitle = u"Tempelo V1.2"_s;
+const QString countTitleSuffix = u" Beats (Tempelo V1.2)"_s;
+constexpr int tickMilliseconds = 3000;
+
+} // namespace
+
+Form1::Form1(Clock clock, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
+      m_setupButton(new QPushButton(u"S&etup..."_s, this)),
+      m_exitButton(new QPushButton(u"E&xit"_s, this)), m_zoneHolder(new QLabel(u"0"_s, this)),
+      m_tick(new QTimer(this))
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(programTitle);
+    setWindowIcon(stopwatchIcon());
+    setGeometry(Twips::rect(2685, 3690, 3210, 1005));
+    setFixedSize(size());
+    setFont(Look::dialogFont());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Look::lightGrey);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    m_beatDisplay->setObjectName(u"Label1"_s);
+    m_beatDisplay->setAccessibleName(u"Beat count"_s);
+    m_beatDisplay->setGeometry(Twips::rect(270, 0, 1725, 855));
+    m_beatDisplay->setFont(Look::beatDisplayFont());
+    m_beatDisplay->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_beatDisplay->setIndent(0);
+    m_beatDisplay->setMargin(0);
+
+    m_setupButton->setObjectName(u"Command1"_s);
+    m_setupButton->setGeometry(Twips::rect(2070, 120, 1095, 375));
+    m_exitButton->setObjectName(u"Command2"_s);
+    m_exitButton->setGeometry(Twips::rect(2070, 600, 1095, 375));
+    for (QPushButton *button : {m_setupButton, m_exitButton}) {
+        // Enter presses the focused button; no button is a default one.
+        button->setAutoDefault(true);
+    }
+    setTabOrder(m_setupButton, m_exitButton);
+    m_setupButton->setFocus();
+
+    m_zoneHolder->setObjectName(u"Label2"_s);
+    m_zoneHolder->setGeometry(Twips::rect(0, 120, 915, 255));
+    m_zoneHolder->setVisible(false);
+
+    m_tick->setObjectName(u"Timer1"_s);
+    m_tick->setInterval(tickMilliseconds);
+
+    connect(m_setupButton, &QPushButton::clicked, this, &Form1::onCommand1Click);
+    connect(m_exitButton, &QPushButton::clicked, this, &Form1::onCommand2Click);
+    connect(m_tick, &QTimer::timeout, this, &Form1::onTimer1Timer);
+    m_tick->start();
+
+    onForm1Load();
+}
+
+Form1::~Form1()
+{
+    delete m_setupDialog;
+}
+
+QString Form1::zoneText() const
+{
+    return m_zoneHolder->text();
+}
+
+void Form1::setZoneText(const QString &zone)
+{
+    m_zoneHolder->setText(zone);
+    m_locationKnown = true;
+}
+
+Form2 &Form1::setupDialog()
+{
+    if (!m_setupDialog)
+        m_setupDialog = new Form2(*this);
+    return *m_setupDialog;
+}
+
+void Form1::onForm1Load()
+{
+    const QString land = SettingsStore::read(SettingsStore::landKey);
+    const QString city = SettingsStore::read(SettingsStore::cityKey);
+    const QString zone = SettingsStore::read(SettingsStore::zoneKey);
+    // A saved name the table no longer knows ends the restoring here: the
+    // display stays blank until the user confirms a location.
+    if (!land.isEmpty() && !setupDialog().selectContinent(land))
+        return;
+    if (!city.isEmpty() && !setupDialog().selectCity(city))
+        return;
+    if (!zone.isEmpty())
+        setZoneText(zone);
+    displayStep();
+}
+
+void Form1::onTimer1Timer()
+{
+    displayStep();
+}
+
+void Form1::onCommand1Click()
+{
+    QString land = SettingsStore::read(SettingsStore::landKey);
+    QString city = SettingsStore::read(SettingsStore::cityKey);
+    if (land.isEmpty())
+        land = u"Europe"_s;
+    if (city.isEmpty())
+        city = u"Berlin"_s;
+
+    Form2 &dialog = setupDialog();
+    if (!dialog.selectContinent(land)) {
+        // Settings edited by hand may name a continent the table does not
+        // know; the user still gets a dialog to choose a location in.
+        dialog.selectContinent(u"Europe"_s);
+        dialog.selectCity(u"Berlin"_s);
+    } else if (!dialog.selectCity(city)) {
+        dialog.selectCity(Locations::defaultCity(land).value_or(QString()));
+    }
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void Form1::onCommand2Click()
+{
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // The program ends at once: no tick after this, the setup dialog goes
+    // with the main window, and nothing is saved.
+    m_tick->stop();
+    delete m_setupDialog;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Form1::displayStep()
+{
+    if (!m_locationKnown)
+        return;
+    const auto zone = Beat::readNumber(m_zoneHolder->text());
+    if (!zone)
+        return;
+    const QTime now = m_clock();
+    const auto count = Beat::beatCount(now.hour(), now.minute(), now.second(), *zone);
+    if (!count)
+        return;
+    const QString countText = Beat::numberText(*count);
+    showCount(countText);
+    setWindowTitle(countText + countTitleSuffix);
+}
+
+void Form1::showCount(const QString &countText)
+{
+    if (m_beatDisplay->text() == countText)
+        return;
+    m_beatDisplay->setFont(
+        fittedFont(Look::beatDisplayFont(), countText, m_beatDisplay->contentsRect().width()));
+    m_beatDisplay->setText(countText);
+}

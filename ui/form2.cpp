@@ -1,0 +1,154 @@
+#include "form2.h"
+
+#include "calculator.h"
+#include "form1.h"
+#include "locations.h"
+#include "look.h"
+#include "settingsstore.h"
+#include "stopwatchicon.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The city list is alphabetical by a fixed rule, the same in every locale:
+// letters compared without case first, then with it.
+bool comesBefore(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+bool selectItem(QComboBox *list, const QString &text)
+{
+    const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
+} // namespace
+
+Form2::Form2(Form1 &mainWindow)
+    : QWidget(&mainWindow,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_mainWindow(mainWindow), m_locationFrame(new QGroupBox(u"Location"_s, this)),
+      m_cityList(new QComboBox(m_locationFrame)), m_continentList(new QComboBox(m_locationFrame)),
+      m_instruction(
+          new QLabel(u"Please choose your location and a city next to you."_s, m_locationFrame)),
+      m_okButton(new QPushButton(u"&OK"_s, this)),
+      m_cancelButton(new QPushButton(u"Can&cel"_s, this)),
+      m_calculator(new Calculator(mainWindow, this))
+{
+    setObjectName(u"Form2"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Setup (Tempelo)"_s);
+    setWindowIcon(stopwatchIcon());
+    setFont(Look::dialogFont());
+    setGeometry(Twips::rect(2610, 3720, 4785, 2115));
+    setFixedSize(size());
+
+    const QRect frame = Twips::rect(90, 0, 2445, 1575);
+    m_locationFrame->setObjectName(u"Frame1"_s);
+    m_locationFrame->setGeometry(frame);
+
+    // The lists' places are given in the dialog; they lie inside the frame.
+    m_cityList->setObjectName(u"Combo2"_s);
+    m_cityList->setAccessibleName(u"City"_s);
+    m_cityList->setGeometry(Twips::rect(180, 600, 2265, 315).translated(-frame.topLeft()));
+    m_continentList->setObjectName(u"Combo1"_s);
+    m_continentList->setAccessibleName(u"Continent"_s);
+    m_continentList->setGeometry(Twips::rect(180, 240, 2265, 315).translated(-frame.topLeft()));
+    m_continentList->addItems(Locations::continentNames());
+    m_continentList->setCurrentIndex(-1);
+
+    m_instruction->setObjectName(u"Label1"_s);
+    m_instruction->setGeometry(Twips::rect(90, 960, 2265, 495));
+    m_instruction->setWordWrap(true);
+    m_instruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_okButton->setObjectName(u"Command1"_s);
+    m_okButton->setGeometry(Twips::rect(90, 1680, 1185, 375));
+    m_cancelButton->setObjectName(u"Command2"_s);
+    m_cancelButton->setGeometry(Twips::rect(1350, 1680, 1185, 375));
+    for (QPushButton *button : {m_okButton, m_cancelButton}) {
+        // Enter presses the focused button; no button is a default one.
+        button->setAutoDefault(true);
+    }
+
+    QList<QWidget *> tabOrder{m_cityList, m_continentList, m_okButton, m_cancelButton};
+    tabOrder += m_calculator->tabOrder();
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    m_cityList->setFocus();
+
+    // currentIndexChanged arrives before the selecting call returns, for the
+    // user's choice and for the program's own selection alike.
+    connect(m_continentList, &QComboBox::currentIndexChanged, this, &Form2::onCombo1Click);
+    connect(m_okButton, &QPushButton::clicked, this, &Form2::onCommand1Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &Form2::onCommand2Click);
+}
+
+bool Form2::selectContinent(const QString &continent)
+{
+    return selectItem(m_continentList, continent);
+}
+
+bool Form2::selectCity(const QString &city)
+{
+    return selectItem(m_cityList, city);
+}
+
+QString Form2::continentText() const
+{
+    return m_continentList->currentText();
+}
+
+QString Form2::cityText() const
+{
+    return m_cityList->currentText();
+}
+
+void Form2::onCombo1Click()
+{
+    const QString continent = continentText();
+    const auto cities = Locations::cityList(continent);
+    if (!cities)
+        return;
+    m_cityList->clear();
+    for (const QString &city : *cities)
+        addCityInOrder(city);
+    selectCity(Locations::defaultCity(continent).value_or(QString()));
+}
+
+void Form2::onCommand1Click()
+{
+    if (const auto zone = Locations::zoneLookup(cityText()))
+        m_mainWindow.setZoneText(*zone);
+    // A failed save is reported on standard error; the new location holds
+    // for this run all the same.
+    SettingsStore::saveLocation(continentText(), cityText(), m_mainWindow.zoneText());
+    close();
+}
+
+void Form2::onCommand2Click()
+{
+    close();
+}
+
+void Form2::addCityInOrder(const QString &city)
+{
+    int index = 0;
+    while (index < m_cityList->count() && !comesBefore(city, m_cityList->itemText(index)))
+        ++index;
+    m_cityList->insertItem(index, city);
+}
