@@ -1,9 +1,388 @@
-#include <QTest>
+#include "windowfixture.h"
 
-class Testform1 : public QObject
+#include <QApplication>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+class TestForm1 : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init() { m_fixture = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void firstStartStaysBlank();
+    void restoresSavedLocationAtStart();
+    void startsFromPartlyOrWronglySavedLocations_data();
+    void startsFromPartlyOrWronglySavedLocations();
+    void eachTickShowsTheCurrentCount();
+    void timerTicksEveryThreeSeconds();
+    void utcCityShowsItsCount();
+    void wholeCountFitsTheDisplay_data();
+    void wholeCountFitsTheDisplay();
+
+    void setupOnEmptyStoreSelectsEuropeBerlin();
+    void setupSelectsSavedLocationAgainWhileOpen();
+    void setupWithNamesTheTableDoesNotKnow_data();
+    void setupWithNamesTheTableDoesNotKnow();
+    void exitClosesBothWindowsAndSavesNothing_data();
+    void exitClosesBothWindowsAndSavesNothing();
+
+    void windowLayout();
+    void keyboard();
+
+private:
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
-QTEST_MAIN(Testform1)
+void TestForm1::firstStartStaysBlank()
+{
+    Form1 &form = m_fixture->start();
+    QVERIFY(!m_fixture->dialog());
+    QCOMPARE(form.zoneText(), u"0"_s);
+    QCOMPARE(form.windowTitle(), u"Tempelo V1.2"_s);
+    QCOMPARE(m_fixture->beatDisplay(), QString());
+    m_fixture->tick();
+    QCOMPARE(form.windowTitle(), u"Tempelo V1.2"_s);
+    QCOMPARE(m_fixture->beatDisplay(), QString());
+    QVERIFY(m_fixture->storeIsEmpty());
+}
+
+void TestForm1::restoresSavedLocationAtStart()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    const QByteArray before = m_fixture->storeBytes();
+    Form1 &form = m_fixture->start();
+
+    Form2 *dialog = m_fixture->dialog();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->continentText(), u"Europe"_s);
+    QCOMPARE(dialog->cityText(), u"Berlin"_s);
+    QCOMPARE(form.zoneText(), u"60"_s);
+    // The first count is there before the window is first shown.
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+    QCOMPARE(form.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestForm1::startsFromPartlyOrWronglySavedLocations_data()
+{
+    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<bool>("dialogCreated");
+    QTest::addColumn<QString>("continentShown");
+    QTest::addColumn<QString>("cityShown");
+    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("count"); // at 14:00:00
+
+    QTest::newRow("continent without city") << u"Europe"_s << QString() << u"60"_s << true
+                                            << u"Europe"_s << u"Amsterdam"_s << u"60"_s << u"542"_s;
+    QTest::newRow("zone alone") << QString() << QString() << u"540"_s << false << QString()
+                                << QString() << u"540"_s << u"208"_s;
+    QTest::newRow("unknown continent") << u"Atlantis"_s << u"Berlin"_s << u"60"_s << true
+                                       << QString() << QString() << u"0"_s << QString();
+    QTest::newRow("continent in other case") << u"europe"_s << u"Berlin"_s << u"60"_s << true
+                                             << QString() << QString() << u"0"_s << QString();
+    QTest::newRow("city of another continent")
+        << u"Europe"_s << u"Tokyo"_s << u"540"_s << true << u"Europe"_s << u"Amsterdam"_s << u"0"_s
+        << QString();
+    QTest::newRow("city without continent") << QString() << u"Berlin"_s << u"60"_s << true
+                                            << QString() << QString() << u"0"_s << QString();
+    QTest::newRow("zone not a number") << u"Europe"_s << u"Berlin"_s << u"abc"_s << true
+                                       << u"Europe"_s << u"Berlin"_s << u"abc"_s << QString();
+    QTest::newRow("zone missing") << u"Europe"_s << u"Berlin"_s << QString() << true << u"Europe"_s
+                                  << u"Berlin"_s << u"0"_s << QString();
+    QTest::newRow("UTC city") << u"Europe"_s << u"London"_s << u"0"_s << true << u"Europe"_s
+                              << u"London"_s << u"0"_s << u"583"_s;
+}
+
+void TestForm1::startsFromPartlyOrWronglySavedLocations()
+{
+    QFETCH(QString, land);
+    QFETCH(QString, city);
+    QFETCH(QString, zone);
+    QFETCH(bool, dialogCreated);
+    QFETCH(QString, continentShown);
+    QFETCH(QString, cityShown);
+    QFETCH(QString, zoneHeld);
+    QFETCH(QString, count);
+
+    m_fixture->storeLocation(land, city, zone);
+    const QByteArray before = m_fixture->storeBytes();
+    Form1 &form = m_fixture->start();
+
+    QCOMPARE(m_fixture->dialog() != nullptr, dialogCreated);
+    if (Form2 *dialog = m_fixture->dialog()) {
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->continentText(), continentShown);
+        QCOMPARE(dialog->cityText(), cityShown);
+    }
+    QCOMPARE(form.zoneText(), zoneHeld);
+    QCOMPARE(m_fixture->beatDisplay(), count);
+    QCOMPARE(form.windowTitle(),
+             count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s);
+    // The ticks go on and never bring a count where the start brought none.
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), count);
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestForm1::eachTickShowsTheCurrentCount()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    Form1 &form = m_fixture->start();
+    m_fixture->now = QTime(12, 0, 0);
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
+    QCOMPARE(form.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
+    // Shortly after the location's midnight the count is 0, without a sign.
+    m_fixture->now = QTime(0, 59, 59);
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"0"_s);
+}
+
+void TestForm1::timerTicksEveryThreeSeconds()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    Form1 &form = m_fixture->start();
+    auto *timer = m_fixture->mainControl<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 3000);
+    QVERIFY(!timer->isSingleShot());
+
+    // One real tick: also while the window is minimized.
+    form.showMinimized();
+    m_fixture->now = QTime(12, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(form.windowTitle(), u"458 Beats (Tempelo V1.2)"_s, 4000);
+}
+
+void TestForm1::utcCityShowsItsCount()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    Form1 &form = m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+
+    // Choosing London must not leave Berlin's count frozen on screen.
+    Form2 &dialog = form.setupDialog();
+    QVERIFY(dialog.selectCity(u"London"_s));
+    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    QCOMPARE(form.zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s); // renewed by the next tick
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
+    QCOMPARE(form.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+}
+
+void TestForm1::wholeCountFitsTheDisplay_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("three digits") << u"60"_s << QTime(14, 0, 0) << u"542"_s;
+    QTest::newRow("highest") << u"-600"_s << QTime(23, 59, 59) << u"1417"_s;
+    QTest::newRow("lowest") << u"765"_s << QTime(0, 0, 0) << u"-531"_s;
+    QTest::newRow("beyond the table") << u"-45745"_s << QTime(23, 59, 59) << u"32767"_s;
+}
+
+void TestForm1::wholeCountFitsTheDisplay()
+{
+    QFETCH(QString, zone);
+    QFETCH(QTime, time);
+    QFETCH(QString, count);
+
+    m_fixture->storeLocation(QString(), QString(), zone);
+    m_fixture->now = time;
+    m_fixture->start();
+    auto *display = m_fixture->mainControl<QLabel>("Label1");
+    QCOMPARE(display->text(), count);
+    QCOMPARE(display->geometry(), QRect(18, 0, 115, 57));
+    const qreal width = display->contentsRect().width();
+    QVERIFY(QFontMetricsF(display->font()).horizontalAdvance(count) <= width);
+    QVERIFY(display->font().bold());
+    // The large size is given up only where the count would not fit.
+    QFont large = display->font();
+    large.setPointSizeF(42.75);
+    if (count.size() <= 3 || QFontMetricsF(large).horizontalAdvance(count) <= width)
+        QCOMPARE(display->font().pointSizeF(), 42.75);
+    else
+        QVERIFY(display->font().pointSizeF() < 42.75);
+}
+
+void TestForm1::setupOnEmptyStoreSelectsEuropeBerlin()
+{
+    Form1 &form = m_fixture->start();
+    form.show();
+    m_fixture->mainControl<QPushButton>("Command1")->click();
+
+    Form2 *dialog = m_fixture->dialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->continentText(), u"Europe"_s);
+    QCOMPARE(dialog->cityText(), u"Berlin"_s);
+    QCOMPARE(m_fixture->dialogControl<QComboBox>("Combo2")->count(), 24);
+    QCOMPARE(form.zoneText(), u"0"_s);
+    QVERIFY(m_fixture->storeIsEmpty());
+
+    // Cancel afterwards leaves the store as empty as it was.
+    m_fixture->dialogControl<QPushButton>("Command2")->click();
+    WindowFixture::settle();
+    QVERIFY(!m_fixture->dialog());
+    QVERIFY(m_fixture->storeIsEmpty());
+}
+
+void TestForm1::setupSelectsSavedLocationAgainWhileOpen()
+{
+    m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    Form1 &form = m_fixture->start();
+    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    setup->click();
+    Form2 *dialog = m_fixture->dialog();
+    QVERIFY(dialog->selectContinent(u"Europe"_s));
+    QVERIFY(dialog->selectCity(u"Paris"_s));
+
+    setup->click();
+    QCOMPARE(m_fixture->dialog(), dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->continentText(), u"Asia"_s);
+    QCOMPARE(dialog->cityText(), u"Tokyo"_s);
+    QCOMPARE(form.zoneText(), u"540"_s);
+}
+
+void TestForm1::setupWithNamesTheTableDoesNotKnow_data()
+{
+    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("continentShown");
+    QTest::addColumn<QString>("cityShown");
+
+    QTest::newRow("unknown continent") << u"Atlantis"_s << u"Tokyo"_s << u"Europe"_s << u"Berlin"_s;
+    QTest::newRow("city of another continent")
+        << u"Asia"_s << u"Berlin"_s << u"Asia"_s << u"Abu Dhabi"_s;
+    QTest::newRow("unknown city") << u"Australia"_s << u"Perth "_s << u"Australia"_s
+                                  << u"Adelaide"_s;
+    QTest::newRow("no continent, a city elsewhere")
+        << QString() << u"Tokyo"_s << u"Europe"_s << u"Amsterdam"_s;
+}
+
+void TestForm1::setupWithNamesTheTableDoesNotKnow()
+{
+    QFETCH(QString, land);
+    QFETCH(QString, city);
+    QFETCH(QString, continentShown);
+    QFETCH(QString, cityShown);
+
+    m_fixture->storeLocation(land, city, u"60"_s);
+    const QByteArray before = m_fixture->storeBytes();
+    m_fixture->start();
+    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    setup->click();
+    Form2 *dialog = m_fixture->dialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->continentText(), continentShown);
+    QCOMPARE(dialog->cityText(), cityShown);
+
+    // Also when the user had chosen another city meanwhile.
+    QVERIFY(dialog->selectCity(dialog->findChild<QComboBox *>(u"Combo2"_s)->itemText(1)));
+    setup->click();
+    QCOMPARE(dialog->cityText(), cityShown);
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestForm1::exitClosesBothWindowsAndSavesNothing_data()
+{
+    QTest::addColumn<bool>("byExitButton");
+    QTest::newRow("exit button") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestForm1::exitClosesBothWindowsAndSavesNothing()
+{
+    QFETCH(bool, byExitButton);
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    const QByteArray before = m_fixture->storeBytes();
+    Form1 &form = m_fixture->start();
+    form.show();
+    m_fixture->mainControl<QPushButton>("Command1")->click();
+    QVERIFY(m_fixture->dialog()->selectContinent(u"Asia"_s));
+
+    if (byExitButton)
+        m_fixture->mainControl<QPushButton>("Command2")->click();
+    else
+        form.close();
+
+    QVERIFY(!form.isVisible());
+    QVERIFY(!m_fixture->dialog());
+    QVERIFY(!m_fixture->mainControl<QTimer>("Timer1")->isActive());
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestForm1::windowLayout()
+{
+    Form1 &form = m_fixture->start();
+    QCOMPARE(form.size(), QSize(214, 67));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.geometry().topLeft(), QPoint(179, 246));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(192, 192, 192));
+    QVERIFY(!form.windowIcon().isNull());
+
+    const struct
+    {
+        const char *name;
+        QRect place;
+    } controls[] = {{"Label1", {18, 0, 115, 57}},
+                    {"Command1", {138, 8, 73, 25}},
+                    {"Command2", {138, 40, 73, 25}},
+                    {"Label2", {0, 8, 61, 17}}};
+    for (const auto &control : controls)
+        QCOMPARE(m_fixture->mainControl<QWidget>(control.name)->geometry(), control.place);
+    QVERIFY(!m_fixture->mainControl<QLabel>("Label2")->isVisibleTo(&form));
+    QCOMPARE(m_fixture->mainControl<QPushButton>("Command1")->text(), u"S&etup..."_s);
+    QCOMPARE(m_fixture->mainControl<QPushButton>("Command2")->text(), u"E&xit"_s);
+    QCOMPARE(m_fixture->mainControl<QLabel>("Label1")->accessibleName(), u"Beat count"_s);
+}
+
+void TestForm1::keyboard()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    Form1 &form = m_fixture->start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    auto *exit = m_fixture->mainControl<QPushButton>("Command2");
+    QCOMPARE(QApplication::focusWidget(), setup);
+    QTest::keyClick(&form, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), exit);
+    QTest::keyClick(&form, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), setup);
+
+    // Escape does nothing; Enter presses the focused button.
+    QSignalSpy setupClicks(setup, &QPushButton::clicked);
+    QSignalSpy exitClicks(exit, &QPushButton::clicked);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QVERIFY(!m_fixture->dialog()->isVisible());
+    QTest::keyClick(setup, Qt::Key_Return);
+    QCOMPARE(setupClicks.count(), 1);
+    QVERIFY(m_fixture->dialog()->isVisible());
+
+    // Alt+E opens setup, Alt+X exits; a mnemonic shows the button pressed
+    // for a moment before it clicks.
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(setupClicks.count(), 2);
+    QTest::keyClick(&form, Qt::Key_X, Qt::AltModifier);
+    QTRY_COMPARE(exitClicks.count(), 1);
+    QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(TestForm1)
 #include "tst_form1.moc"

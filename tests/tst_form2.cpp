@@ -1,9 +1,353 @@
-#include <QTest>
+#include "locations.h"
+#include "windowfixture.h"
 
-class Testform2 : public QObject
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+class TestForm2 : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init() { m_fixture = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void continentChangeFillsCitiesInOrder_data();
+    void continentChangeFillsCitiesInOrder();
+    void choosingAContinentAgainSelectsItsDefaultCity();
+    void okSavesTheLocationAndSetsTheZone_data();
+    void okSavesTheLocationAndSetsTheZone();
+    void cancelAndCloseBoxDiscardTheChoice_data();
+    void cancelAndCloseBoxDiscardTheChoice();
+    void preselectionFailsOnItemsNotInTheList();
+    void okWithNothingSelectedKeepsTheZone();
+    void atMostOneDialog();
+
+    void windowLayout();
+    void controlsSayWhatTheyAre();
+    void keyboard();
+
+private:
+    Form2 &openDialog()
+    {
+        Form1 &form = m_fixture->start();
+        form.show();
+        m_fixture->mainControl<QPushButton>("Command1")->click();
+        return *m_fixture->dialog();
+    }
+    QComboBox *cityList() const { return m_fixture->dialogControl<QComboBox>("Combo2"); }
+    QComboBox *continentList() const { return m_fixture->dialogControl<QComboBox>("Combo1"); }
+    static QStringList items(const QComboBox *list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.append(list->itemText(i));
+        return texts;
+    }
+
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
-QTEST_MAIN(Testform2)
+void TestForm2::continentChangeFillsCitiesInOrder_data()
+{
+    QTest::addColumn<QString>("continent");
+    for (const QString &continent : Locations::continentNames())
+        QTest::newRow(qPrintable(continent)) << continent;
+}
+
+void TestForm2::continentChangeFillsCitiesInOrder()
+{
+    QFETCH(QString, continent);
+    m_fixture->start().setupDialog();
+    // As the user does it: pick the continent from the list.
+    continentList()->setCurrentIndex(continentList()->findText(continent));
+
+    QStringList expected = *Locations::cityList(continent);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(items(cityList()), expected);
+    // The default city is also the first name in alphabetical order.
+    QCOMPARE(cityList()->currentIndex(), 0);
+    QCOMPARE(cityList()->currentText(), *Locations::defaultCity(continent));
+}
+
+void TestForm2::choosingAContinentAgainSelectsItsDefaultCity()
+{
+    Form2 &dialog = openDialog();
+    const QStringList europe = items(cityList());
+    QCOMPARE(europe.indexOf(u"Berlin"_s), 4);
+    QCOMPARE(europe.indexOf(u"UTC/GMT"_s), 22);
+
+    QVERIFY(dialog.selectContinent(u"Asia"_s));
+    const QStringList asia = items(cityList());
+    QCOMPARE(asia.size(), 30);
+    QCOMPARE(dialog.cityText(), u"Abu Dhabi"_s);
+    QVERIFY(asia.indexOf(u"Beijing"_s) < asia.indexOf(u"Beirut"_s));
+    QVERIFY(asia.indexOf(u"Dhaka"_s) < asia.indexOf(u"Dubai"_s));
+
+    QVERIFY(dialog.selectContinent(u"Europe"_s));
+    QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
+}
+
+void TestForm2::okSavesTheLocationAndSetsTheZone_data()
+{
+    QTest::addColumn<QString>("continent");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("count"); // at 14:00:00, from the next tick
+
+    QTest::newRow("Tokyo") << u"Asia"_s << u"Tokyo"_s << u"540"_s << u"208"_s;
+    QTest::newRow("London, on UTC") << u"Europe"_s << u"London"_s << u"0"_s << u"583"_s;
+    QTest::newRow("Berlin, as opened") << u"Europe"_s << u"Berlin"_s << u"60"_s << u"542"_s;
+}
+
+void TestForm2::okSavesTheLocationAndSetsTheZone()
+{
+    QFETCH(QString, continent);
+    QFETCH(QString, city);
+    QFETCH(QString, zone);
+    QFETCH(QString, count);
+
+    Form2 &dialog = openDialog();
+    QVERIFY(dialog.selectContinent(continent));
+    QVERIFY(dialog.selectCity(city));
+    m_fixture->dialogControl<QPushButton>("Command1")->click();
+
+    QCOMPARE(m_fixture->form1().zoneText(), zone);
+    QCOMPARE(m_fixture->stored(u"land"_s), continent);
+    QCOMPARE(m_fixture->stored(u"city"_s), city);
+    QCOMPARE(m_fixture->stored(u"zone"_s), zone);
+    WindowFixture::settle();
+    QVERIFY(!m_fixture->dialog());
+    // OK leaves the display to the next tick.
+    QCOMPARE(m_fixture->beatDisplay(), QString());
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), count);
+}
+
+void TestForm2::cancelAndCloseBoxDiscardTheChoice_data()
+{
+    QTest::addColumn<bool>("byCancelButton");
+    QTest::newRow("cancel button") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestForm2::cancelAndCloseBoxDiscardTheChoice()
+{
+    QFETCH(bool, byCancelButton);
+    m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    const QByteArray before = m_fixture->storeBytes();
+    Form2 &dialog = openDialog();
+    QVERIFY(dialog.selectContinent(u"Australia"_s));
+    QVERIFY(dialog.selectCity(u"Perth"_s));
+
+    if (byCancelButton)
+        m_fixture->dialogControl<QPushButton>("Command2")->click();
+    else
+        dialog.close();
+    WindowFixture::settle();
+
+    QVERIFY(!m_fixture->dialog());
+    QCOMPARE(m_fixture->form1().zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->storeBytes(), before);
+
+    // The next opening starts from the saved location again.
+    m_fixture->mainControl<QPushButton>("Command1")->click();
+    QCOMPARE(m_fixture->dialog()->continentText(), u"Asia"_s);
+    QCOMPARE(m_fixture->dialog()->cityText(), u"Tokyo"_s);
+}
+
+void TestForm2::preselectionFailsOnItemsNotInTheList()
+{
+    Form1 &form = m_fixture->start();
+    Form2 &dialog = form.setupDialog();
+    QSignalSpy continentChanges(continentList(), &QComboBox::currentIndexChanged);
+
+    // A new dialog has no continent and no cities.
+    QCOMPARE(dialog.continentText(), QString());
+    QCOMPARE(cityList()->count(), 0);
+    QVERIFY(!dialog.selectContinent(u"Atlantis"_s));
+    QVERIFY(!dialog.selectContinent(u"europe"_s));
+    QVERIFY(!dialog.selectCity(u"Berlin"_s));
+    QCOMPARE(continentChanges.count(), 0);
+    QCOMPARE(continentList()->currentIndex(), -1);
+    QCOMPARE(cityList()->count(), 0);
+
+    QVERIFY(dialog.selectContinent(u"Europe"_s));
+    QVERIFY(!dialog.selectCity(u"Tokyo"_s));
+    QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
+}
+
+void TestForm2::okWithNothingSelectedKeepsTheZone()
+{
+    m_fixture->storeLocation(QString(), QString(), u"60"_s);
+    Form1 &form = m_fixture->start();
+    form.setupDialog().show();
+    m_fixture->dialogControl<QPushButton>("Command1")->click();
+
+    QCOMPARE(form.zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->stored(u"land"_s), QString());
+    QCOMPARE(m_fixture->stored(u"city"_s), QString());
+    QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
+}
+
+void TestForm2::atMostOneDialog()
+{
+    Form1 &form = m_fixture->start();
+    Form2 *first = &form.setupDialog();
+    QCOMPARE(&form.setupDialog(), first);
+    QCOMPARE(form.findChildren<Form2 *>().size(), 1);
+
+    first->show();
+    m_fixture->dialogControl<QPushButton>("Command2")->click();
+    WindowFixture::settle();
+    QCOMPARE(form.findChildren<Form2 *>().size(), 0);
+    QVERIFY(form.setupDialog().findChild<QComboBox *>(u"Combo1"_s)->currentIndex() == -1);
+}
+
+void TestForm2::windowLayout()
+{
+    Form2 &dialog = openDialog();
+    QCOMPARE(dialog.windowTitle(), u"Setup (Tempelo)"_s);
+    QCOMPARE(dialog.size(), QSize(319, 141));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.geometry().topLeft(), QPoint(174, 248));
+    QCOMPARE(dialog.windowType(), Qt::Tool);
+    QVERIFY(
+        !(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!dialog.windowIcon().isNull());
+
+    // Places in the dialog's client area, in pixels at 96 dpi.
+    const struct
+    {
+        const char *name;
+        QRect place;
+        QString caption;
+    } controls[] = {
+        {"Frame1", {6, 0, 163, 105}, u"Location"_s},
+        {"Combo2", {12, 40, 151, 21}, {}},
+        {"Combo1", {12, 16, 151, 21}, {}},
+        {"Label1", {12, 64, 151, 33}, u"Please choose your location and a city next to you."_s},
+        {"Command1", {6, 112, 79, 25}, u"&OK"_s},
+        {"Command2", {90, 112, 79, 25}, u"Can&cel"_s},
+        {"Frame2", {174, 0, 139, 89}, u"Calculate"_s},
+        {"Label4", {180, 16, 49, 41}, u"Time 24h                   Beats @"_s},
+        {"Text1", {228, 16, 19, 19}, u"00"_s},
+        {"Label2", {252, 16, 7, 17}, u":"_s},
+        {"Text2", {258, 16, 19, 19}, u"00"_s},
+        {"Label3", {282, 16, 7, 17}, u":"_s},
+        {"Text3", {288, 16, 19, 19}, u"00"_s},
+        {"Text4", {228, 40, 25, 19}, u"000"_s},
+        {"Command3", {180, 64, 61, 17}, u"&Time -> B"_s},
+        {"Command5", {246, 64, 61, 17}, u"&Beats -> T"_s},
+    };
+    for (const auto &control : controls) {
+        auto *widget = dialog.findChild<QWidget *>(QLatin1StringView(control.name));
+        QVERIFY2(widget, control.name);
+        const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        QCOMPARE(place, control.place);
+        if (auto *box = qobject_cast<QGroupBox *>(widget))
+            QCOMPARE(box->title(), control.caption);
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), control.caption);
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), control.caption);
+        else if (auto *field = qobject_cast<QLineEdit *>(widget))
+            QCOMPARE(field->text(), control.caption);
+    }
+    QCOMPARE(continentList()->isEditable(), false);
+    QCOMPARE(cityList()->isEditable(), false);
+    QCOMPARE(items(continentList()), Locations::continentNames());
+}
+
+void TestForm2::controlsSayWhatTheyAre()
+{
+    openDialog();
+    const struct
+    {
+        const char *name;
+        QString spoken;
+    } controls[] = {{"Combo1", u"Continent"_s},   {"Combo2", u"City"_s},
+                    {"Text1", u"Hours"_s},        {"Text2", u"Minutes"_s},
+                    {"Text3", u"Seconds"_s},      {"Text4", u"Beats"_s},
+                    {"Command1", u"OK"_s},        {"Command2", u"Cancel"_s},
+                    {"Command3", u"Time -> B"_s}, {"Command5", u"Beats -> T"_s}};
+    for (const auto &control : controls) {
+        auto *widget = m_fixture->dialogControl<QWidget>(control.name);
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(spoken, control.name);
+        // On Linux a list's accessible name is its current item, and what it
+        // is for is read from its description.
+        if (qobject_cast<QComboBox *>(widget))
+            QCOMPARE(spoken->text(QAccessible::Description), control.spoken);
+        else
+            QCOMPARE(spoken->text(QAccessible::Name), control.spoken);
+    }
+}
+
+void TestForm2::keyboard()
+{
+    Form2 &dialog = openDialog();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), cityList());
+
+    const char *tabOrder[] = {"Combo1", "Command1", "Command2", "Text1",    "Text2",
+                              "Text3",  "Text4",    "Command3", "Command5", "Combo2"};
+    for (const char *name : tabOrder) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1StringView(name));
+    }
+
+    // The lists cannot be typed into; Enter and Escape change nothing.
+    QTest::keyClicks(cityList(), u"zzz"_s);
+    QVERIFY(items(cityList()).contains(dialog.cityText()));
+    QTest::keyClick(cityList(), Qt::Key_Return);
+    QTest::keyClick(cityList(), Qt::Key_Escape);
+    QTest::keyClick(m_fixture->dialogControl<QLineEdit>("Text1"), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(m_fixture->storeIsEmpty());
+
+    // Typing in a field is limited to its length.
+    auto *hours = m_fixture->dialogControl<QLineEdit>("Text1");
+    hours->selectAll();
+    QTest::keyClicks(hours, u"123"_s);
+    QCOMPARE(hours->text(), u"12"_s);
+
+    // Choosing by keyboard, then Alt+O confirms.
+    continentList()->setFocus();
+    QTest::keyClick(continentList(), Qt::Key_Down); // from Europe to Africa
+    QCOMPARE(dialog.continentText(), u"Africa"_s);
+    QCOMPARE(dialog.cityText(), u"Cairo"_s);
+    QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!m_fixture->dialog());
+    QCOMPARE(m_fixture->stored(u"land"_s), u"Africa"_s);
+    QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
+
+    // Alt+C cancels; Enter on the focused Cancel button presses it too.
+    for (const bool byMnemonic : {true, false}) {
+        const QByteArray before = m_fixture->storeBytes();
+        m_fixture->mainControl<QPushButton>("Command1")->click();
+        Form2 *again = m_fixture->dialog();
+        QApplication::setActiveWindow(again);
+        QVERIFY(QTest::qWaitForWindowActive(again));
+        QVERIFY(again->selectContinent(u"Asia"_s));
+        if (byMnemonic) {
+            QTest::keyClick(again, Qt::Key_C, Qt::AltModifier);
+        } else {
+            auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!m_fixture->dialog());
+        QCOMPARE(m_fixture->storeBytes(), before);
+    }
+}
+
+QTEST_MAIN(TestForm2)
 #include "tst_form2.moc"

@@ -1,11 +1,16 @@
 #include "calculator.h"
 
+#include "fitfont.h"
 #include "form1.h"
+#include "look.h"
 #include "twips.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QValidator>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +34,72 @@ private:
     int m_length;
 };
 
+// A caption that wraps like a typewriter: spaces take room like any other
+// character, so a run of spaces carries the words behind it down to a lower
+// line instead of hanging off the end of the first one.
+class SpacedCaption : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QFontMetricsF metrics(font());
+        const QRectF area = contentsRect();
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        qreal baseline = area.top() + metrics.ascent();
+        for (const QString &line : lines(metrics, area.width())) {
+            // The spaces a line starts with carried the words down; they need
+            // not indent them.
+            qsizetype indent = 0;
+            while (indent < line.size() && line[indent] == u' ')
+                ++indent;
+            painter.drawText(QPointF(area.left(), baseline), line.sliced(indent));
+            baseline += metrics.lineSpacing();
+        }
+    }
+
+private:
+    QStringList lines(const QFontMetricsF &metrics, qreal width) const
+    {
+        QStringList result;
+        QString line;
+        const QString caption = text();
+        for (qsizetype start = 0; start < caption.size();) {
+            // A word, or a single space.
+            qsizetype end = start + 1;
+            if (caption[start] != u' ') {
+                while (end < caption.size() && caption[end] != u' ')
+                    ++end;
+            }
+            const QString piece = caption.sliced(start, end - start);
+            if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > width) {
+                result.append(line);
+                line.clear();
+            }
+            line += piece;
+            start = end;
+        }
+        if (!line.isEmpty())
+            result.append(line);
+        return result;
+    }
+};
+
+// The width a field has for its text: inside its frame, less the small
+// margin a line edit keeps on either side and the room for the cursor.
+qreal textRoom(const QLineEdit *field)
+{
+    constexpr int lineEditMargin = 2;
+    constexpr int cursorWidth = 1;
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins margins = field->textMargins();
+    return field->width() - 2 * frame - 2 * lineEditMargin - cursorWidth - margins.left() -
+           margins.right();
+}
+
 QLineEdit *makeField(const QString &name, const QString &accessibleName, const QString &text,
                      int typedLength, const QRect &place, QWidget *parent)
 {
@@ -37,6 +108,11 @@ QLineEdit *makeField(const QString &name, const QString &accessibleName, const Q
     field->setAccessibleName(accessibleName);
     field->setValidator(new TypedLengthLimit(typedLength, field));
     field->setGeometry(place);
+    // A text longer than the field was made for, such as a four-digit count,
+    // is shown whole in a smaller font rather than scrolled out of sight.
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &current) {
+        field->setFont(fittedFont(Look::dialogFont(), current, textRoom(field)));
+    });
     return field;
 }
 
@@ -64,8 +140,7 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QRect
 
 Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
     : QGroupBox(u"Calculate"_s, parent), m_mainWindow(mainWindow),
-      m_fieldCaption(makeLabel(u"Label4"_s, u"Time 24h                   Beats @"_s,
-                               Twips::rect(90, 240, 735, 615), this)),
+      m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
       m_hours(makeField(u"Text1"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285), this)),
       m_hoursSeparator(makeLabel(u"Label2"_s, u":"_s, Twips::rect(1170, 240, 105, 255), this)),
       m_minutes(
@@ -84,7 +159,8 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
     setGeometry(Twips::rect(2610, 0, 2085, 1335));
     // The caption wraps inside its narrow label: "Time 24h" beside the time
     // fields, "Beats @" pushed down beside the beats field.
-    m_fieldCaption->setWordWrap(true);
+    m_fieldCaption->setObjectName(u"Label4"_s);
+    m_fieldCaption->setGeometry(Twips::rect(90, 240, 735, 615));
 }
 
 QList<QWidget *> Calculator::tabOrder() const

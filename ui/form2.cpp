@@ -62,11 +62,15 @@ Form2::Form2(Form1 &mainWindow)
     m_locationFrame->setGeometry(frame);
 
     // The lists' places are given in the dialog; they lie inside the frame.
+    // On Linux a list's accessible name is its current item, so a screen
+    // reader learns what the list is for from its description.
     m_cityList->setObjectName(u"Combo2"_s);
     m_cityList->setAccessibleName(u"City"_s);
+    m_cityList->setAccessibleDescription(u"City"_s);
     m_cityList->setGeometry(Twips::rect(180, 600, 2265, 315).translated(-frame.topLeft()));
     m_continentList->setObjectName(u"Combo1"_s);
     m_continentList->setAccessibleName(u"Continent"_s);
+    m_continentList->setAccessibleDescription(u"Continent"_s);
     m_continentList->setGeometry(Twips::rect(180, 240, 2265, 315).translated(-frame.topLeft()));
     m_continentList->addItems(Locations::continentNames());
     m_continentList->setCurrentIndex(-1);

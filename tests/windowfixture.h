@@ -1,0 +1,97 @@
+// What the window tests share: a settings store in a temporary folder of
+// the test's own, a clock the test sets, and ways to reach the controls.
+#pragma once
+
+#include "form1.h"
+#include "form2.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <memory>
+
+class WindowFixture
+{
+public:
+    WindowFixture()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+
+    // Writes the keys given, as a user's earlier OK (or a hand edit) would
+    // have left them; an empty text leaves its key out.
+    void storeLocation(const QString &land, const QString &city, const QString &zone)
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                        QStringLiteral("Brennaforge"));
+        const QString keys[] = {QStringLiteral("land"), QStringLiteral("city"),
+                                QStringLiteral("zone")};
+        const QString values[] = {land, city, zone};
+        for (int i = 0; i < 3; ++i) {
+            if (!values[i].isEmpty())
+                store.setValue(QStringLiteral("Tempelo/") + keys[i], values[i]);
+        }
+    }
+
+    // The store file's bytes; empty when there is no file.
+    QByteArray storeBytes() const
+    {
+        QFile file(m_folder.filePath(QStringLiteral("Brennaforge.conf")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool storeIsEmpty() const { return QDir(m_folder.path()).isEmpty(); }
+
+    QString stored(const QString &key) const
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                        QStringLiteral("Brennaforge"));
+        return store.value(QStringLiteral("Tempelo/") + key).toString();
+    }
+
+    Form1 &start()
+    {
+        m_form1 = std::make_unique<Form1>([this] { return now; });
+        return *m_form1;
+    }
+    Form1 &form1() { return *m_form1; }
+
+    // The setup dialog, or null when it does not exist.
+    Form2 *dialog() const { return m_form1->findChild<Form2 *>(QStringLiteral("Form2")); }
+
+    template <typename Control> Control *mainControl(const char *name) const
+    {
+        return m_form1->findChild<Control *>(QLatin1StringView(name));
+    }
+    template <typename Control> Control *dialogControl(const char *name) const
+    {
+        return dialog() ? dialog()->findChild<Control *>(QLatin1StringView(name)) : nullptr;
+    }
+
+    QString beatDisplay() const { return mainControl<QLabel>("Label1")->text(); }
+
+    // Delivers one tick of the window's own timer, now.
+    void tick() const
+    {
+        QTimer *timer = mainControl<QTimer>("Timer1");
+        QTimerEvent event(timer->timerId());
+        QCoreApplication::sendEvent(timer, &event);
+    }
+
+    // Lets a closed dialog finish destroying itself.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QTime now{14, 0, 0};
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<Form1> m_form1;
+};
