@@ -161,6 +161,38 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
     // fields, "Beats @" pushed down beside the beats field.
     m_fieldCaption->setObjectName(u"Label4"_s);
     m_fieldCaption->setGeometry(Twips::rect(90, 240, 735, 615));
+
+    connect(m_toBeatsButton, &QPushButton::clicked, this, &Calculator::onCommand3Click);
+    connect(m_toTimeButton, &QPushButton::clicked, this, &Calculator::onCommand5Click);
+}
+
+void Calculator::onCommand3Click()
+{
+    showResult(Calculation::timeToBeats(fields(), m_mainWindow.zoneText()));
+}
+
+void Calculator::onCommand5Click()
+{
+    showResult(Calculation::beatsToTime(fields(), m_mainWindow.zoneText()));
+}
+
+Calculation::Fields Calculator::fields() const
+{
+    return {m_hours->text(), m_minutes->text(), m_seconds->text(), m_beats->text()};
+}
+
+void Calculator::showResult(const std::optional<Calculation::Fields> &result)
+{
+    if (!result)
+        return;
+    const std::pair<QLineEdit *, QString> writes[] = {{m_hours, result->hours},
+                                                      {m_minutes, result->minutes},
+                                                      {m_seconds, result->seconds},
+                                                      {m_beats, result->beats}};
+    for (const auto &[field, text] : writes) {
+        if (field->text() != text)
+            field->setText(text);
+    }
 }
 
 QList<QWidget *> Calculator::tabOrder() const

@@ -3,8 +3,12 @@
 // zone offset the main window holds.
 #pragma once
 
+#include "calculation.h"
+
 #include <QGroupBox>
 #include <QList>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +26,12 @@ public:
     QList<QWidget *> tabOrder() const;
 
 private:
+    void onCommand3Click();
+    void onCommand5Click();
+
+    Calculation::Fields fields() const;
+    void showResult(const std::optional<Calculation::Fields> &result);
+
     const Form1 &m_mainWindow;
     QLabel *m_fieldCaption;       // Label4
     QLineEdit *m_hours;           // Text1
