@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-ensure_packages "${build_packages[@]}" xvfb xauth
+ensure_packages "${build_packages[@]}" xvfb xauth \
+    python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -32,9 +32,14 @@ QPixmap stopwatchPixmap(int size)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.scale(size / 32.0, size / 32.0);
+    // Drawn on a grid of 32; below that size every line is one whole pixel,
+    // so that no half-covered pixel brings in a colour of its own.
+    const auto pen = [size](const QColor &colour, qreal width) {
+        return QPen(colour, size >= 32 ? width : 0, Qt::SolidLine, Qt::FlatCap);
+    };
 
     // Crown and the two side buttons, behind the case.
-    painter.setPen(black);
+    painter.setPen(pen(black, 1));
     painter.setBrush(darkGrey);
     painter.drawRect(QRectF(13.5, 0.5, 5, 4));
     painter.save();
@@ -52,12 +57,12 @@ QPixmap stopwatchPixmap(int size)
     painter.setBrush(lightGrey);
     painter.drawEllipse(centre, 13.5, 13.5);
     painter.setBrush(white);
-    painter.setPen(darkGrey);
+    painter.setPen(pen(darkGrey, 1));
     painter.drawEllipse(centre, 11, 11);
 
     // Hour marks; at 16 pixels only the quarters have room.
     const qreal faceRadius = 11;
-    painter.setPen(QPen(red, size >= 32 ? 1.0 : 2.0));
+    painter.setPen(pen(red, 1));
     const int marks = size >= 32 ? 12 : 4;
     for (int mark = 0; mark < marks; ++mark) {
         const qreal angle = 360.0 * mark / marks;
@@ -65,13 +70,12 @@ QPixmap stopwatchPixmap(int size)
                          onFace(centre, faceRadius, angle, 0.92));
     }
 
-    // Hands at ten past ten, the second hand on thirty-five.
-    const qreal handWidth = size >= 32 ? 2.0 : 3.0;
-    painter.setPen(QPen(black, handWidth, Qt::SolidLine, Qt::FlatCap));
+    // Hands at ten past ten, the second hand on forty.
+    painter.setPen(pen(black, 2));
     painter.drawLine(centre, onFace(centre, faceRadius, 305, 0.50));
     painter.drawLine(centre, onFace(centre, faceRadius, 60, 0.75));
-    painter.setPen(QPen(red, size >= 32 ? 1.0 : 2.0));
-    painter.drawLine(centre, onFace(centre, faceRadius, 210, 0.85));
+    painter.setPen(pen(red, 1));
+    painter.drawLine(centre, onFace(centre, faceRadius, 240, 0.85));
     return pixmap;
 }
 

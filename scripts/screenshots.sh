@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Renders both windows to PNG, at 96 dpi and at twice that, without a
+# desktop:
+#   scripts/screenshots.sh [BUILD_FOLDER]
+# Builds the program into BUILD_FOLDER (build/ unless given) when needed and
+# writes form1.png, form2.png, form1@2x.png and form2@2x.png into
+# BUILD_FOLDER/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+folder=${1:-build}
+ensure_packages "${build_packages[@]}"
+build_program "$folder"
+
+renderer="$folder/tools/tempelo-screenshots"
+output="$folder/screenshots"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$output"
+
+# The offscreen platform draws at 96 dpi; QT_FONT_DPI keeps the fonts at
+# that size whatever the machine reports, and QT_SCALE_FACTOR doubles every
+# pixel for the high-resolution pair.
+render() {
+    local suffix=$1
+    shift
+    env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
+        "$renderer" "$scratch/$suffix"
+    for form in form1 form2; do
+        mv "$scratch/$suffix/$form.png" "$output/$form$suffix.png"
+    done
+}
+render "" QT_SCALE_FACTOR=1
+render "@2x" QT_SCALE_FACTOR=2
+echo "$0: pictures in $output:"
+ls -1 "$output"
