@@ -157,6 +157,8 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
 {
     setObjectName(u"Frame2"_s);
     setGeometry(Twips::rect(2610, 0, 2085, 1335));
+    setFont(Look::dialogFont());
+    setStyleSheet(Look::frameStyleSheet());
     // The caption wraps inside its narrow label: "Time 24h" beside the time
     // fields, "Beats @" pushed down beside the beats field.
     m_fieldCaption->setObjectName(u"Label4"_s);

@@ -60,6 +60,7 @@ Form2::Form2(Form1 &mainWindow)
     const QRect frame = Twips::rect(90, 0, 2445, 1575);
     m_locationFrame->setObjectName(u"Frame1"_s);
     m_locationFrame->setGeometry(frame);
+    m_locationFrame->setStyleSheet(Look::frameStyleSheet());
 
     // The lists' places are given in the dialog; they lie inside the frame.
     // On Linux a list's accessible name is its current item, so a screen
