@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "look.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     // The windows have fixed places and sizes; one style everywhere keeps
     // every caption inside its control whatever the desktop's theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The windows set this font themselves; set for the whole program first,
+    // no control is built in another face only to be changed.
+    QApplication::setFont(Look::dialogFont());
 
     Form1 mainWindow;
     mainWindow.show();

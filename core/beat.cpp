@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -33,6 +34,15 @@ QString systemDecimalPoint()
 }
 
 } // namespace
+
+QTime localTimeOfDay()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return QTime::currentTime();
+    return QTime(local.tm_hour, local.tm_min, local.tm_sec);
+}
 
 std::optional<double> readNumber(QStringView text, QStringView decimalPoint)
 {

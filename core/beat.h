@@ -9,11 +9,18 @@
 
 #include <QString>
 #include <QStringView>
+#include <QTime>
 
 #include <cstdint>
 #include <optional>
 
 namespace Beat {
+
+// The computer's local time of day, hours in 24-hour form. Read through
+// the C library's cached time zone: QTime::currentTime() makes it look at
+// /etc/localtime on every call, which a clock that ticks all day need not.
+// A change of the system's time zone is seen at the next start.
+QTime localTimeOfDay();
 
 // Reads a text as a number: optional spaces, an optional "+" or "-", then
 // decimal digits with at most one decimal separator and at least one digit,

@@ -2,6 +2,8 @@
 // renewed every three seconds, with buttons to set the location and to exit.
 #pragma once
 
+#include "beat.h"
+
 #include <QPointer>
 #include <QTime>
 #include <QWidget>
@@ -21,7 +23,7 @@ public:
     // Where the window takes the time of day from; tests set their own.
     using Clock = std::function<QTime()>;
 
-    explicit Form1(Clock clock = &QTime::currentTime, QWidget *parent = nullptr);
+    explicit Form1(Clock clock = &Beat::localTimeOfDay, QWidget *parent = nullptr);
     ~Form1() override;
 
     // The zone holder: the zone offset the whole program works with, in
