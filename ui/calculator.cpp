@@ -139,7 +139,7 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QRect
 } // namespace
 
 Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
-    : QGroupBox(u"Calculate"_s, parent), m_mainWindow(mainWindow),
+    : ClassicFrame(u"Calculate"_s, parent), m_mainWindow(mainWindow),
       m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
       m_hours(makeField(u"Text1"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285), this)),
       m_hoursSeparator(makeLabel(u"Label2"_s, u":"_s, Twips::rect(1170, 240, 105, 255), this)),
@@ -157,8 +157,6 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
 {
     setObjectName(u"Frame2"_s);
     setGeometry(Twips::rect(2610, 0, 2085, 1335));
-    setFont(Look::dialogFont());
-    setStyleSheet(Look::frameStyleSheet());
     // The caption wraps inside its narrow label: "Time 24h" beside the time
     // fields, "Beats @" pushed down beside the beats field.
     m_fieldCaption->setObjectName(u"Label4"_s);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "calculation.h"
+#include "classicframe.h"
 
-#include <QGroupBox>
 #include <QList>
 
 #include <optional>
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class Form1;
 
-class Calculator : public QGroupBox
+class Calculator : public ClassicFrame
 {
     Q_OBJECT
 

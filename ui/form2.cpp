@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "calculator.h"
+#include "classicframe.h"
 #include "form1.h"
 #include "locations.h"
 #include "look.h"
@@ -9,7 +10,6 @@
 #include "twips.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,7 +41,7 @@ bool selectItem(QComboBox *list, const QString &text)
 Form2::Form2(Form1 &mainWindow)
     : QWidget(&mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_mainWindow(mainWindow), m_locationFrame(new QGroupBox(u"Location"_s, this)),
+      m_mainWindow(mainWindow), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
       m_cityList(new QComboBox(m_locationFrame)), m_continentList(new QComboBox(m_locationFrame)),
       m_instruction(
           new QLabel(u"Please choose your location and a city next to you."_s, m_locationFrame)),
@@ -60,7 +60,6 @@ Form2::Form2(Form1 &mainWindow)
     const QRect frame = Twips::rect(90, 0, 2445, 1575);
     m_locationFrame->setObjectName(u"Frame1"_s);
     m_locationFrame->setGeometry(frame);
-    m_locationFrame->setStyleSheet(Look::frameStyleSheet());
 
     // The lists' places are given in the dialog; they lie inside the frame.
     // On Linux a list's accessible name is its current item, so a screen

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
-class QGroupBox;
+class ClassicFrame;
 class QLabel;
 class QPushButton;
 class Calculator;
@@ -38,11 +38,11 @@ private:
     void addCityInOrder(const QString &city);
 
     Form1 &m_mainWindow;
-    QGroupBox *m_locationFrame;  // Frame1
-    QComboBox *m_cityList;       // Combo2
-    QComboBox *m_continentList;  // Combo1
-    QLabel *m_instruction;       // Label1
-    QPushButton *m_okButton;     // Command1
-    QPushButton *m_cancelButton; // Command2
-    Calculator *m_calculator;    // Frame2
+    ClassicFrame *m_locationFrame; // Frame1
+    QComboBox *m_cityList;         // Combo2
+    QComboBox *m_continentList;    // Combo1
+    QLabel *m_instruction;         // Label1
+    QPushButton *m_okButton;       // Command1
+    QPushButton *m_cancelButton;   // Command2
+    Calculator *m_calculator;      // Frame2
 };

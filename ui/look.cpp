@@ -17,12 +17,4 @@ QFont beatDisplayFont()
     return font;
 }
 
-QString frameStyleSheet()
-{
-    return QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
-                          " margin-top: 6px; }"
-                          "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
-                          " padding: 0px 2px; }");
-}
-
 } // namespace Look

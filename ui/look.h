@@ -20,8 +20,4 @@ QFont dialogFont();
 // The beat display's large digits.
 QFont beatDisplayFont();
 
-// Group frames in the classic manner: the frame's line runs through the
-// middle of its caption, so the first row of controls sits clear of it.
-QString frameStyleSheet();
-
 } // namespace Look
