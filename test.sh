@@ -5,6 +5,11 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${build_packages[@]}" xvfb xauth \
-    python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file
+    python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file \
+    clang libclang-rt-14-dev
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target for 20 seconds.
+scripts/sanitizers.sh build-asan
+fuzz/run.sh 20

@@ -87,7 +87,19 @@ std::optional<double> readNumber(QStringView text, QStringView decimalPoint)
     const char *first = ascii.data();
     const char *last = first + ascii.size();
     const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (error != std::errc() || ptr != last)
+    if (ptr != last)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the doubles' range the nearest double is zero, for a value
+        // closer to zero than the smallest one, or infinity, for one past
+        // the largest; either with the text's sign.
+        const std::size_t firstSignificant = ascii.find_first_not_of("-0");
+        const bool belowOne =
+            firstSignificant == std::string::npos || ascii[firstSignificant] == '.';
+        value = belowOne ? 0.0 : std::numeric_limits<double>::infinity();
+        return ascii.front() == '-' ? -value : value;
+    }
+    if (error != std::errc())
         return std::nullopt;
     return value;
 }

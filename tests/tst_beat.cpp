@@ -60,6 +60,12 @@ void TestBeat::readsNumbers_data()
     QTest::newRow("halfway rounds to even")
         << u"9007199254740993"_s << u"."_s << 9007199254740992.0;
     QTest::newRow("zero with sign") << u"-0"_s << u"."_s << 0.0;
+    // Beyond the doubles' range the nearest double is infinity or zero; no
+    // count or time can be made of them, but they are numbers.
+    QTest::newRow("past the largest double")
+        << (u"1"_s + QString(309, u'0')) << u"."_s << std::numeric_limits<double>::infinity();
+    QTest::newRow("below the smallest double")
+        << (u"0."_s + QString(400, u'0') + u"1"_s) << u"."_s << 0.0;
 }
 
 void TestBeat::readsNumbers()
@@ -95,7 +101,6 @@ void TestBeat::rejectsOtherTexts_data()
     QTest::newRow("space after sign") << u"- 1"_s << u"."_s;
     QTest::newRow("tab") << u"\t60"_s << u"."_s;
     QTest::newRow("arabic-indic digits") << u"\u0666\u0660"_s << u"."_s;
-    QTest::newRow("beyond every double") << (u"1"_s + QString(400, u'0')) << u"."_s;
 }
 
 void TestBeat::rejectsOtherTexts()

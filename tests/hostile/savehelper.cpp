@@ -1,0 +1,24 @@
+// Saves one location again and again into the settings of a given folder:
+//   tempelo-savehelper FOLDER LAND CITY ZONE TIMES
+// Exit status 0 when every save reported success, 1 otherwise.
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 6)
+        return 2;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, arguments[1]);
+    const int times = arguments[5].toInt();
+    int failures = 0;
+    for (int i = 0; i < times; ++i) {
+        if (!SettingsStore::saveLocation(arguments[2], arguments[3], arguments[4]))
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,380 @@
+// The real windows on settings the program did not write itself: files
+// edited by hand, broken by a crashed editor or a sync tool, folders in the
+// file's place, and a second copy of the program saving at the same time.
+// Whatever the file holds, the program starts, shows a count only for a
+// zone it can compute, opens Setup, and writes nothing before an OK.
+#include "form1.h"
+#include "form2.h"
+#include "readonlyfolder.h"
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How the settings file's place is spoiled besides what it holds.
+enum class Obstacle {
+    None,
+    FolderInTheFilesPlace,
+    FileWithoutReadPermission,
+    ReadOnlyFolder,
+    FolderInTheLocksPlace,
+};
+
+const QString storeName = u"Brennaforge.conf"_s;
+
+bool runsAsRoot()
+{
+    return geteuid() == 0;
+}
+
+QByteArray storeWith(const QByteArray &land, const QByteArray &city, const QByteArray &zone)
+{
+    return "[Tempelo]\nland=" + land + "\ncity=" + city + "\nzone=" + zone + "\n";
+}
+
+// The lines a save of this location writes, in the order the file keeps.
+QByteArray savedLines(const QString &land, const QString &city, const QString &zone)
+{
+    return "city=" + city.toUtf8() + "\nland=" + land.toUtf8() + "\nzone=" + zone.toUtf8() + "\n";
+}
+
+// The exact file such a save leaves in an otherwise empty store.
+QByteArray savedFile(const QString &land, const QString &city, const QString &zone)
+{
+    return "[Tempelo]\n" + savedLines(land, city, zone);
+}
+
+QString countTitle(const QString &count)
+{
+    return count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
+
+class TestHostileStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsSetsUpAndSavesWhateverTheFileHolds_data();
+    void startsSetsUpAndSavesWhateverTheFileHolds();
+    void twoCopiesSavingAtOnceLeaveOneWholeLocation();
+
+private:
+    QString storeFile() const { return m_folder->filePath(storeName); }
+    QByteArray storeBytes() const
+    {
+        QFile file(storeFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList folderEntries() const
+    {
+        return QDir(m_folder->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QPushButton *button(QWidget *window, const char *name) const
+    {
+        return window->findChild<QPushButton *>(QLatin1StringView(name),
+                                                Qt::FindDirectChildrenOnly);
+    }
+    Form2 *dialog() const { return m_form1->findChild<Form2 *>(u"Form2"_s); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Form1> m_form1;
+};
+
+void TestHostileStore::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
+}
+
+void TestHostileStore::cleanup()
+{
+    m_form1.reset();
+    QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
+    m_folder.reset();
+}
+
+void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QTime>("clock");
+    // What the start leaves: the zone holder's text and the count shown
+    // (empty: the display stays blank).
+    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("count");
+    // What Setup then selects in the dialog.
+    QTest::addColumn<QString>("setupContinent");
+    QTest::addColumn<QString>("setupCity");
+
+    const QTime afternoon(14, 0, 0);
+    const QByteArray berlin = storeWith("Europe", "Berlin", "60");
+    auto row = [&](const char *name, const QByteArray &contents, const QString &zoneHeld,
+                   const QString &count, const QString &setupContinent = u"Europe"_s,
+                   const QString &setupCity = u"Berlin"_s) {
+        QTest::newRow(name) << contents << Obstacle::None << afternoon << zoneHeld << count
+                            << setupContinent << setupCity;
+    };
+    auto zoneRow = [&](const char *name, const QByteArray &zone, const QString &zoneHeld,
+                       const QString &count, QTime clock = QTime(14, 0, 0)) {
+        QTest::newRow(name) << storeWith("Europe", "Berlin", zone) << Obstacle::None << clock
+                            << zoneHeld << count << u"Europe"_s << u"Berlin"_s;
+    };
+    auto obstacleRow = [&](const char *name, Obstacle obstacle, const QString &zoneHeld,
+                           const QString &count) {
+        QTest::newRow(name) << berlin << obstacle << afternoon << zoneHeld << count << u"Europe"_s
+                            << u"Berlin"_s;
+    };
+
+    row("saved location as the program writes it", berlin, u"60"_s, u"542"_s);
+    row("empty file", QByteArray(), u"0"_s, QString());
+    QByteArray noise;
+    for (int i = 0; i < 8192; ++i)
+        noise += char((i * 7919 + (i >> 5) * 104729) % 251);
+    row("random bytes", noise, u"0"_s, QString());
+    row("random bytes after the location", berlin + noise, u"60"_s, u"542"_s);
+    row("invalid UTF-8 in the continent", storeWith("Eur\xc3ope", "Berlin", "60"), u"0"_s,
+        QString());
+    row("invalid UTF-8 in the zone", storeWith("Europe", "Berlin", "6\xff\xfe"), u"6\ufffd\ufffd"_s,
+        QString());
+    row("NUL byte in the city", storeWith("Europe", QByteArray("Ber\0lin", 7), "60"), u"0"_s,
+        QString(), u"Europe"_s, u"Amsterdam"_s);
+    row("line of a megabyte", berlin + QByteArray(1 << 20, 'x') + "\n", u"60"_s, u"542"_s);
+    row("keys in other case", "[Tempelo]\nLand=Asia\nCity=Tokyo\nZone=540\n", u"0"_s, QString());
+    row("group in other case", "[tempelo]\nland=Asia\ncity=Tokyo\nzone=540\n", u"0"_s, QString());
+    row("group spelled differently", "[Tempello]\nland=Asia\ncity=Tokyo\nzone=540\n", u"0"_s,
+        QString());
+    row("group name with spaces around", "[ Tempelo ]\nland=Asia\ncity=Tokyo\nzone=540\n", u"540"_s,
+        u"208"_s, u"Asia"_s, u"Tokyo"_s);
+    row("continent of a megabyte", storeWith(QByteArray(1 << 20, 'E'), "Berlin", "60"), u"0"_s,
+        QString());
+    row("zone of a megabyte", storeWith("Europe", "Berlin", QByteArray(1 << 20, '6')),
+        QString(1 << 20, u'6'), QString());
+    row("values in quotes", storeWith("\"Europe\"", "\"Berlin\"", "\"60\""), u"60"_s, u"542"_s);
+    row("comma in the zone", storeWith("Europe", "Berlin", "60,70"), u"60, 70"_s, QString());
+    row("comma in the city", storeWith("Europe", "Berlin, Germany", "60"), u"0"_s, QString(),
+        u"Europe"_s, u"Amsterdam"_s);
+    row("backslash in the city", storeWith("Europe", "Ber\\\\lin", "60"), u"0"_s, QString(),
+        u"Europe"_s, u"Amsterdam"_s);
+    row("escaped newline in the zone", storeWith("Europe", "Berlin", "60\\n"), u"60\n"_s,
+        QString());
+    row("newline inside quotes", storeWith("Europe", "Berlin", "\"6\n0\""), u"6\n0"_s, QString());
+    row("unbalanced quote", storeWith("\"Europe", "Berlin", "60"), u"0"_s, QString());
+
+    zoneRow("zone 1e9", "1e9", u"1e9"_s, QString());
+    zoneRow("zone 99999", "99999", u"99999"_s, QString());
+    // The count leaves the 16-bit range late in the day at -45746 and
+    // early in the day at 47187; one minute nearer it still fits.
+    zoneRow("zone -45746 late in the day", "-45746", u"-45746"_s, QString(), QTime(23, 59, 59));
+    zoneRow("zone -45745 late in the day", "-45745", u"-45745"_s, u"32767"_s, QTime(23, 59, 59));
+    zoneRow("zone -45746 in the afternoon", "-45746", u"-45746"_s, u"32351"_s);
+    zoneRow("zone 47187 at midnight", "47187", u"47187"_s, QString(), QTime(0, 0, 0));
+    zoneRow("zone 47186 at midnight", "47186", u"47186"_s, u"-32768"_s, QTime(0, 0, 0));
+    zoneRow("zone 0x3C", "0x3C", u"0x3C"_s, QString());
+    zoneRow("zone with spaces around", "\"  60  \"", u"  60  "_s, u"542"_s);
+    zoneRow("zone in Arabic-Indic digits", "\xd9\xa6\xd9\xa0", u"\u0666\u0660"_s, QString());
+    zoneRow("zone of letters", "sixty", u"sixty"_s, QString());
+    zoneRow("zone of only a sign", "-", u"-"_s, QString());
+    zoneRow("zone 0 of a city on UTC", "0", u"0"_s, u"583"_s);
+
+    // A known continent and city with a zone that is not one, and the
+    // reverse.
+    row("valid location with a broken zone", storeWith("Europe", "Berlin", "6O"), u"6O"_s,
+        QString());
+    row("unknown continent with a valid city and zone", storeWith("Atlantis", "Berlin", "60"),
+        u"0"_s, QString());
+    row("city of another continent", storeWith("Europe", "Tokyo", "540"), u"0"_s, QString(),
+        u"Europe"_s, u"Amsterdam"_s);
+
+    obstacleRow("folder in the file's place", Obstacle::FolderInTheFilesPlace, u"0"_s, QString());
+    // Root reads a file whatever its permissions say.
+    if (runsAsRoot())
+        obstacleRow("file without read permission, read by root",
+                    Obstacle::FileWithoutReadPermission, u"60"_s, u"542"_s);
+    else
+        obstacleRow("file without read permission", Obstacle::FileWithoutReadPermission, u"0"_s,
+                    QString());
+    obstacleRow("read-only folder", Obstacle::ReadOnlyFolder, u"60"_s, u"542"_s);
+    obstacleRow("folder in the lock's place", Obstacle::FolderInTheLocksPlace, u"60"_s, u"542"_s);
+}
+
+void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QTime, clock);
+    QFETCH(QString, zoneHeld);
+    QFETCH(QString, count);
+    QFETCH(QString, setupContinent);
+    QFETCH(QString, setupCity);
+
+    if (obstacle == Obstacle::FolderInTheFilesPlace) {
+        QVERIFY(QDir(m_folder->path()).mkdir(storeName));
+    } else {
+        QFile file(storeFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+    if (obstacle == Obstacle::FileWithoutReadPermission)
+        QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
+    if (obstacle == Obstacle::FolderInTheLocksPlace)
+        QVERIFY(QDir(m_folder->path()).mkdir(storeName + u".lock"_s));
+    std::optional<ReadOnlyFolder> readOnly;
+    if (obstacle == Obstacle::ReadOnlyFolder) {
+        readOnly.emplace(m_folder->path());
+        if (!readOnly->isReadOnly())
+            QSKIP("this machine cannot make a folder read-only for the user running the tests");
+    }
+    const QByteArray before = storeBytes();
+    const QStringList entriesBefore = folderEntries();
+
+    // The program starts and shows what it can make of the file.
+    m_form1 = std::make_unique<Form1>([clock] { return clock; });
+    QCOMPARE(m_form1->zoneText(), zoneHeld);
+    QLabel *display = m_form1->findChild<QLabel *>(u"Label1"_s);
+    QVERIFY(display);
+    QCOMPARE(display->text(), count);
+    QCOMPARE(m_form1->windowTitle(), countTitle(count));
+    QTimer *tick = m_form1->findChild<QTimer *>(u"Timer1"_s);
+    QVERIFY(tick && tick->isActive());
+    QTimerEvent tickEvent(tick->timerId());
+    QCoreApplication::sendEvent(tick, &tickEvent);
+    QCOMPARE(display->text(), count);
+    QCOMPARE(m_form1->windowTitle(), countTitle(count));
+
+    // Setup opens the dialog on a location that can be confirmed.
+    QPushButton *setup = button(m_form1.get(), "Command1");
+    QVERIFY(setup);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    Form2 *form2 = dialog();
+    QVERIFY(form2);
+    QCOMPARE(form2->parent(), m_form1.get());
+    QVERIFY(form2->isVisible());
+    QCOMPARE(form2->continentText(), setupContinent);
+    QCOMPARE(form2->cityText(), setupCity);
+
+    // Nothing so far has written anything.
+    QCOMPARE(storeBytes(), before);
+    QCOMPARE(folderEntries(), entriesBefore);
+
+    // OK confirms another location for this run whether or not it can be
+    // saved.
+    QVERIFY(form2->selectContinent(u"Asia"_s));
+    QVERIFY(form2->selectCity(u"Tokyo"_s));
+    const bool saveFails = obstacle == Obstacle::FolderInTheFilesPlace ||
+                           obstacle == Obstacle::ReadOnlyFolder ||
+                           obstacle == Obstacle::FolderInTheLocksPlace ||
+                           (obstacle == Obstacle::FileWithoutReadPermission && !runsAsRoot());
+    // One warning on standard error where the save fails, none where it
+    // works.
+    const QRegularExpression saveWarning(u"could not save the location"_s);
+    if (saveFails)
+        QTest::ignoreMessage(QtWarningMsg, saveWarning);
+    QTest::failOnWarning(saveWarning);
+    QPushButton *ok = button(form2, "Command1");
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog());
+    QCOMPARE(m_form1->zoneText(), u"540"_s);
+
+    if (saveFails) {
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(folderEntries(), entriesBefore);
+        // The next Setup finds what the file still holds, not the location
+        // that could not be saved.
+        QTest::mouseClick(setup, Qt::LeftButton);
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->continentText(), setupContinent);
+        QCOMPARE(dialog()->cityText(), setupCity);
+        QCOMPARE(storeBytes(), before);
+        return;
+    }
+    QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Asia"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Tokyo"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"540"_s);
+    QVERIFY(storeBytes().contains(savedLines(u"Asia"_s, u"Tokyo"_s, u"540"_s)));
+}
+
+void TestHostileStore::twoCopiesSavingAtOnceLeaveOneWholeLocation()
+{
+    // Two copies press OK over and over, each with a location of its own,
+    // while a third reads the file as often as it can: every read finds one
+    // copy's three texts together, never a mixture or a part of a file.
+    const QStringList first{u"Asia"_s, u"Tokyo"_s, u"540"_s};
+    const QStringList second{u"North America"_s, u"Chicago"_s, u"-360"_s};
+    const QByteArray firstFile = savedFile(first[0], first[1], first[2]);
+    const QByteArray secondFile = savedFile(second[0], second[1], second[2]);
+    const QString times = u"200"_s;
+
+    QProcess copies[2];
+    const QStringList *locations[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        copies[i].setProcessChannelMode(QProcess::ForwardedChannels);
+        copies[i].start(QStringLiteral(TEMPELO_SAVE_HELPER),
+                        QStringList{m_folder->path()} + *locations[i] + QStringList{times});
+    }
+    for (QProcess &copy : copies)
+        QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
+
+    int reads = 0;
+    int firstSeen = 0;
+    int secondSeen = 0;
+    auto running = [&] {
+        return copies[0].state() != QProcess::NotRunning ||
+               copies[1].state() != QProcess::NotRunning;
+    };
+    while (running()) {
+        const QByteArray bytes = storeBytes();
+        ++reads;
+        if (bytes == firstFile)
+            ++firstSeen;
+        else if (bytes == secondFile)
+            ++secondSeen;
+        else
+            QVERIFY2(bytes.isEmpty() && firstSeen + secondSeen == 0,
+                     qPrintable(u"the store held: "_s + QString::fromUtf8(bytes)));
+        for (QProcess &copy : copies)
+            copy.waitForFinished(0);
+    }
+    for (QProcess &copy : copies) {
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        // Every save of both copies reached the disk.
+        QCOMPARE(copy.exitCode(), 0);
+    }
+    const QByteArray last = storeBytes();
+    QVERIFY(last == firstFile || last == secondFile);
+    QVERIFY(reads > 0);
+    // No lock or draft file is left behind.
+    QCOMPARE(folderEntries(), QStringList{storeName});
+}
+
+QTEST_MAIN(TestHostileStore)
+#include "tst_hostilestore.moc"
