@@ -27,6 +27,12 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    // The windows are a few hundred pixels; shared-memory images gain them
+    // nothing and make every repaint of a new count wait for the X server
+    // to answer, one more wake-up of the program. Unless the user chose
+    // otherwise, the count is sent along with the drawing request.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // The windows have fixed places and sizes; one style everywhere keeps
     // every caption inside its control whatever the desktop's theme.
