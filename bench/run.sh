@@ -11,7 +11,7 @@
 #   COPIES            copies of each program measured idle side by side (STARTS)
 #   SETTLE_SECONDS    idle time before memory is read (10)
 #   IDLE_SECONDS      idle time over which CPU and wake-ups are counted (60)
-#   CALLGRIND_SECONDS how long tempelo runs under callgrind after its map (10)
+#   CALLGRIND_SECONDS how long tempelo runs under callgrind after its map (19)
 #   KEEP_FILES=1      keep the working folder (callgrind dumps, strace log)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ starts=${STARTS:-20}
 copies=${COPIES:-$starts}
 settle_seconds=${SETTLE_SECONDS:-10}
 idle_seconds=${IDLE_SECONDS:-60}
-callgrind_seconds=${CALLGRIND_SECONDS:-10}
+callgrind_seconds=${CALLGRIND_SECONDS:-19}
 
 ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
@@ -225,9 +225,11 @@ if [ ${#dumps[@]} -lt 2 ]; then
     exit 1
 fi
 read -r startup_step _ < <(step_figures "${dumps[0]}")
-# Callgrind counts calls even where it collects nothing, so the first tick's
-# call counts still hold the start-up's; allocations are counted from the
-# second tick on.
+# Callgrind counts calls even where it collects nothing, so a tick's call
+# counts also hold what ran since the tick before: the start-up's for the
+# first tick, the repaint of a new count for the tick after it. Allocations
+# are counted from the second tick on, and the cheapest tick is the one
+# that stands for a tick keeping its count.
 first_tick=1
 for dump in "${dumps[@]:1}"; do
     read -r instructions alloc settings files who < <(step_figures "$dump")
