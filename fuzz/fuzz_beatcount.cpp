@@ -17,26 +17,6 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
-
-// Half to even, written without nearbyint: the whole number below, and the
-// one above where the rest is more than a half, or exactly a half and the
-// one below is odd.
-std::optional<std::int16_t> evenRounded(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double below = std::floor(value);
-    const double rest = value - below;
-    const bool belowIsOdd = std::fmod(below, 2.0) != 0.0;
-    const double rounded = (rest > 0.5 || (rest == 0.5 && belowIsOdd)) ? below + 1.0 : below;
-    if (rounded < -32768.0 || rounded > 32767.0)
-        return std::nullopt;
-    return std::int16_t(rounded);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QString point = QLocale::system().decimalPoint();
@@ -60,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const double t = (a + b) + *s;
         const double n = t * 1000.0;
         const double q = n / 86400.0;
-        expected = evenRounded(q);
+        if (const auto rounded = NumberGrammar::evenRounded(q, -32768.0, 32767.0))
+            expected = std::int16_t(*rounded);
         if (count && *count != Beat::beatCount(*h, *m, *s, *z)) {
             std::fprintf(stderr, "the text and the number forms disagree\n");
             std::abort();

@@ -43,19 +43,6 @@ std::optional<double> number(const QString &text)
     return NumberGrammar::read(text, point(), grammar);
 }
 
-std::optional<double> evenRounded(double value, double lowest, double highest)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double below = std::floor(value);
-    const double rest = value - below;
-    const bool belowIsOdd = std::fmod(below, 2.0) != 0.0;
-    const double rounded = (rest > 0.5 || (rest == 0.5 && belowIsOdd)) ? below + 1.0 : below;
-    if (rounded < lowest || rounded > highest)
-        return std::nullopt;
-    return rounded;
-}
-
 QString describe(const std::optional<Fields> &fields)
 {
     if (!fields)
@@ -101,7 +88,7 @@ std::optional<Fields> expectedTimeToBeats(const Fields &in, const QString &zone)
     if (!z)
         return std::nullopt;
     const double t = (*h * 3600.0 + (*m - *z) * 60.0) + *s;
-    const auto count = evenRounded(t * 1000.0 / 86400.0, -32768.0, 32767.0);
+    const auto count = NumberGrammar::evenRounded(t * 1000.0 / 86400.0, -32768.0, 32767.0);
     if (!count)
         return std::nullopt;
     out.beats = QString::number(std::int64_t(*count));
@@ -148,7 +135,8 @@ void checkBeatsToTime(const Fields &in, const QString &zone)
     const auto beats = number(in.beats);
     const auto z = number(zone);
     if (beats && z) {
-        const auto utc = evenRounded(*beats / (1000.0 / 86400.0), -2147483648.0, 2147483647.0);
+        const auto utc =
+            NumberGrammar::evenRounded(*beats / (1000.0 / 86400.0), -2147483648.0, 2147483647.0);
         const double local = utc ? *utc + *z * 60.0 : NAN;
         if (utc && std::fabs(local) < 9007199254740992.0) {
             std::int64_t withinDay = 0;
