@@ -116,12 +116,13 @@ QLineEdit *makeField(const QString &name, const QString &accessibleName, const Q
     return field;
 }
 
-QLabel *makeLabel(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
+// The ":" between two time fields, level with the digits in them.
+QLabel *makeSeparator(const QString &name, const QRect &place, QWidget *parent)
 {
-    auto *label = new QLabel(caption, parent);
+    auto *label = new QLabel(QStringLiteral(":"), parent);
     label->setObjectName(name);
     label->setGeometry(place);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -142,10 +143,10 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
     : ClassicFrame(u"Calculate"_s, parent), m_mainWindow(mainWindow),
       m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
       m_hours(makeField(u"Text1"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285), this)),
-      m_hoursSeparator(makeLabel(u"Label2"_s, u":"_s, Twips::rect(1170, 240, 105, 255), this)),
+      m_hoursSeparator(makeSeparator(u"Label2"_s, Twips::rect(1170, 240, 105, 255), this)),
       m_minutes(
           makeField(u"Text2"_s, u"Minutes"_s, u"00"_s, 2, Twips::rect(1260, 240, 285, 285), this)),
-      m_minutesSeparator(makeLabel(u"Label3"_s, u":"_s, Twips::rect(1620, 240, 105, 255), this)),
+      m_minutesSeparator(makeSeparator(u"Label3"_s, Twips::rect(1620, 240, 105, 255), this)),
       m_seconds(
           makeField(u"Text3"_s, u"Seconds"_s, u"00"_s, 2, Twips::rect(1710, 240, 285, 285), this)),
       m_beats(
