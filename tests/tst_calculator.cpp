@@ -18,6 +18,7 @@ private slots:
     void failedConversionChangesNoField();
     void longCountsAreShownWhole_data();
     void longCountsAreShownWhole();
+    void typingStaysWithinTheLimitAfterALongCount();
 
 private:
     Form2 &openDialog()
@@ -132,6 +133,26 @@ void TestCalculator::longCountsAreShownWhole()
     const qreal cursor = around.left() + around.width() / 2.0;
     QVERIFY(cursor - textWidth >= 1);
     QVERIFY(cursor < beats->width() - 1);
+}
+
+void TestCalculator::typingStaysWithinTheLimitAfterALongCount()
+{
+    m_fixture->storeLocation(QString(), QString(), u"-360"_s);
+    openDialog();
+    field("Text1")->setText(u"20"_s);
+    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    QLineEdit *beats = field("Text4");
+    QCOMPARE(beats->text(), u"1083"_s);
+
+    // The user may shorten the written count, never type it longer.
+    beats->setFocus();
+    beats->end(false);
+    QTest::keyClicks(beats, u"5"_s);
+    QCOMPARE(beats->text(), u"1083"_s);
+    QTest::keyClick(beats, Qt::Key_Backspace);
+    QCOMPARE(beats->text(), u"108"_s);
+    QTest::keyClicks(beats, u"45"_s);
+    QCOMPARE(beats->text(), u"108"_s);
 }
 
 QTEST_MAIN(TestCalculator)

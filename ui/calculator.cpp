@@ -13,25 +13,39 @@
 #include <QStyle>
 #include <QValidator>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Limits only what the user types: a text the calculator writes itself,
-// such as a four-digit count, is shown whole. (QLineEdit's own maximum
-// length would cut it.)
+// such as a four-digit count, is shown whole, and the user may shorten it
+// but never type it longer. (QLineEdit's own maximum length would cut the
+// written text.)
 class TypedLengthLimit : public QValidator
 {
 public:
-    TypedLengthLimit(int length, QObject *parent) : QValidator(parent), m_length(length) {}
+    TypedLengthLimit(qsizetype limit, QObject *parent)
+        : QValidator(parent), m_limit(limit), m_allowed(limit)
+    {
+    }
+
+    // Before the calculator writes a text of that length.
+    void allowWritten(qsizetype length) const { m_allowed = std::max(m_limit, length); }
 
     State validate(QString &input, int &) const override
     {
-        return input.size() <= m_length ? Acceptable : Invalid;
+        if (input.size() > m_allowed)
+            return Invalid;
+        // What the user shortened stays short.
+        m_allowed = std::max(m_limit, input.size());
+        return Acceptable;
     }
 
 private:
-    int m_length;
+    qsizetype m_limit;
+    mutable qsizetype m_allowed;
 };
 
 // A caption that wraps like a typewriter: spaces take room like any other
@@ -191,8 +205,11 @@ void Calculator::showResult(const std::optional<Calculation::Fields> &result)
                                                       {m_seconds, result->seconds},
                                                       {m_beats, result->beats}};
     for (const auto &[field, text] : writes) {
-        if (field->text() != text)
-            field->setText(text);
+        if (field->text() == text)
+            continue;
+        if (const auto *limit = dynamic_cast<const TypedLengthLimit *>(field->validator()))
+            limit->allowWritten(text.size());
+        field->setText(text);
     }
 }
 
