@@ -150,20 +150,4 @@ QString numberText(std::int64_t value)
     return QString::number(value);
 }
 
-QString realText(double value, QStringView decimalPoint)
-{
-    if (value == 0)
-        return QStringLiteral("0"); // also for -0.0
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0)
-        text.replace(point, 1, decimalPoint.toString());
-    return text;
-}
-
-QString realText(double value)
-{
-    return realText(value, systemDecimalPoint());
-}
-
 } // namespace Beat

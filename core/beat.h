@@ -46,10 +46,4 @@ std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QS
 
 // A whole number as plain decimal text: "-" when negative, no leading zeros.
 QString numberText(std::int64_t value);
-// A real with at most 15 significant digits, without trailing zeros, with the
-// given decimal separator ("13", "14.4", "0.483333333333356").
-QString realText(double value, QStringView decimalPoint);
-// The same, with the decimal separator of the user's locale.
-QString realText(double value);
-
 } // namespace Beat

@@ -2,8 +2,6 @@
 
 #include "beat.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <cstdint>
 
@@ -23,26 +21,25 @@ QString twoDigits(std::int64_t value)
 
 std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
 {
-    const QString point = QLocale::system().decimalPoint();
     Fields result = fields;
 
     // Each check reads only its own field, and only when it is reached: hours
     // of 24 reset the time even when the minutes field holds letters.
-    const auto hours = Beat::readNumber(fields.hours, point);
+    const auto hours = Beat::readNumber(fields.hours);
     if (!hours)
         return std::nullopt;
     if (*hours > 23) {
         result.hours = result.minutes = result.seconds = twoZeros;
         return result;
     }
-    const auto minutes = Beat::readNumber(fields.minutes, point);
+    const auto minutes = Beat::readNumber(fields.minutes);
     if (!minutes)
         return std::nullopt;
     if (*minutes > 59) {
         result.minutes = result.seconds = twoZeros;
         return result;
     }
-    const auto seconds = Beat::readNumber(fields.seconds, point);
+    const auto seconds = Beat::readNumber(fields.seconds);
     if (!seconds)
         return std::nullopt;
     if (*seconds > 59) {
@@ -50,7 +47,7 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
         return result;
     }
 
-    const auto zoneMinutes = Beat::readNumber(zone, point);
+    const auto zoneMinutes = Beat::readNumber(zone);
     if (!zoneMinutes)
         return std::nullopt;
     const auto count = Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes);
@@ -64,9 +61,8 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
 
 std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
 {
-    const QString point = QLocale::system().decimalPoint();
-    const auto beats = Beat::readNumber(fields.beats, point);
-    const auto zoneMinutes = Beat::readNumber(zone, point);
+    const auto beats = Beat::readNumber(fields.beats);
+    const auto zoneMinutes = Beat::readNumber(zone);
     if (!beats || !zoneMinutes)
         return std::nullopt;
 
@@ -78,7 +74,8 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
 
     // From here on in whole seconds, so that no rounding error of a fraction
     // of an hour shows the time a second early.
-    constexpr double exactLimit = 9007199254740992.0; // 2^53: doubles are whole numbers
+    // Below 2^53 every whole number of seconds is a double of its own.
+    constexpr double exactLimit = 9007199254740992.0;
     const double local = double(*utcSeconds) + *zoneMinutes * 60.0;
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
@@ -91,17 +88,12 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
         --hours;
     }
 
+    // Before the location's midnight the time is that of the day before;
+    // past it, the hours come back into the day without a leading zero, so
+    // "3" tells the early hours of the next day.
+    const std::int64_t hourOfDay = (hours % 24 + 24) % 24;
     Fields result = fields;
-    if (hours < 0) {
-        // Before the location's midnight: the time of the day before.
-        result.hours = twoDigits((hours % 24 + 24) % 24);
-    } else if (hours < 24) {
-        result.hours = twoDigits(hours);
-    } else {
-        // Past the location's midnight: back into the day, without a
-        // leading zero, so "3" tells the early hours of the next day.
-        result.hours = QString::number(hours % 24);
-    }
+    result.hours = hours >= 24 ? QString::number(hourOfDay) : twoDigits(hourOfDay);
     result.minutes = twoDigits(withinHour / 60);
     result.seconds = twoDigits(withinHour % 60);
     return result;

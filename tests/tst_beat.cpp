@@ -14,6 +14,7 @@ class TestBeat : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void readsNumbers_data();
     void readsNumbers();
     void rejectsOtherTexts_data();
@@ -34,8 +35,6 @@ private slots:
 
     void writesWholeNumbers_data();
     void writesWholeNumbers();
-    void writesReals_data();
-    void writesReals();
 };
 
 void TestBeat::readsNumbers_data()
@@ -117,7 +116,6 @@ void TestBeat::readsWithTheSystemLocale()
     const QString half = u"0"_s + point + u"5"_s;
     QCOMPARE(Beat::readNumber(half), 0.5);
     QVERIFY(!Beat::readNumber(point == u"." ? u"0,5" : u"0.5"));
-    QCOMPARE(Beat::realText(0.5), half);
 }
 
 void TestBeat::roundsHalvesToEven_data()
@@ -278,28 +276,13 @@ void TestBeat::writesWholeNumbers()
     QCOMPARE(Beat::numberText(value), text);
 }
 
-void TestBeat::writesReals_data()
+void TestBeat::initTestCase()
 {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("point");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("whole") << 13.0 << u"."_s << u"13"_s;
-    QTest::newRow("rounded to 15 digits") << 14.399999999999999 << u"."_s << u"14.4"_s;
-    QTest::newRow("below one") << 0.4833333333333556 << u"."_s << u"0.483333333333356"_s;
-    QTest::newRow("stays below") << 23.999999999999915 << u"."_s << u"23.9999999999999"_s;
-    QTest::newRow("rounds up") << 33.99999999999996 << u"."_s << u"34"_s;
-    QTest::newRow("negative") << -1.25 << u"."_s << u"-1.25"_s;
-    QTest::newRow("negative zero") << -0.0 << u"."_s << u"0"_s;
-    QTest::newRow("comma locale") << 0.5 << u","_s << u"0,5"_s;
-}
-
-void TestBeat::writesReals()
-{
-    QFETCH(double, value);
-    QFETCH(QString, point);
-    QFETCH(QString, text);
-    QCOMPARE(Beat::realText(value, point), text);
+    // The suite runs in a point and in a comma locale; make sure the
+    // locale it was given is the one in use.
+    if (qEnvironmentVariableIsSet("TEMPELO_TEST_DECIMAL_POINT"))
+        QCOMPARE(QLocale::system().decimalPoint(),
+                 qEnvironmentVariable("TEMPELO_TEST_DECIMAL_POINT"));
 }
 
 QTEST_GUILESS_MAIN(TestBeat)

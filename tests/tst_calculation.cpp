@@ -26,6 +26,7 @@ class TestCalculation : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void timeToBeats_data();
     void timeToBeats();
     void timeToBeatsChangesNothingOnFailure_data();
@@ -201,6 +202,15 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
             }
         }
     }
+}
+
+void TestCalculation::initTestCase()
+{
+    // The suite runs in a point and in a comma locale; make sure the
+    // locale it was given is the one in use.
+    if (qEnvironmentVariableIsSet("TEMPELO_TEST_DECIMAL_POINT"))
+        QCOMPARE(QLocale::system().decimalPoint(),
+                 qEnvironmentVariable("TEMPELO_TEST_DECIMAL_POINT"));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 
@@ -20,6 +21,7 @@ private slots:
     void eachTickShowsTheCurrentCount();
     void timerTicksEveryThreeSeconds();
     void utcCityShowsItsCount();
+    void confirmingACityMendsAZoneThatIsNotANumber();
     void wholeCountFitsTheDisplay_data();
     void wholeCountFitsTheDisplay();
 
@@ -175,6 +177,22 @@ void TestForm1::utcCityShowsItsCount()
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
     QCOMPARE(form.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+}
+
+void TestForm1::confirmingACityMendsAZoneThatIsNotANumber()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"sixty"_s);
+    Form1 &form = m_fixture->start();
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), QString());
+
+    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    QCOMPARE(form.zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+    QCOMPARE(form.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
 }
 
 void TestForm1::wholeCountFitsTheDisplay_data()
@@ -346,6 +364,12 @@ void TestForm1::windowLayout()
     QCOMPARE(m_fixture->mainControl<QPushButton>("Command1")->text(), u"S&etup..."_s);
     QCOMPARE(m_fixture->mainControl<QPushButton>("Command2")->text(), u"E&xit"_s);
     QCOMPARE(m_fixture->mainControl<QLabel>("Label1")->accessibleName(), u"Beat count"_s);
+    for (const auto &[name, spoken] :
+         {std::pair{"Command1", u"Setup..."_s}, {"Command2", u"Exit"_s}}) {
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(m_fixture->mainControl<QWidget>(name));
+        QCOMPARE(button->text(QAccessible::Name), spoken);
+    }
 }
 
 void TestForm1::keyboard()

@@ -79,11 +79,6 @@ Form1::Form1(Clock clock, QWidget *parent)
     onForm1Load();
 }
 
-Form1::~Form1()
-{
-    delete m_setupDialog;
-}
-
 QString Form1::zoneText() const
 {
     return m_zoneHolder->text();
@@ -139,7 +134,10 @@ void Form1::onCommand1Click()
         dialog.selectContinent(u"Europe"_s);
         dialog.selectCity(u"Berlin"_s);
     } else if (!dialog.selectCity(city)) {
-        dialog.selectCity(Locations::defaultCity(land).value_or(QString()));
+        // Selecting the continent the open dialog already shows refills
+        // nothing, so a city the user chose there would stay; the
+        // continent's default city replaces it.
+        dialog.selectCity(*Locations::defaultCity(land));
     }
     dialog.show();
     dialog.raise();

@@ -24,7 +24,6 @@ public:
     using Clock = std::function<QTime()>;
 
     explicit Form1(Clock clock = &Beat::localTimeOfDay, QWidget *parent = nullptr);
-    ~Form1() override;
 
     // The zone holder: the zone offset the whole program works with, in
     // minutes east of UTC, as text. It holds "0" until a location is

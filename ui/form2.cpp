@@ -128,10 +128,13 @@ void Form2::onCombo1Click()
     const auto cities = Locations::cityList(continent);
     if (!cities)
         return;
+    // The list is alphabetical whatever the table's order; the table's
+    // first city is the continent's default.
+    QStringList sorted = *cities;
+    std::ranges::sort(sorted, comesBefore);
     m_cityList->clear();
-    for (const QString &city : *cities)
-        addCityInOrder(city);
-    selectCity(Locations::defaultCity(continent).value_or(QString()));
+    m_cityList->addItems(sorted);
+    selectCity(cities->front());
 }
 
 void Form2::onCommand1Click()
@@ -147,12 +150,4 @@ void Form2::onCommand1Click()
 void Form2::onCommand2Click()
 {
     close();
-}
-
-void Form2::addCityInOrder(const QString &city)
-{
-    int index = 0;
-    while (index < m_cityList->count() && !comesBefore(city, m_cityList->itemText(index)))
-        ++index;
-    m_cityList->insertItem(index, city);
 }

@@ -35,8 +35,6 @@ private:
     void onCommand1Click();
     void onCommand2Click();
 
-    void addCityInOrder(const QString &city);
-
     Form1 &m_mainWindow;
     ClassicFrame *m_locationFrame; // Frame1
     QComboBox *m_cityList;         // Combo2
