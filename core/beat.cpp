@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <string>
 
@@ -34,15 +33,6 @@ QString systemDecimalPoint()
 }
 
 } // namespace
-
-QTime localTimeOfDay()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local))
-        return QTime::currentTime();
-    return QTime(local.tm_hour, local.tm_min, local.tm_sec);
-}
 
 std::optional<double> readNumber(QStringView text, QStringView decimalPoint)
 {
@@ -119,14 +109,18 @@ std::optional<std::int32_t> roundEven32(double value)
     return roundEven<std::int32_t>(value);
 }
 
-std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone)
+std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone,
+                                      double summerShiftSeconds)
 {
     // One double operation per step, in this order: the zone offset comes
     // off the minutes, and the division by the seconds of a day comes last,
-    // so whole-number inputs are exact up to that one rounding.
+    // so whole-number inputs are exact up to that one rounding. Taking off
+    // no shift changes nothing, to the last bit. Nothing brings the result
+    // back into a day: just after midnight in summer the count is lower
+    // than it ever is in winter.
     const double a = hours * 3600.0;
     const double b = (minutes - zone) * 60.0;
-    const double t = (a + b) + seconds;
+    const double t = ((a + b) + seconds) - summerShiftSeconds;
     const double n = t * 1000.0;
     const double q = n / 86400.0;
     return roundEven16(q);

@@ -9,18 +9,11 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTime>
 
 #include <cstdint>
 #include <optional>
 
 namespace Beat {
-
-// The computer's local time of day, hours in 24-hour form. Read through
-// the C library's cached time zone: QTime::currentTime() makes it look at
-// /etc/localtime on every call, which a clock that ticks all day need not.
-// A change of the system's time zone is seen at the next start.
-QTime localTimeOfDay();
 
 // Reads a text as a number: optional spaces, an optional "+" or "-", then
 // decimal digits with at most one decimal separator and at least one digit,
@@ -37,9 +30,12 @@ std::optional<std::int16_t> roundEven16(double value);
 std::optional<std::int32_t> roundEven32(double value);
 
 // The beat count of a time of day (hours in 24-hour form) at a location whose
-// zone offset is that many minutes east of UTC. Fails when the count leaves
-// the 16-bit range.
-std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone);
+// zone offset is that many minutes east of UTC. A clock on summer time
+// stands ahead of the location's standard time by the shift, in seconds,
+// which comes off like the zone offset. Fails when the count leaves the
+// 16-bit range.
+std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone,
+                                      double summerShiftSeconds = 0);
 // The same for texts, each read as a number; fails when one is not a number.
 std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
                                       QStringView zone);

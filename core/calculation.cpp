@@ -19,7 +19,7 @@ QString twoDigits(std::int64_t value)
 
 } // namespace
 
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
+std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, int summerShiftSeconds)
 {
     Fields result = fields;
 
@@ -50,7 +50,8 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
     const auto zoneMinutes = Beat::readNumber(zone);
     if (!zoneMinutes)
         return std::nullopt;
-    const auto count = Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes);
+    const auto count =
+        Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes, summerShiftSeconds);
     if (!count)
         return std::nullopt;
     // The count as the main window shows it: without its sign, -42 would
@@ -59,7 +60,7 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
     return result;
 }
 
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
+std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, int summerShiftSeconds)
 {
     const auto beats = Beat::readNumber(fields.beats);
     const auto zoneMinutes = Beat::readNumber(zone);
@@ -76,7 +77,7 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
     // of an hour shows the time a second early.
     // Below 2^53 every whole number of seconds is a double of its own.
     constexpr double exactLimit = 9007199254740992.0;
-    const double local = double(*utcSeconds) + *zoneMinutes * 60.0;
+    const double local = (double(*utcSeconds) + *zoneMinutes * 60.0) + summerShiftSeconds;
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
     const auto localSeconds = static_cast<std::int64_t>(std::nearbyint(local));

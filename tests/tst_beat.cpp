@@ -31,7 +31,6 @@ private slots:
     void countFailsWithoutANumber_data();
     void countFailsWithoutANumber();
     void countIsExactForEveryTableOffsetAndSecond();
-    void localTimeOfDayIsTheClocks();
 
     void writesWholeNumbers_data();
     void writesWholeNumbers();
@@ -249,13 +248,6 @@ void TestBeat::countIsExactForEveryTableOffsetAndSecond()
                 QFAIL(qPrintable(u"offset %1, second %2"_s.arg(zone).arg(second)));
         }
     }
-}
-
-void TestBeat::localTimeOfDayIsTheClocks()
-{
-    const int apart = Beat::localTimeOfDay().secsTo(QTime::currentTime());
-    // At most a second apart, also across midnight.
-    QVERIFY2(qAbs(apart) <= 1 || qAbs(apart) >= 86399, qPrintable(QString::number(apart)));
 }
 
 void TestBeat::writesWholeNumbers_data()

@@ -183,12 +183,14 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
 
 void Calculator::onCommand3Click()
 {
-    showResult(Calculation::timeToBeats(fields(), m_mainWindow.zoneText()));
+    showResult(Calculation::timeToBeats(fields(), m_mainWindow.zoneText(),
+                                        m_mainWindow.readClock().summerShiftSeconds));
 }
 
 void Calculator::onCommand5Click()
 {
-    showResult(Calculation::beatsToTime(fields(), m_mainWindow.zoneText()));
+    showResult(Calculation::beatsToTime(fields(), m_mainWindow.zoneText(),
+                                        m_mainWindow.readClock().summerShiftSeconds));
 }
 
 Calculation::Fields Calculator::fields() const

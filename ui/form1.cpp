@@ -25,7 +25,7 @@ constexpr int tickMilliseconds = 3000;
 
 } // namespace
 
-Form1::Form1(Clock clock, QWidget *parent)
+Form1::Form1(ClockSource clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -84,10 +84,18 @@ QString Form1::zoneText() const
     return m_zoneHolder->text();
 }
 
+Clock::Reading Form1::readClock() const
+{
+    return m_clock();
+}
+
 void Form1::setZoneText(const QString &zone)
 {
     m_zoneHolder->setText(zone);
     m_locationKnown = true;
+    // A user who has just moved their computer's zone and picks the new
+    // city gets its count at once, whatever the watcher has seen.
+    Clock::reloadZone();
 }
 
 Form2 &Form1::setupDialog()
@@ -166,8 +174,10 @@ void Form1::displayStep()
     const auto zone = Beat::readNumber(m_zoneHolder->text());
     if (!zone)
         return;
-    const QTime now = m_clock();
-    const auto count = Beat::beatCount(now.hour(), now.minute(), now.second(), *zone);
+    const Clock::Reading now = m_clock();
+    const QTime time = now.timeOfDay;
+    const auto count =
+        Beat::beatCount(time.hour(), time.minute(), time.second(), *zone, now.summerShiftSeconds);
     if (!count)
         return;
     const QString countText = Beat::numberText(*count);

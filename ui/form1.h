@@ -2,10 +2,9 @@
 // renewed every three seconds, with buttons to set the location and to exit.
 #pragma once
 
-#include "beat.h"
+#include "clock.h"
 
 #include <QPointer>
-#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -21,15 +20,19 @@ class Form1 : public QWidget
 
 public:
     // Where the window takes the time of day from; tests set their own.
-    using Clock = std::function<QTime()>;
+    using ClockSource = std::function<Clock::Reading()>;
 
-    explicit Form1(Clock clock = &Beat::localTimeOfDay, QWidget *parent = nullptr);
+    explicit Form1(ClockSource clock = &Clock::now, QWidget *parent = nullptr);
+
+    // The computer's clock now, as the count reads it.
+    Clock::Reading readClock() const;
 
     // The zone holder: the zone offset the whole program works with, in
     // minutes east of UTC, as text. It holds "0" until a location is
     // restored at start or confirmed in the setup dialog.
     QString zoneText() const;
-    // Confirms a location: from now on every tick shows the count for it.
+    // Confirms a location: from now on every tick shows the count for it,
+    // by the system's time-zone setting taken afresh.
     void setZoneText(const QString &zone);
 
     // The setup dialog, created hidden when it does not exist yet.
@@ -47,7 +50,8 @@ private:
     void displayStep();
     void showCount(const QString &countText);
 
-    Clock m_clock;
+    ClockSource m_clock;
+    Clock::ZoneWatcher m_zoneWatcher;
     QLabel *m_beatDisplay;      // Label1
     QPushButton *m_setupButton; // Command1
     QPushButton *m_exitButton;  // Command2
