@@ -1,4 +1,4 @@
-// Beat arithmetic and the rules for reading and writing numbers as text.
+// Beat arithmetic: a time of day and a zone offset to a beat count.
 //
 // A beat is a thousandth of a day. The count is taken from the time of day at
 // the user's location less the location's zone offset, so that every city
@@ -15,20 +15,6 @@
 
 namespace Beat {
 
-// Reads a text as a number: optional spaces, an optional "+" or "-", then
-// decimal digits with at most one decimal separator and at least one digit,
-// then optional spaces. Anything else (the empty text, exponents, group
-// separators, "inf", hex) is not a number. The value is the double nearest to
-// the decimal value.
-std::optional<double> readNumber(QStringView text, QStringView decimalPoint);
-// The same, with the decimal separator of the user's locale.
-std::optional<double> readNumber(QStringView text);
-
-// Rounds to the nearest whole number, halves to the even neighbour, so that
-// 2.5 beats shows as 2 and 7.5 as 8. A result outside the width fails.
-std::optional<std::int16_t> roundEven16(double value);
-std::optional<std::int32_t> roundEven32(double value);
-
 // The beat count of a time of day (hours in 24-hour form) at a location whose
 // zone offset is that many minutes east of UTC. A clock on summer time
 // stands ahead of the location's standard time by the shift, in seconds,
@@ -40,6 +26,4 @@ std::optional<std::int16_t> beatCount(double hours, double minutes, double secon
 std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
                                       QStringView zone);
 
-// A whole number as plain decimal text: "-" when negative, no leading zeros.
-QString numberText(std::int64_t value);
 } // namespace Beat

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <ctime>
+#include <functional>
 
 namespace Clock {
 
@@ -25,6 +26,9 @@ struct Reading
     // part of the year.
     int summerShiftSeconds = 0;
 };
+
+// Where the windows read the clock; tests give one of their own.
+using Source = std::function<Reading()>;
 
 // The clock at a moment, by the time-zone rules the C library holds now.
 Reading readingAt(std::time_t moment);

@@ -1,6 +1,7 @@
-#include "beat.h"
 #include "calculation.h"
+#include "localecheck.h"
 #include "locations.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QSet>
@@ -26,7 +27,7 @@ class TestCalculation : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { checkTheGivenLocale(); }
     void timeToBeats_data();
     void timeToBeats();
     void timeToBeatsChangesNothingOnFailure_data();
@@ -246,7 +247,7 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
     QCOMPARE(offsets.size(), 29);
     for (const QString &zone : std::as_const(offsets)) {
         for (int count = 0; count <= 999; ++count) {
-            const QString text = Beat::numberText(count);
+            const QString text = Numbers::numberText(count);
             const auto time = Calculation::beatsToTime({{}, {}, {}, text}, zone, shift);
             QVERIFY(time);
             const auto back = Calculation::timeToBeats(*time, zone, shift);
@@ -258,15 +259,6 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
             }
         }
     }
-}
-
-void TestCalculation::initTestCase()
-{
-    // The suite runs in a point and in a comma locale; make sure the
-    // locale it was given is the one in use.
-    if (qEnvironmentVariableIsSet("TEMPELO_TEST_DECIMAL_POINT"))
-        QCOMPARE(QLocale::system().decimalPoint(),
-                 qEnvironmentVariable("TEMPELO_TEST_DECIMAL_POINT"));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)
