@@ -15,9 +15,6 @@ namespace SettingsStore {
 
 namespace {
 
-constexpr auto organization = QLatin1StringView("Brennaforge");
-constexpr auto section = QLatin1StringView("Tempelo");
-
 // A copy of the program holds the store's lock only for the few
 // milliseconds of its own save. A lock held longer is not one of ours (a
 // folder of that name, a file another program left behind), and OK must not
@@ -100,6 +97,11 @@ bool writeLocation(const QString &storeName, const QString &land, const QString 
 
 } // namespace
 
+QString fileName()
+{
+    return openStore().fileName();
+}
+
 QString read(QLatin1StringView name)
 {
     const QVariant value = openStore().value(key(name));
@@ -112,7 +114,7 @@ QString read(QLatin1StringView name)
 
 bool saveLocation(const QString &land, const QString &city, const QString &zone)
 {
-    const QString storeName = openStore().fileName();
+    const QString storeName = fileName();
     if (writeLocation(storeName, land, city, zone))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
