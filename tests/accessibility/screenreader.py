@@ -71,17 +71,26 @@ class ScreenReader:
     def __init__(self):
         # Imported only now: the buses of this test's session are in the
         # environment from here on.
-        import pyatspi
         from gi.repository import Gio, GLib
-        self.pyatspi = pyatspi
-        self.context = GLib.MainContext.default()
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def call(name, path, interface, method, arguments):
+            return session.call_sync(name, path, interface, method, arguments, None,
+                                     Gio.DBusCallFlags.NONE, 5000, None).unpack()
+        # Until the launcher owns its name, asking for it would start a
+        # second one through D-Bus activation.
+        wait_for(lambda: call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner",
+                              GLib.Variant("(s)", ("org.a11y.Bus",)))[0],
+                 10, "the accessibility bus launcher is on the session bus")
         # Orca tells the desktop a screen reader runs; Qt then turns its
         # accessibility bridge on, in programs running and starting.
-        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                          "Set", GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
-                                                        GLib.Variant("b", True))),
-                          None, Gio.DBusCallFlags.NONE, 5000, None)
+        call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+             GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
+                                    GLib.Variant("b", True))))
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
         self.events = []
         pyatspi.Registry.registerEventListener(
             self._heard, "object:property-change:accessible-description",
