@@ -6,6 +6,7 @@ source scripts/common.sh
 
 ensure_packages "${build_packages[@]}" xvfb xauth \
     python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file \
+    lintian appstream man-db gzip \
     clang libclang-rt-14-dev
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
