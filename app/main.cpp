@@ -140,6 +140,11 @@ int main(int argc, char *argv[])
     // otherwise, the count is sent along with the drawing request.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // The menu entry carries the program's reverse-DNS name; on Wayland the
+    // window names it too, so that the desktop shows the entry's icon and
+    // name for the window. On X the window's class, "tempelo", is named in
+    // the entry instead.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brennaforge.tempelo"));
     QApplication app(argc, argv);
     // What the toolkit left over is the program's alone, and it takes
     // nothing but help and version.

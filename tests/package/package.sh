@@ -89,7 +89,8 @@ check "the program is stripped" \
     grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/bin/tempelo")"
 desktop="$usr/share/applications/org.brennaforge.tempelo.desktop"
 check "the menu entry is valid" desktop-file-validate "$desktop"
-for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'Categories=Utility;Clock;'; do
+for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'StartupWMClass=tempelo' \
+           'Categories=Utility;Clock;'; do
     check "the menu entry has $key" grep -qxF -- "$key" "$desktop"
 done
 for size in 16 32; do
