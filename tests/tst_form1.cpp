@@ -233,10 +233,7 @@ void TestForm1::wholeCountFitsTheDisplay()
     QFETCH(QTime, time);
     QFETCH(QString, count);
 
-    m_fixture->storeLocation(QString(), QString(), zone);
-    m_fixture->now = time;
-    m_fixture->start();
-    auto *display = m_fixture->mainControl<QLabel>("Label1");
+    auto *display = m_fixture->startShowing(zone, time);
     QCOMPARE(display->text(), count);
     QCOMPARE(display->geometry(), QRect(18, 0, 115, 57));
     const qreal width = display->contentsRect().width();
@@ -270,10 +267,7 @@ void TestForm1::screenReaderHearsTheCount()
     QFETCH(QTime, time);
     QFETCH(QString, spoken);
 
-    m_fixture->storeLocation(QString(), QString(), zone);
-    m_fixture->now = time;
-    m_fixture->start();
-    auto *display = m_fixture->mainControl<QLabel>("Label1");
+    auto *display = m_fixture->startShowing(zone, time);
     QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(display);
     QCOMPARE(heard->text(QAccessible::Name), u"Beat count"_s);
     QCOMPARE(heard->text(QAccessible::Description), spoken);

@@ -35,8 +35,6 @@ private slots:
     void enterAndEscapeChangeNothing();
     void typingInAFieldIsLimitedToItsLength();
     void altOConfirmsAChoiceMadeByKeyboard();
-    void altCOrEnterOnCancelDiscardsTheChoice_data();
-    void altCOrEnterOnCancelDiscardsTheChoice();
     void calculatorWorksAtTheConfirmedZone();
 
 private:
@@ -146,27 +144,34 @@ void TestForm2::okSavesTheLocationAndSetsTheZone()
 
 void TestForm2::cancelAndCloseBoxDiscardTheChoice_data()
 {
-    QTest::addColumn<bool>("byCancelButton");
-    QTest::newRow("cancel button") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("cancel button") << u"click Cancel"_s;
+    QTest::newRow("close box") << u"close"_s;
+    QTest::newRow("Alt+C") << u"Alt+C"_s;
+    QTest::newRow("Enter on the focused Cancel button") << u"Enter on Cancel"_s;
 }
 
 void TestForm2::cancelAndCloseBoxDiscardTheChoice()
 {
-    QFETCH(bool, byCancelButton);
+    QFETCH(QString, way);
     m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
     const QByteArray before = m_fixture->storeBytes();
-    Form2 &dialog = openDialog();
+    Form2 &dialog = openActiveDialog();
     QVERIFY(dialog.selectContinent(u"Australia"_s));
     QVERIFY(dialog.selectCity(u"Perth"_s));
 
-    if (byCancelButton)
-        m_fixture->dialogControl<QPushButton>("Command2")->click();
-    else
+    auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
+    if (way == u"click Cancel") {
+        cancel->click();
+    } else if (way == u"close") {
         dialog.close();
-    WindowFixture::settle();
-
-    QVERIFY(!m_fixture->dialog());
+    } else if (way == u"Alt+C") {
+        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    } else {
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+    }
+    QTRY_VERIFY(!m_fixture->dialog());
     QCOMPARE(m_fixture->form1().zoneText(), u"540"_s);
     QCOMPARE(m_fixture->storeBytes(), before);
 
@@ -356,31 +361,6 @@ void TestForm2::altOConfirmsAChoiceMadeByKeyboard()
     QTRY_VERIFY(!m_fixture->dialog());
     QCOMPARE(m_fixture->stored(u"land"_s), u"Africa"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
-}
-
-void TestForm2::altCOrEnterOnCancelDiscardsTheChoice_data()
-{
-    QTest::addColumn<bool>("byMnemonic");
-    QTest::newRow("Alt+C") << true;
-    QTest::newRow("Enter on the focused Cancel button") << false;
-}
-
-void TestForm2::altCOrEnterOnCancelDiscardsTheChoice()
-{
-    QFETCH(bool, byMnemonic);
-    m_fixture->storeLocation(u"Africa"_s, u"Cairo"_s, u"120"_s);
-    const QByteArray before = m_fixture->storeBytes();
-    Form2 &dialog = openActiveDialog();
-    QVERIFY(dialog.selectContinent(u"Asia"_s));
-    if (byMnemonic) {
-        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
-    } else {
-        auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
-        cancel->setFocus();
-        QTest::keyClick(cancel, Qt::Key_Return);
-    }
-    QTRY_VERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->storeBytes(), before);
 }
 
 void TestForm2::calculatorWorksAtTheConfirmedZone()

@@ -62,6 +62,14 @@ public:
         return *m_form1;
     }
     Form1 &form1() { return *m_form1; }
+    // Starts at a saved zone and a time of day, and gives the beat display.
+    QLabel *startShowing(const QString &zone, QTime time)
+    {
+        storeLocation(QString(), QString(), zone);
+        now = time;
+        start();
+        return mainControl<QLabel>("Label1");
+    }
 
     // The setup dialog, or null when it does not exist.
     Form2 *dialog() const { return m_form1->findChild<Form2 *>(QStringLiteral("Form2")); }
