@@ -15,14 +15,8 @@ version=$3
 cmake=$4
 build=$5
 
-if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
-    if command -v apt-get >/dev/null; then
-        echo "missing dpkg-shlibdeps: install it with apt-get install dpkg-dev file (./test.sh does)" >&2
-        exit 1
-    fi
-    echo "skipped: no dpkg on this machine, so no Debian package can be built"
-    exit 77
-fi
+source "$(dirname "$0")/requiredpkg.sh"
+require_dpkg_tools dpkg-deb dpkg-shlibdeps
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -14,14 +14,8 @@ cmake=$2
 cpack=$3
 build_type=${4:-RelWithDebInfo}
 
-if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-parsechangelog >/dev/null; then
-    if command -v apt-get >/dev/null; then
-        echo "missing dpkg-dev: install it with apt-get install dpkg-dev (./test.sh does)" >&2
-        exit 1
-    fi
-    echo "skipped: no dpkg on this machine, so no Debian package can be built"
-    exit 77
-fi
+source "$(dirname "$0")/requiredpkg.sh"
+require_dpkg_tools dpkg-deb dpkg-parsechangelog
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
