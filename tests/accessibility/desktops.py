@@ -6,138 +6,39 @@ read, all started in a temporary folder of the test's own and ended again by
 process id, also when a check fails or the test is killed.
 """
 
-import ctypes
 import glob
 import os
-import select
-import shutil
-import signal
 import subprocess
-import time
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import Desktop, Failure, X11Desktop, read_line, wait_for  # noqa: E402
 
 
-class Failure(Exception):
-    pass
+class AccessibleDesktop(Desktop):
+    """What both desktops add to their display: the buses a screen reader
+    listens on, and a place for what the test saves."""
 
-
-def wait_for(predicate, seconds, what, pump=lambda: time.sleep(0.05)):
-    """Waits until predicate gives something true and gives it back; pump
-    runs between tries (the screen reader's event loop, or a short sleep)."""
-    deadline = time.monotonic() + seconds
-    while True:
-        result = predicate()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"{what} (waited {seconds} s)")
-        pump()
-
-
-def die_with_this_test():
-    # If the test is killed outright (a CTest timeout), its children are
-    # asked to end too.
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def adopt_orphans():
-    # The buses and weston start helpers of their own (the accessibility
-    # bus's daemon, its registry, weston's shell); when their parent ends
-    # first they come to this process, which ends and reaps them.
-    PR_SET_CHILD_SUBREAPER = 36
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
-
-
-def children():
-    """The process ids whose parent is this process."""
-    found = []
-    for stat in glob.glob("/proc/[0-9]*/stat"):
-        try:
-            with open(stat) as file:
-                # The name in brackets may hold spaces; the parent follows it.
-                fields = file.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == os.getpid():
-            found.append(int(stat.split("/")[2]))
-    return found
-
-
-def end_process(pid):
-    """Asks a child to end, then makes it, and reaps it."""
-    try:
-        os.kill(pid, signal.SIGTERM)
-        deadline = time.monotonic() + 5
-        while os.waitpid(pid, os.WNOHANG) == (0, 0):
-            if time.monotonic() > deadline:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
-                break
-            time.sleep(0.05)
-    except ChildProcessError:
-        pass  # reaped already
-    except ProcessLookupError:
-        pass
-
-
-def read_line(reader, seconds, what):
-    """One line a starting server writes to a pipe when it is ready."""
-    line = b""
-    deadline = time.monotonic() + seconds
-    while not line.endswith(b"\n"):
-        if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
-            raise Failure(f"{what} did not say it was ready")
-        chunk = os.read(reader, 256)
-        if not chunk:
-            raise Failure(f"{what} ended before it was ready")
-        line += chunk
-    os.close(reader)
-    return line.decode().strip()
-
-
-class Desktop:
-    """What both desktops share: the folders, the processes, the buses."""
-
-    # Program name -> Debian package, for the one-line message when missing.
     TOOLS = {"dbus-daemon": "dbus", "/usr/libexec/at-spi-bus-launcher": "at-spi2-core"}
+    # Nothing of the caller's desktop, buses or Qt settings reaches the
+    # programs started here.
+    HIDDEN_PREFIXES = ("QT_", "DBUS_", "AT_SPI", "XDG_", "WAYLAND_")
 
     def __init__(self, scratch, output):
-        adopt_orphans()
-        self.scratch = scratch
+        super().__init__(scratch)
         self.output = output
-        self.processes = []
-        self.log = open(os.path.join(scratch, "desktop.log"), "w")
-        # Nothing of the caller's desktop, buses or Qt settings reaches the
-        # programs started here.
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("QT_", "DBUS_", "AT_SPI", "XDG_", "WAYLAND_"))
-                    and key not in ("DISPLAY", "XAUTHORITY", "SESSION_MANAGER")}
-        home = os.path.join(scratch, "home")
-        self.config = os.path.join(scratch, "config")
-        self.runtime = os.path.join(scratch, "runtime")
-        for folder in (home, self.config, self.runtime):
-            os.makedirs(folder, mode=0o700)
-        self.env.update(HOME=home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime)
 
     @classmethod
     def missing_tools(cls):
-        tools = {**Desktop.TOOLS, **cls.TOOLS}
-        missing = {tool: package for tool, package in tools.items() if not shutil.which(tool)}
+        missing = super().missing_tools()
         try:
             import pyatspi  # noqa: F401
         except ImportError:
             missing["pyatspi"] = "python3-pyatspi gir1.2-atspi-2.0"
         return missing
 
-    def start(self, command, **options):
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=self.log, stderr=self.log,
-                                   preexec_fn=die_with_this_test, **options)
-        self.processes.append(process)
-        return process
-
     def start_session(self):
-        self.start_display()
+        super().start_session()
         self.start_buses()
 
     def start_buses(self):
@@ -152,18 +53,8 @@ class Desktop:
         # The screen reader in this process speaks on the same buses.
         os.environ.update(self.env)
 
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        for pid in children():
-            end_process(pid)
-        self.log.close()
+    def banner(self):
+        return f"desktop: {self.name}"
 
     def screenshot(self):
         """Saves the screen as a PNG in the output folder; gives its path,
@@ -171,24 +62,11 @@ class Desktop:
         return None
 
 
-class X11Desktop(Desktop):
-    TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xprop": "x11-utils"}
+class AccessibleX11Desktop(AccessibleDesktop, X11Desktop):
     name = "X11 (Xvfb with openbox)"
 
-    def start_display(self):
-        reader, writer = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"], pass_fds=(writer,))
-        os.close(writer)
-        self.env["DISPLAY"] = ":" + read_line(reader, 15, "Xvfb")
-        self.env["QT_QPA_PLATFORM"] = "xcb"
-        self.start(["openbox", "--sm-disable"])
-        wait_for(lambda: "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-            capture_output=True, text=True).stdout, 10, "openbox manages the screen")
 
-
-class WaylandDesktop(Desktop):
+class WaylandDesktop(AccessibleDesktop):
     TOOLS = {"weston": "weston", "weston-screenshooter": "weston"}
     name = "Wayland (weston, headless)"
 
@@ -225,4 +103,4 @@ class WaylandDesktop(Desktop):
         return path
 
 
-DESKTOPS = {"x11": X11Desktop, "wayland": WaylandDesktop}
+DESKTOPS = {"x11": AccessibleX11Desktop, "wayland": WaylandDesktop}

@@ -17,7 +17,6 @@ import configparser
 import math
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -25,25 +24,17 @@ import tempfile
 import time
 from fractions import Fraction
 
-from desktops import DESKTOPS, Failure, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import (Failure, check, missing_tools_status, passed,  # noqa: E402
+                     run_on_desktop, wait_for)
+from desktops import DESKTOPS  # noqa: E402
 
-SKIPPED = 77
 PROGRAM_TITLE = "Tempelo V1.2"
 DIALOG_TITLE = "Setup (Tempelo)"
 STORE_NAME = "Brennaforge.conf"
 BERLIN = {"land": "Europe", "city": "Berlin", "zone": "60"}
 SPOKEN_COUNT = re.compile(r"(-?\d+) beats?")
 COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    passed(what)
-
-
-def passed(what):
-    print(f"ok: {what}", flush=True)
 
 
 def beat_count(seconds_since_epoch, zone):
@@ -275,6 +266,14 @@ def saved_berlin(desktop, reader, program):
     check(tempelo.exit() == 0, "Exit's Press action with the dialog open ends the program")
 
 
+def with_screen_reader(desktop, program):
+    """Both scenarios, read by one screen reader that listens from the
+    moment the buses run."""
+    reader = ScreenReader()
+    first_start(desktop, reader, program)
+    saved_berlin(desktop, reader, program)
+
+
 def main():
     if len(sys.argv) != 4 or sys.argv[1] not in DESKTOPS:
         print(f"usage: screenreader.py {'|'.join(DESKTOPS)} PATH_TO_TEMPELO OUTPUT_FOLDER",
@@ -282,36 +281,15 @@ def main():
         return 2
     kind, program, output = sys.argv[1:]
     desktop_class = DESKTOPS[kind]
-    missing = desktop_class.missing_tools()
-    if missing:
-        packages = " ".join(sorted(set(" ".join(missing.values()).split())))
-        if shutil.which("apt-get"):
-            print(f"missing {', '.join(missing)}: install them with apt-get install {packages}"
-                  " (./test.sh does)", file=sys.stderr)
-            return 1
-        print(f"skipped: {', '.join(missing)} cannot be installed on this machine")
-        return SKIPPED
+    status = missing_tools_status(desktop_class.missing_tools())
+    if status is not None:
+        return status
 
     os.makedirs(output, exist_ok=True)
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix=f"tempelo-screenreader-{kind}-") as scratch:
-        desktop = desktop_class(scratch, output)
-        try:
-            desktop.start_session()
-            print(f"desktop: {desktop.name}", flush=True)
-            reader = ScreenReader()
-            first_start(desktop, reader, program)
-            saved_berlin(desktop, reader, program)
-            return 0
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            desktop.log.flush()
-            with open(desktop.log.name) as log:
-                sys.stderr.write(log.read()[-4000:])
-            return 1
-        finally:
-            desktop.close()
+        return run_on_desktop(desktop_class(scratch, output), (with_screen_reader,), program)
 
 
 if __name__ == "__main__":

@@ -15,12 +15,9 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 
 import calendar
 import configparser
-import ctypes
 import math
 import os
 import re
-import select
-import shutil
 import signal
 import subprocess
 import sys
@@ -28,23 +25,14 @@ import tempfile
 import time
 from fractions import Fraction
 
-SKIPPED = 77
-TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool",
-         "xprop": "x11-utils", "xwininfo": "x11-utils"}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import (Failure, X11Desktop, check, missing_tools_status,  # noqa: E402
+                     run_on_desktop, wait_for)
+
 PROGRAM_TITLE = "Tempelo V1.2"
 COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
 DIALOG_TITLE = "Setup (Tempelo)"
 STORE_NAME = "Brennaforge.conf"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print(f"ok: {what}", flush=True)
 
 
 def summer_shift(t):
@@ -69,118 +57,36 @@ def counts_between(start, end, zone):
     return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
 
 
-def die_with_this_test():
-    # If this script is killed outright (a CTest timeout), its children are
-    # asked to end too; SIGTERM lets Xvfb remove its lock file.
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+class DrivenDesktop(X11Desktop):
+    """The X desktop as a user works it: keys through xdotool, titles, sizes
+    and window types through the X properties."""
 
-
-def wait_for(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while True:
-        result = predicate()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"{what} (waited {seconds} s)")
-        time.sleep(0.1)
-
-
-class Desktop:
-    """An X server with a window manager, and the programs run on it."""
-
-    def __init__(self, scratch):
-        self.scratch = scratch
-        self.processes = []
-        self.env = None
-        self.log = open(os.path.join(scratch, "desktop.log"), "w")
-
-    def start_session(self):
-        self.display = self._start_server()
-        # Nothing of the caller's desktop or Qt settings reaches the program.
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith("QT_") and key not in
-                    ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER")}
-        home = os.path.join(self.scratch, "home")
-        self.config = os.path.join(self.scratch, "config")
-        runtime = os.path.join(self.scratch, "runtime")
-        for folder in (home, self.config, runtime):
-            os.makedirs(folder, mode=0o700)
-        self.env.update(DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=self.config,
-                        XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
-        self.start(["openbox", "--sm-disable"])
-        wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                 10, "openbox manages the screen")
-
-    def _start_server(self):
-        reader, writer = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"], pass_fds=(writer,))
-        os.close(writer)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
-                raise Failure("Xvfb did not report a display number")
-            chunk = os.read(reader, 16)
-            if not chunk:
-                raise Failure("Xvfb ended before it was ready")
-            number += chunk
-        os.close(reader)
-        return ":" + number.decode().strip()
-
-    def start(self, command, **options):
-        process = subprocess.Popen(command, env=self.env,
-                                   stdin=subprocess.DEVNULL, stdout=self.log,
-                                   stderr=self.log, preexec_fn=die_with_this_test, **options)
-        self.processes.append(process)
-        return process
-
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        self.log.close()
-
-    def x(self, *command, may_fail=False):
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
-                                timeout=15)
-        if result.returncode != 0 and not may_fail:
-            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
-        return result.stdout.strip()
-
-    # What the window manager and a user see.
+    TOOLS = {"xdotool": "xdotool", "xwininfo": "x11-utils"}
 
     def windows(self, pid, title):
-        found = self.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
-                       "--name", "^" + re.escape(title) + "$", may_fail=True)
+        found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                         "--name", "^" + re.escape(title) + "$", may_fail=True)
         return found.split()
 
     def title(self, window):
-        return self.x("xdotool", "getwindowname", window)
+        return self.run("xdotool", "getwindowname", window)
 
     def client_size(self, window):
-        info = self.x("xwininfo", "-id", window)
+        info = self.run("xwininfo", "-id", window)
         width = re.search(r"^\s*Width: (\d+)", info, re.M).group(1)
         height = re.search(r"^\s*Height: (\d+)", info, re.M).group(1)
         return int(width), int(height)
 
     def properties(self, window):
-        return self.x("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE")
+        return self.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE")
 
     def activate(self, window):
-        self.x("xdotool", "windowactivate", "--sync", window)
-        wait_for(lambda: self.x("xdotool", "getactivewindow", may_fail=True) == window,
+        self.run("xdotool", "windowactivate", "--sync", window)
+        wait_for(lambda: self.run("xdotool", "getactivewindow", may_fail=True) == window,
                  5, f"window {window} takes the focus")
 
     def keys(self, *keys):
-        self.x("xdotool", "key", "--clearmodifiers", "--delay", "50", *keys)
+        self.run("xdotool", "key", "--clearmodifiers", "--delay", "50", *keys)
 
 
 class Tempelo:
@@ -196,9 +102,9 @@ class Tempelo:
         if self.process.poll() is not None:
             raise Failure(f"tempelo ended at start with status {self.process.returncode}")
         # The title is either the program's name or a count followed by it.
-        found = self.desktop.x("xdotool", "search", "--all", "--onlyvisible", "--pid",
-                               str(self.process.pid), "--name", re.escape(PROGRAM_TITLE),
-                               may_fail=True).split()
+        found = self.desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                 str(self.process.pid), "--name", re.escape(PROGRAM_TITLE),
+                                 may_fail=True).split()
         return found[0] if found else None
 
     def dialog(self):
@@ -314,50 +220,19 @@ def saved_berlin(desktop, program):
     check(store_contents(store) == saved, "exiting leaves the settings file as it was")
 
 
-def missing_tools():
-    return [tool for tool in TOOLS if not shutil.which(tool)]
-
-
 def main():
     if len(sys.argv) != 2:
         print("usage: realwindow.py PATH_TO_TEMPELO", file=sys.stderr)
         return 2
     program = sys.argv[1]
-    missing = missing_tools()
-    if missing:
-        packages = " ".join(sorted({TOOLS[tool] for tool in missing}))
-        if shutil.which("apt-get"):
-            print(f"missing {' '.join(missing)}: install them with apt-get install {packages}"
-                  " (./test.sh does)", file=sys.stderr)
-            return 1
-        print(f"skipped: {' '.join(missing)} cannot be installed on this machine")
-        return SKIPPED
+    status = missing_tools_status(DrivenDesktop.missing_tools())
+    if status is not None:
+        return status
 
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="tempelo-realwindow-") as scratch:
-        return run_on_desktop(scratch, program, first_start, saved_berlin)
-
-
-def run_on_desktop(scratch, program, *scenarios):
-    """Starts an X server with a window manager and runs each scenario on it
-    in turn: 0 when all hold, 1 at the first failure, shown with the end of
-    what the desktop's programs printed. The desktop ends either way."""
-    desktop = Desktop(scratch)
-    try:
-        desktop.start_session()
-        print(f"X server {desktop.display} with openbox", flush=True)
-        for scenario in scenarios:
-            scenario(desktop, program)
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        desktop.log.flush()
-        with open(desktop.log.name) as log:
-            sys.stderr.write(log.read()[-4000:])
-        return 1
-    finally:
-        desktop.close()
+        return run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin), program)
 
 
 if __name__ == "__main__":

@@ -25,11 +25,12 @@ import time
 from fractions import Fraction
 from zoneinfo import ZoneInfo
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import realwindow  # noqa: E402
-from realwindow import Failure, Tempelo, check, wait_for  # noqa: E402
+from desktop import SKIPPED, Failure, check, run_on_desktop, wait_for  # noqa: E402
+from realwindow import DrivenDesktop, Tempelo  # noqa: E402
 
-SKIPPED = 77
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
 
@@ -107,7 +108,7 @@ def berlin_saved_and_no_tz(desktop, program):
 
 
 def inside_namespace(program):
-    missing = realwindow.missing_tools()
+    missing = DrivenDesktop.missing_tools()
     if missing:
         print(f"missing {' '.join(missing)} (./test.sh installs them)", file=sys.stderr)
         return 1
@@ -117,8 +118,9 @@ def inside_namespace(program):
         subprocess.run(["cp", "-a", "/etc", etc], check=True)
         subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
         try:
-            return realwindow.run_on_desktop(scratch, program, berlin_saved_and_no_tz,
-                                             replaced_by_link, rewritten_in_place)
+            return run_on_desktop(DrivenDesktop(scratch),
+                                  (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place),
+                                  program)
         finally:
             subprocess.run(["umount", "/etc"])
 

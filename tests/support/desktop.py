@@ -1,0 +1,252 @@
+"""What the desktop tests share: checks that stop at the first failure, a
+desktop of the test's own and the programs run on it.
+
+A desktop here is a display server with its own HOME, XDG_CONFIG_HOME and
+XDG_RUNTIME_DIR in a temporary folder of the test's, so that the user's
+settings are never read or written. Everything started on it is ended again
+by process id, also when a check fails or the test is killed; no server and
+no helper of one outlives the test.
+"""
+
+import ctypes
+import glob
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+# CTest reads this exit status as a skip.
+SKIPPED = 77
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    passed(what)
+
+
+def passed(what):
+    print(f"ok: {what}", flush=True)
+
+
+def wait_for(predicate, seconds, what, pump=lambda: time.sleep(0.1)):
+    """Waits until predicate gives something true and gives it back; pump
+    runs between tries (a screen reader's event loop, or a short sleep)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} (waited {seconds} s)")
+        pump()
+
+
+def die_with_this_test():
+    # If the test is killed outright (a CTest timeout), its children are
+    # asked to end too; SIGTERM lets Xvfb remove its lock file.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def adopt_orphans():
+    # Servers and buses start helpers of their own (the accessibility bus's
+    # daemon, its registry, weston's shell); when their parent ends first
+    # they come to this process, which ends and reaps them.
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
+
+
+def children():
+    """The process ids whose parent is this process."""
+    found = []
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as file:
+                # The name in brackets may hold spaces; the parent follows it.
+                fields = file.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == os.getpid():
+            found.append(int(stat.split("/")[2]))
+    return found
+
+
+def end_process(pid):
+    """Asks a child to end, then makes it, and reaps it."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+        deadline = time.monotonic() + 5
+        while os.waitpid(pid, os.WNOHANG) == (0, 0):
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+                break
+            time.sleep(0.05)
+    except ChildProcessError:
+        pass  # reaped already
+    except ProcessLookupError:
+        pass
+
+
+def read_line(reader, seconds, what):
+    """One line a starting server writes to a pipe when it is ready."""
+    line = b""
+    deadline = time.monotonic() + seconds
+    while not line.endswith(b"\n"):
+        if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
+            raise Failure(f"{what} did not say it was ready")
+        chunk = os.read(reader, 256)
+        if not chunk:
+            raise Failure(f"{what} ended before it was ready")
+        line += chunk
+    os.close(reader)
+    return line.decode().strip()
+
+
+def missing_tools_status(missing):
+    """None when nothing is missing. Otherwise says what is missing and gives
+    the exit status: 1 where apt-get could install it (the test would
+    otherwise pass unseen), 77 (skipped) where it cannot."""
+    if not missing:
+        return None
+    names = ", ".join(missing)
+    if shutil.which("apt-get"):
+        packages = " ".join(sorted(set(" ".join(missing.values()).split())))
+        print(f"missing {names}: install them with apt-get install {packages}"
+              " (./test.sh does)", file=sys.stderr)
+        return 1
+    print(f"skipped: {names} cannot be installed on this machine")
+    return SKIPPED
+
+
+class Desktop:
+    """A display server's session of the test's own: its folders, its
+    environment, the processes started on it and their log."""
+
+    # Program name -> Debian package, for the one-line message when missing;
+    # each kind of desktop adds its own.
+    TOOLS = {}
+    # Nothing of the caller's desktop or Qt settings reaches the programs.
+    HIDDEN_PREFIXES = ("QT_",)
+    HIDDEN_NAMES = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER")
+
+    def __init__(self, scratch):
+        adopt_orphans()
+        self.scratch = scratch
+        self.processes = []
+        self.log = open(os.path.join(scratch, "desktop.log"), "w")
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(self.HIDDEN_PREFIXES) and key not in self.HIDDEN_NAMES}
+        self.home = os.path.join(scratch, "home")
+        self.config = os.path.join(scratch, "config")
+        self.runtime = os.path.join(scratch, "runtime")
+        for folder in (self.home, self.config, self.runtime):
+            os.makedirs(folder, mode=0o700)
+        self.env.update(HOME=self.home, XDG_CONFIG_HOME=self.config,
+                        XDG_RUNTIME_DIR=self.runtime)
+
+    @classmethod
+    def missing_tools(cls):
+        """Program name -> package, of the tools this desktop needs and the
+        machine lacks."""
+        tools = {}
+        for kind in reversed(cls.__mro__):
+            tools.update(vars(kind).get("TOOLS", {}))
+        return {tool: package for tool, package in tools.items() if not shutil.which(tool)}
+
+    def start_session(self):
+        self.start_display()
+
+    def start_display(self):
+        raise NotImplementedError
+
+    def banner(self):
+        """The line the test prints once the session runs."""
+        raise NotImplementedError
+
+    def start(self, command, **options):
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=self.log, stderr=self.log,
+                                   preexec_fn=die_with_this_test, **options)
+        self.processes.append(process)
+        return process
+
+    def run(self, *command, may_fail=False):
+        """Runs a tool on the desktop to its end and gives back what it printed."""
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                timeout=15)
+        if result.returncode != 0 and not may_fail:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def log_tail(self, length=4000):
+        self.log.flush()
+        with open(self.log.name) as log:
+            return log.read()[-length:]
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        for pid in children():
+            end_process(pid)
+        self.log.close()
+
+
+class X11Desktop(Desktop):
+    """Xvfb with openbox as the window manager."""
+
+    TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xprop": "x11-utils"}
+
+    def start_server(self):
+        """Starts Xvfb on a free display, which it names when it is ready."""
+        reader, writer = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
+                    "-nolisten", "tcp"], pass_fds=(writer,))
+        os.close(writer)
+        self.display = ":" + read_line(reader, 15, "Xvfb")
+        self.env["DISPLAY"] = self.display
+        return self.display
+
+    def start_display(self):
+        self.start_server()
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        self.start(["openbox", "--sm-disable"])
+        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                 may_fail=True),
+                 10, "openbox manages the screen")
+
+    def banner(self):
+        return f"X server {self.display} with openbox"
+
+
+def run_on_desktop(desktop, scenarios, *arguments):
+    """Starts the desktop's session and runs each scenario on it in turn, as
+    scenario(desktop, *arguments): 0 when all hold, 1 at the first failure,
+    shown with the end of what the desktop's programs printed. The desktop
+    ends either way."""
+    try:
+        desktop.start_session()
+        print(desktop.banner(), flush=True)
+        for scenario in scenarios:
+            scenario(desktop, *arguments)
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.stderr.write(desktop.log_tail())
+        return 1
+    finally:
+        desktop.close()
