@@ -13,8 +13,6 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the tools are missing and cannot be installed here.
 """
 
-import configparser
-import math
 import os
 import re
 import signal
@@ -22,38 +20,16 @@ import subprocess
 import sys
 import tempfile
 import time
-from fractions import Fraction
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import (Failure, check, missing_tools_status, passed,  # noqa: E402
                      run_on_desktop, wait_for)
 from desktops import DESKTOPS  # noqa: E402
+from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
+                     counts_between, saved_location)
 
-PROGRAM_TITLE = "Tempelo V1.2"
-DIALOG_TITLE = "Setup (Tempelo)"
-STORE_NAME = "Brennaforge.conf"
 BERLIN = {"land": "Europe", "city": "Berlin", "zone": "60"}
 SPOKEN_COUNT = re.compile(r"(-?\d+) beats?")
-COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
-
-
-def beat_count(seconds_since_epoch, zone):
-    """The count the program shows at that moment, from the local clock:
-    halves go to the even neighbour, as Python's round() of a Fraction does."""
-    t = time.localtime(seconds_since_epoch)
-    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec
-    return round(Fraction(seconds * 1000, 86400))
-
-
-def counts_between(start, end, zone):
-    """Every count the display can have shown for a moment from start to end."""
-    return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
-
-
-def saved_location(path):
-    store = configparser.ConfigParser(interpolation=None)
-    store.read(path, encoding="utf-8")
-    return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
 
 
 class ScreenReader:

@@ -13,9 +13,6 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
 """
 
-import calendar
-import configparser
-import math
 import os
 import re
 import signal
@@ -23,39 +20,12 @@ import subprocess
 import sys
 import tempfile
 import time
-from fractions import Fraction
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import (Failure, X11Desktop, check, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
-
-PROGRAM_TITLE = "Tempelo V1.2"
-COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
-DIALOG_TITLE = "Setup (Tempelo)"
-STORE_NAME = "Brennaforge.conf"
-
-
-def summer_shift(t):
-    """How far the local clock stands ahead of the zone's standard time: its
-    offset now less the smaller of its offsets on 1 January and 1 July."""
-    offsets = [time.localtime(calendar.timegm((t.tm_year, month, 1, 12, 0, 0))).tm_gmtoff
-               for month in (1, 7)]
-    return t.tm_gmtoff - min(offsets)
-
-
-def beat_count(seconds_since_epoch, zone):
-    """The count the program shows at that moment, from the local clock less
-    its summer-time shift: halves go to the even neighbour, as Python's
-    round() of a Fraction does."""
-    t = time.localtime(seconds_since_epoch)
-    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec - summer_shift(t)
-    return round(Fraction(seconds * 1000, 86400))
-
-
-def counts_between(start, end, zone):
-    """Every count the display can have shown for a moment from start to end."""
-    return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
-
+from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
+                     counts_between, saved_location)
 
 class DrivenDesktop(X11Desktop):
     """The X desktop as a user works it: keys through xdotool, titles, sizes
@@ -149,12 +119,6 @@ def store_contents(path):
         return None
     with open(path, "rb") as store:
         return store.read(), os.stat(path).st_mtime_ns
-
-
-def saved_location(path):
-    store = configparser.ConfigParser(interpolation=None)
-    store.read(path, encoding="utf-8")
-    return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
 
 
 def first_start(desktop, program):

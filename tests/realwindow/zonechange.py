@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import realwindow  # noqa: E402
 from desktop import SKIPPED, Failure, check, run_on_desktop, wait_for  # noqa: E402
+from program import STORE_NAME  # noqa: E402
 from realwindow import DrivenDesktop, Tempelo  # noqa: E402
 
 ZONES = "/usr/share/zoneinfo"
@@ -103,7 +104,7 @@ def rewritten_in_place(desktop, program):
 
 def berlin_saved_and_no_tz(desktop, program):
     desktop.env.pop("TZ", None)
-    with open(os.path.join(desktop.config, realwindow.STORE_NAME), "w") as store:
+    with open(os.path.join(desktop.config, STORE_NAME), "w") as store:
         store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
 
 

@@ -1,0 +1,43 @@
+"""What the tests that run the real program know of it: its titles, its
+settings file, and the count it shows at a moment."""
+
+import calendar
+import configparser
+import math
+import re
+import time
+from fractions import Fraction
+
+PROGRAM_TITLE = "Tempelo V1.2"
+COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
+DIALOG_TITLE = "Setup (Tempelo)"
+STORE_NAME = "Brennaforge.conf"
+
+
+def summer_shift(t):
+    """How far the local clock stands ahead of the zone's standard time: its
+    offset now less the smaller of its offsets on 1 January and 1 July."""
+    offsets = [time.localtime(calendar.timegm((t.tm_year, month, 1, 12, 0, 0))).tm_gmtoff
+               for month in (1, 7)]
+    return t.tm_gmtoff - min(offsets)
+
+
+def beat_count(seconds_since_epoch, zone):
+    """The count the program shows at that moment, from the local clock less
+    its summer-time shift: halves go to the even neighbour, as Python's
+    round() of a Fraction does."""
+    t = time.localtime(seconds_since_epoch)
+    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec - summer_shift(t)
+    return round(Fraction(seconds * 1000, 86400))
+
+
+def counts_between(start, end, zone):
+    """Every count the display can have shown for a moment from start to end."""
+    return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
+
+
+def saved_location(path):
+    """The three texts the settings file holds, as the program reads them."""
+    store = configparser.ConfigParser(interpolation=None)
+    store.read(path, encoding="utf-8")
+    return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
