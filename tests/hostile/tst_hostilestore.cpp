@@ -69,6 +69,30 @@ QByteArray savedFile(const QString &land, const QString &city, const QString &zo
     return "[Tempelo]\n" + savedLines(land, city, zone);
 }
 
+// The store's lock taken by something other than a copy of the program and
+// held for as long as this guard lives.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
 QString countTitle(const QString &count)
 {
     return count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s;
@@ -251,8 +275,15 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     }
     if (obstacle == Obstacle::FileWithoutReadPermission)
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
-    if (obstacle == Obstacle::FolderInTheLocksPlace)
+    // The store's lock is no file, so a folder of the old lock file's name
+    // blocks nothing by itself; held by something that never lets go, the
+    // lock makes OK give up within its second and change nothing.
+    std::optional<HeldLock> heldLock;
+    if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(m_folder->path()).mkdir(storeName + u".lock"_s));
+        heldLock.emplace(m_folder->path());
+        QVERIFY(heldLock->isHeld());
+    }
     std::optional<ReadOnlyFolder> readOnly;
     if (obstacle == Obstacle::ReadOnlyFolder) {
         readOnly.emplace(m_folder->path());
@@ -435,9 +466,9 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
         waitForSavesToEnd();
 
         const QByteArray bytes = storeBytes();
-        QVERIFY2(bytes == files[0] || bytes == files[1],
-                 qPrintable(u"after kill %1 the store held: "_s.arg(run) +
-                            QString::fromUtf8(bytes)));
+        QVERIFY2(
+            bytes == files[0] || bytes == files[1],
+            qPrintable(u"after kill %1 the store held: "_s.arg(run) + QString::fromUtf8(bytes)));
         QStringList extra = folderEntries();
         extra.removeAll(storeName);
         if (!extra.isEmpty()) {
