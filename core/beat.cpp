@@ -1,153 +1,37 @@
 #include "beat.h"
 
-#include <QLocale>
-
-#include <charconv>
-#include <cmath>
-#include <ctime>
-#include <limits>
-#include <string>
+#include "numbers.h"
 
 namespace Beat {
 
-namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-template <typename Int> std::optional<Int> roundEven(double value)
-{
-    // nearbyint rounds in the current mode, which is round-to-nearest-even
-    // unless someone changed it; the program never does.
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= double(std::numeric_limits<Int>::min()) &&
-          rounded <= double(std::numeric_limits<Int>::max())))
-        return std::nullopt; // also NaN
-    return static_cast<Int>(rounded);
-}
-
-QString systemDecimalPoint()
-{
-    return QLocale::system().decimalPoint();
-}
-
-} // namespace
-
-QTime localTimeOfDay()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local))
-        return QTime::currentTime();
-    return QTime(local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-std::optional<double> readNumber(QStringView text, QStringView decimalPoint)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-
-    // Rebuild the number in the plain ASCII form that from_chars reads, which
-    // follows no locale and gives the correctly rounded double.
-    std::string ascii;
-    ascii.reserve(std::size_t(end - begin) + 2);
-    qsizetype i = begin;
-    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-')
-            ascii += '-';
-        ++i;
-    }
-    bool sawDigit = false;
-    bool sawSeparator = false;
-    while (i < end) {
-        const QChar c = text[i];
-        if (isAsciiDigit(c)) {
-            ascii += char(c.unicode());
-            sawDigit = true;
-            ++i;
-        } else if (!sawSeparator && !decimalPoint.isEmpty() &&
-                   text.sliced(i).startsWith(decimalPoint)) {
-            ascii += '.';
-            sawSeparator = true;
-            i += decimalPoint.size();
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!sawDigit)
-        return std::nullopt;
-
-    double value = 0;
-    const char *first = ascii.data();
-    const char *last = first + ascii.size();
-    const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (ptr != last)
-        return std::nullopt;
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the doubles' range the nearest double is zero, for a value
-        // closer to zero than the smallest one, or infinity, for one past
-        // the largest; either with the text's sign.
-        const std::size_t firstSignificant = ascii.find_first_not_of("-0");
-        const bool belowOne =
-            firstSignificant == std::string::npos || ascii[firstSignificant] == '.';
-        value = belowOne ? 0.0 : std::numeric_limits<double>::infinity();
-        return ascii.front() == '-' ? -value : value;
-    }
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> readNumber(QStringView text)
-{
-    return readNumber(text, systemDecimalPoint());
-}
-
-std::optional<std::int16_t> roundEven16(double value)
-{
-    return roundEven<std::int16_t>(value);
-}
-
-std::optional<std::int32_t> roundEven32(double value)
-{
-    return roundEven<std::int32_t>(value);
-}
-
-std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone)
+std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone,
+                                      double summerShiftSeconds)
 {
     // One double operation per step, in this order: the zone offset comes
     // off the minutes, and the division by the seconds of a day comes last,
-    // so whole-number inputs are exact up to that one rounding.
+    // so whole-number inputs are exact up to that one rounding. Taking off
+    // no shift changes nothing, to the last bit. Nothing brings the result
+    // back into a day: just after midnight in summer the count is lower
+    // than it ever is in winter.
     const double a = hours * 3600.0;
     const double b = (minutes - zone) * 60.0;
-    const double t = (a + b) + seconds;
+    const double t = ((a + b) + seconds) - summerShiftSeconds;
     const double n = t * 1000.0;
     const double q = n / 86400.0;
-    return roundEven16(q);
+    return Numbers::roundEven16(q);
 }
 
 std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
                                       QStringView zone)
 {
-    const QString point = systemDecimalPoint();
-    const auto h = readNumber(hours, point);
-    const auto m = readNumber(minutes, point);
-    const auto s = readNumber(seconds, point);
-    const auto z = readNumber(zone, point);
+    const QString point = Numbers::systemDecimalPoint();
+    const auto h = Numbers::readNumber(hours, point);
+    const auto m = Numbers::readNumber(minutes, point);
+    const auto s = Numbers::readNumber(seconds, point);
+    const auto z = Numbers::readNumber(zone, point);
     if (!h || !m || !s || !z)
         return std::nullopt;
     return beatCount(*h, *m, *s, *z);
-}
-
-QString numberText(std::int64_t value)
-{
-    return QString::number(value);
 }
 
 } // namespace Beat

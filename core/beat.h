@@ -1,4 +1,4 @@
-// Beat arithmetic and the rules for reading and writing numbers as text.
+// Beat arithmetic: a time of day and a zone offset to a beat count.
 //
 // A beat is a thousandth of a day. The count is taken from the time of day at
 // the user's location less the location's zone offset, so that every city
@@ -9,41 +9,21 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTime>
 
 #include <cstdint>
 #include <optional>
 
 namespace Beat {
 
-// The computer's local time of day, hours in 24-hour form. Read through
-// the C library's cached time zone: QTime::currentTime() makes it look at
-// /etc/localtime on every call, which a clock that ticks all day need not.
-// A change of the system's time zone is seen at the next start.
-QTime localTimeOfDay();
-
-// Reads a text as a number: optional spaces, an optional "+" or "-", then
-// decimal digits with at most one decimal separator and at least one digit,
-// then optional spaces. Anything else (the empty text, exponents, group
-// separators, "inf", hex) is not a number. The value is the double nearest to
-// the decimal value.
-std::optional<double> readNumber(QStringView text, QStringView decimalPoint);
-// The same, with the decimal separator of the user's locale.
-std::optional<double> readNumber(QStringView text);
-
-// Rounds to the nearest whole number, halves to the even neighbour, so that
-// 2.5 beats shows as 2 and 7.5 as 8. A result outside the width fails.
-std::optional<std::int16_t> roundEven16(double value);
-std::optional<std::int32_t> roundEven32(double value);
-
 // The beat count of a time of day (hours in 24-hour form) at a location whose
-// zone offset is that many minutes east of UTC. Fails when the count leaves
-// the 16-bit range.
-std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone);
+// zone offset is that many minutes east of UTC. A clock on summer time
+// stands ahead of the location's standard time by the shift, in seconds,
+// which comes off like the zone offset. Fails when the count leaves the
+// 16-bit range.
+std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone,
+                                      double summerShiftSeconds = 0);
 // The same for texts, each read as a number; fails when one is not a number.
 std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
                                       QStringView zone);
 
-// A whole number as plain decimal text: "-" when negative, no leading zeros.
-QString numberText(std::int64_t value);
 } // namespace Beat

@@ -1,6 +1,7 @@
 #include "calculation.h"
 
 #include "beat.h"
+#include "numbers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,27 +20,27 @@ QString twoDigits(std::int64_t value)
 
 } // namespace
 
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
+std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, int summerShiftSeconds)
 {
     Fields result = fields;
 
     // Each check reads only its own field, and only when it is reached: hours
     // of 24 reset the time even when the minutes field holds letters.
-    const auto hours = Beat::readNumber(fields.hours);
+    const auto hours = Numbers::readNumber(fields.hours);
     if (!hours)
         return std::nullopt;
     if (*hours > 23) {
         result.hours = result.minutes = result.seconds = twoZeros;
         return result;
     }
-    const auto minutes = Beat::readNumber(fields.minutes);
+    const auto minutes = Numbers::readNumber(fields.minutes);
     if (!minutes)
         return std::nullopt;
     if (*minutes > 59) {
         result.minutes = result.seconds = twoZeros;
         return result;
     }
-    const auto seconds = Beat::readNumber(fields.seconds);
+    const auto seconds = Numbers::readNumber(fields.seconds);
     if (!seconds)
         return std::nullopt;
     if (*seconds > 59) {
@@ -47,28 +48,29 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone)
         return result;
     }
 
-    const auto zoneMinutes = Beat::readNumber(zone);
+    const auto zoneMinutes = Numbers::readNumber(zone);
     if (!zoneMinutes)
         return std::nullopt;
-    const auto count = Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes);
+    const auto count =
+        Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes, summerShiftSeconds);
     if (!count)
         return std::nullopt;
     // The count as the main window shows it: without its sign, -42 would
     // read as 42, another time of day two hours later.
-    result.beats = Beat::numberText(*count);
+    result.beats = Numbers::numberText(*count);
     return result;
 }
 
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
+std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, int summerShiftSeconds)
 {
-    const auto beats = Beat::readNumber(fields.beats);
-    const auto zoneMinutes = Beat::readNumber(zone);
+    const auto beats = Numbers::readNumber(fields.beats);
+    const auto zoneMinutes = Numbers::readNumber(zone);
     if (!beats || !zoneMinutes)
         return std::nullopt;
 
     // The whole seconds of the UTC day the count stands for; a second is
     // 1000 / 86400 of a beat.
-    const auto utcSeconds = Beat::roundEven32(*beats / (1000.0 / 86400.0));
+    const auto utcSeconds = Numbers::roundEven32(*beats / (1000.0 / 86400.0));
     if (!utcSeconds)
         return std::nullopt;
 
@@ -76,7 +78,7 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone)
     // of an hour shows the time a second early.
     // Below 2^53 every whole number of seconds is a double of its own.
     constexpr double exactLimit = 9007199254740992.0;
-    const double local = double(*utcSeconds) + *zoneMinutes * 60.0;
+    const double local = (double(*utcSeconds) + *zoneMinutes * 60.0) + summerShiftSeconds;
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
     const auto localSeconds = static_cast<std::int64_t>(std::nearbyint(local));

@@ -20,15 +20,21 @@ struct Fields
     friend bool operator==(const Fields &, const Fields &) = default;
 };
 
+// Both work on the wall-clock time at the location, as the user reads it
+// off any clock there: in summer that stands ahead of the location's
+// standard time by the summer-time shift, in seconds, of today.
+
 // A time of day at the location (hours in 24-hour form) to its beat count.
 // Hours above 23 reset the whole time to "00"; minutes or seconds above 59
 // reset the minutes and seconds. The beats field shows the count as the main
 // window does, sign included.
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone);
+std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone,
+                                  int summerShiftSeconds = 0);
 
 // A beat count to the time of day at the location, in whole seconds: hours,
 // minutes and seconds of two digits, except that hours past the location's
 // midnight are brought back into the day without a leading zero.
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone);
+std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone,
+                                  int summerShiftSeconds = 0);
 
 } // namespace Calculation

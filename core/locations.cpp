@@ -135,4 +135,10 @@ std::optional<QString> zoneLookup(QStringView city)
     return std::nullopt;
 }
 
+bool comesBefore(QStringView a, QStringView b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a.compare(b, Qt::CaseSensitive) < 0;
+}
+
 } // namespace Locations

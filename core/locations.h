@@ -22,6 +22,10 @@ std::optional<QStringList> cityList(QStringView continent);
 // The first city of a continent's list; nothing for an unknown name.
 std::optional<QString> defaultCity(QStringView continent);
 
+// The order the city list shows names in, the same in every locale: letters
+// compared without case first, then with it.
+bool comesBefore(QStringView a, QStringView b);
+
 // The zone offset text of a city of any continent ("60", "-360"); nothing
 // for a name that is no city of the table.
 std::optional<QString> zoneLookup(QStringView city);

@@ -5,7 +5,7 @@
 // Input: the first byte picks the decimal separator and whether the rest is
 // read as UTF-8 or as raw UTF-16 code units (which reach lone surrogates and
 // every other QChar); the rest is the text.
-#include "beat.h"
+#include "numbers.h"
 #include "numbergrammar.h"
 
 #include <QString>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const QString &point = separators[index];
 
-    const auto read = Beat::readNumber(text, point);
+    const auto read = Numbers::readNumber(text, point);
     const auto expected = NumberGrammar::read(text, point, grammarFor(index));
     if (read.has_value() != expected.has_value())
         fail(read ? "accepted a text outside the grammar" : "refused a text of the grammar", text,

@@ -1,6 +1,7 @@
-#include "beat.h"
 #include "calculation.h"
+#include "localecheck.h"
 #include "locations.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QSet>
@@ -26,7 +27,7 @@ class TestCalculation : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { checkTheGivenLocale(); }
     void timeToBeats_data();
     void timeToBeats();
     void timeToBeatsChangesNothingOnFailure_data();
@@ -35,6 +36,9 @@ private slots:
     void beatsToTime();
     void beatsToTimeChangesNothingOnFailure_data();
     void beatsToTimeChangesNothingOnFailure();
+    void convertsTheWallClockTimeInSummer_data();
+    void convertsTheWallClockTimeInSummer();
+    void beatsToTimeAndBackGivesTheCount_data();
     void beatsToTimeAndBackGivesTheCount();
 };
 
@@ -176,8 +180,61 @@ void TestCalculation::beatsToTimeChangesNothingOnFailure()
     QVERIFY(!Calculation::beatsToTime({u"12"_s, u"00"_s, u"00"_s, beats}, zone));
 }
 
+void TestCalculation::convertsTheWallClockTimeInSummer_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<Fields>("time");
+    QTest::addColumn<QString>("beats");
+    QTest::addColumn<Fields>("timeOfBeats");
+
+    auto row = [](const char *name, const QString &zone, int shift, const Fields &time,
+                  const QString &beats, const Fields &timeOfBeats) {
+        QTest::newRow(name) << zone << shift << time << beats << timeOfBeats;
+    };
+    // Each row: a time the location's clock shows and its count; then that
+    // count and the time it gives back, in whole seconds.
+    row("Sydney in December", u"600"_s, 3600, {u"15"_s, u"00"_s, u"00"_s, {}}, u"167"_s,
+        {u"15"_s, u"00"_s, u"29"_s, u"167"_s});
+    row("Berlin in July", u"60"_s, 3600, {u"14"_s, u"00"_s, u"00"_s, {}}, u"500"_s,
+        {u"14"_s, u"00"_s, u"00"_s, u"500"_s});
+    row("clock put back for a month", u"60"_s, -3600, {u"12"_s, u"00"_s, u"00"_s, {}}, u"500"_s,
+        {u"12"_s, u"00"_s, u"00"_s, u"500"_s});
+    // Just after midnight in summer the count is lower than in winter; the
+    // time of such a count lies before the location's midnight.
+    row("summer midnight far east", u"765"_s, 3600, {u"00"_s, u"00"_s, u"00"_s, {}}, u"-573"_s,
+        {u"23"_s, u"59"_s, u"53"_s, u"-573"_s});
+    row("below zero before eleven", u"600"_s, 3600, {u"10"_s, u"58"_s, u"34"_s, {}}, u"-1"_s,
+        {u"10"_s, u"58"_s, u"34"_s, u"-1"_s});
+}
+
+void TestCalculation::convertsTheWallClockTimeInSummer()
+{
+    QFETCH(QString, zone);
+    QFETCH(int, shift);
+    QFETCH(Fields, time);
+    QFETCH(QString, beats);
+    QFETCH(Fields, timeOfBeats);
+
+    const auto count = Calculation::timeToBeats(time, zone, shift);
+    QVERIFY(count);
+    QCOMPARE(count->beats, beats);
+    const auto back = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, zone, shift);
+    QVERIFY(back);
+    QCOMPARE(*back, timeOfBeats);
+}
+
+void TestCalculation::beatsToTimeAndBackGivesTheCount_data()
+{
+    QTest::addColumn<int>("shift");
+    QTest::newRow("standard time") << 0;
+    QTest::newRow("summer time") << 3600;
+    QTest::newRow("clock put back") << -3600;
+}
+
 void TestCalculation::beatsToTimeAndBackGivesTheCount()
 {
+    QFETCH(int, shift);
     // Every count the field admits, at every offset the table holds: the
     // time shown converts back to the same count, or to the count a day
     // away where the time crossed the location's midnight.
@@ -190,10 +247,10 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
     QCOMPARE(offsets.size(), 29);
     for (const QString &zone : std::as_const(offsets)) {
         for (int count = 0; count <= 999; ++count) {
-            const QString text = Beat::numberText(count);
-            const auto time = Calculation::beatsToTime({{}, {}, {}, text}, zone);
+            const QString text = Numbers::numberText(count);
+            const auto time = Calculation::beatsToTime({{}, {}, {}, text}, zone, shift);
             QVERIFY(time);
-            const auto back = Calculation::timeToBeats(*time, zone);
+            const auto back = Calculation::timeToBeats(*time, zone, shift);
             QVERIFY(back);
             const int again = back->beats.toInt();
             if (again != count && again != count - 1000 && again != count + 1000) {
@@ -202,15 +259,6 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
             }
         }
     }
-}
-
-void TestCalculation::initTestCase()
-{
-    // The suite runs in a point and in a comma locale; make sure the
-    // locale it was given is the one in use.
-    if (qEnvironmentVariableIsSet("TEMPELO_TEST_DECIMAL_POINT"))
-        QCOMPARE(QLocale::system().decimalPoint(),
-                 qEnvironmentVariable("TEMPELO_TEST_DECIMAL_POINT"));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)

@@ -16,6 +16,7 @@ private slots:
 
     void convertsByKeyboardAtTheHeldZone();
     void failedConversionChangesNoField();
+    void convertsTheClocksTimeInSummer();
     void longCountsAreShownWhole_data();
     void longCountsAreShownWhole();
     void typingStaysWithinTheLimitAfterALongCount();
@@ -79,6 +80,28 @@ void TestCalculator::convertsByKeyboardAtTheHeldZone()
     QCOMPARE(field("Text4")->text(), u"-42"_s);
     m_fixture->dialogControl<QPushButton>("Command5")->click();
     QCOMPARE(texts(), (QStringList{u"23"_s, u"59"_s, u"31"_s, u"-42"_s}));
+}
+
+void TestCalculator::convertsTheClocksTimeInSummer()
+{
+    // Sydney in December, on summer time: the time the clock shows gives
+    // the count the main window shows.
+    m_fixture->storeLocation(u"Australia"_s, u"Sydney"_s, u"600"_s);
+    m_fixture->now = QTime(15, 8, 0);
+    m_fixture->summerShift = 3600;
+    openDialog();
+    const QString shown = m_fixture->beatDisplay();
+    QCOMPARE(shown, u"172"_s);
+    field("Text1")->setText(u"15"_s);
+    field("Text2")->setText(u"08"_s);
+    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    QCOMPARE(field("Text4")->text(), shown);
+
+    field("Text2")->setText(u"00"_s);
+    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    QCOMPARE(field("Text4")->text(), u"167"_s);
+    m_fixture->dialogControl<QPushButton>("Command5")->click();
+    QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
 }
 
 void TestCalculator::failedConversionChangesNoField()

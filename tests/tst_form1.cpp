@@ -21,6 +21,7 @@ private slots:
     void eachTickShowsTheCurrentCount();
     void timerTicksEveryThreeSeconds();
     void utcCityShowsItsCount();
+    void summerTimeShowsTheWorldsCount();
     void confirmingACityMendsAZoneThatIsNotANumber();
     void wholeCountFitsTheDisplay_data();
     void wholeCountFitsTheDisplay();
@@ -177,6 +178,23 @@ void TestForm1::utcCityShowsItsCount()
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
     QCOMPARE(form.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+}
+
+void TestForm1::summerTimeShowsTheWorldsCount()
+{
+    // Sydney in December: the clock shows 15:08 on summer time, an hour
+    // ahead of the standard time the table's offset is for; 04:08 UTC.
+    m_fixture->storeLocation(u"Australia"_s, u"Sydney"_s, u"600"_s);
+    m_fixture->now = QTime(15, 8, 0);
+    m_fixture->summerShift = 3600;
+    Form1 &form = m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), u"172"_s);
+    QCOMPARE(form.windowTitle(), u"172 Beats (Tempelo V1.2)"_s);
+
+    // Back on standard time the same wall-clock time is an hour later.
+    m_fixture->summerShift = 0;
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"214"_s);
 }
 
 void TestForm1::confirmingACityMendsAZoneThatIsNotANumber()

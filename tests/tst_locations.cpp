@@ -1,5 +1,5 @@
-#include "beat.h"
 #include "locations.h"
+#include "numbers.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -130,7 +130,7 @@ void TestLocations::everyCityIsUniqueWithACanonicalOffset()
             names.insert(city);
             const QString zone = *Locations::zoneLookup(city);
             QVERIFY2(canonical.match(zone).hasMatch(), qPrintable(city));
-            const double minutes = *Beat::readNumber(zone, u".");
+            const double minutes = *Numbers::readNumber(zone, u".");
             QVERIFY2(minutes >= -600 && minutes <= 765, qPrintable(city));
             offsets.insert(zone);
         }

@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     SettingsStore::saveLocation(QStringLiteral("Europe"), QStringLiteral("Berlin"),
                                 QStringLiteral("60"));
 
-    Form1 mainWindow([] { return QTime(14, 0, 0); });
+    Form1 mainWindow([] { return Clock::Reading{QTime(14, 0, 0)}; });
     mainWindow.show();
     Form2 &dialog = mainWindow.setupDialog();
     dialog.show();

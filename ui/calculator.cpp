@@ -1,106 +1,20 @@
 #include "calculator.h"
 
 #include "fitfont.h"
-#include "form1.h"
 #include "look.h"
+#include "spacedcaption.h"
 #include "twips.h"
+#include "typedlengthlimit.h"
+#include "zoneholder.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QValidator>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Limits only what the user types: a text the calculator writes itself,
-// such as a four-digit count, is shown whole, and the user may shorten it
-// but never type it longer. (QLineEdit's own maximum length would cut the
-// written text.)
-class TypedLengthLimit : public QValidator
-{
-public:
-    TypedLengthLimit(qsizetype limit, QObject *parent)
-        : QValidator(parent), m_limit(limit), m_allowed(limit)
-    {
-    }
-
-    // Before the calculator writes a text of that length.
-    void allowWritten(qsizetype length) const { m_allowed = std::max(m_limit, length); }
-
-    State validate(QString &input, int &) const override
-    {
-        if (input.size() > m_allowed)
-            return Invalid;
-        // What the user shortened stays short.
-        m_allowed = std::max(m_limit, input.size());
-        return Acceptable;
-    }
-
-private:
-    qsizetype m_limit;
-    mutable qsizetype m_allowed;
-};
-
-// A caption that wraps like a typewriter: spaces take room like any other
-// character, so a run of spaces carries the words behind it down to a lower
-// line instead of hanging off the end of the first one.
-class SpacedCaption : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QFontMetricsF metrics(font());
-        const QRectF area = contentsRect();
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        qreal baseline = area.top() + metrics.ascent();
-        for (const QString &line : lines(metrics, area.width())) {
-            // The spaces a line starts with carried the words down; they need
-            // not indent them.
-            qsizetype indent = 0;
-            while (indent < line.size() && line[indent] == u' ')
-                ++indent;
-            painter.drawText(QPointF(area.left(), baseline), line.sliced(indent));
-            baseline += metrics.lineSpacing();
-        }
-    }
-
-private:
-    QStringList lines(const QFontMetricsF &metrics, qreal width) const
-    {
-        QStringList result;
-        QString line;
-        const QString caption = text();
-        for (qsizetype start = 0; start < caption.size();) {
-            // A word, or a single space.
-            qsizetype end = start + 1;
-            if (caption[start] != u' ') {
-                while (end < caption.size() && caption[end] != u' ')
-                    ++end;
-            }
-            const QString piece = caption.sliced(start, end - start);
-            if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > width) {
-                result.append(line);
-                line.clear();
-            }
-            line += piece;
-            start = end;
-        }
-        if (!line.isEmpty())
-            result.append(line);
-        return result;
-    }
-};
 
 // The width a field has for its text: inside its frame, less the small
 // margin a line edit keeps on either side and the room for the cursor.
@@ -153,8 +67,8 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QRect
 
 } // namespace
 
-Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
-    : ClassicFrame(u"Calculate"_s, parent), m_mainWindow(mainWindow),
+Calculator::Calculator(const ZoneHolder &zone, Clock::Source clock, QWidget *parent)
+    : ClassicFrame(u"Calculate"_s, parent), m_zone(zone), m_clock(std::move(clock)),
       m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
       m_hours(makeField(u"Text1"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285), this)),
       m_hoursSeparator(makeSeparator(u"Label2"_s, Twips::rect(1170, 240, 105, 255), this)),
@@ -183,12 +97,12 @@ Calculator::Calculator(const Form1 &mainWindow, QWidget *parent)
 
 void Calculator::onCommand3Click()
 {
-    showResult(Calculation::timeToBeats(fields(), m_mainWindow.zoneText()));
+    showResult(Calculation::timeToBeats(fields(), m_zone.text(), m_clock().summerShiftSeconds));
 }
 
 void Calculator::onCommand5Click()
 {
-    showResult(Calculation::beatsToTime(fields(), m_mainWindow.zoneText()));
+    showResult(Calculation::beatsToTime(fields(), m_zone.text(), m_clock().summerShiftSeconds));
 }
 
 Calculation::Fields Calculator::fields() const

@@ -1,10 +1,11 @@
 // The Calculate frame of the setup dialog: a time of day at the user's
 // location to a beat count, and a beat count back to a time of day, at the
-// zone offset the main window holds.
+// zone offset the program holds and on the clock's summer time of today.
 #pragma once
 
 #include "calculation.h"
 #include "classicframe.h"
+#include "clock.h"
 
 #include <QList>
 
@@ -13,14 +14,14 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Form1;
+class ZoneHolder;
 
 class Calculator : public ClassicFrame
 {
     Q_OBJECT
 
 public:
-    Calculator(const Form1 &mainWindow, QWidget *parent);
+    Calculator(const ZoneHolder &zone, Clock::Source clock, QWidget *parent);
 
     // The fields and buttons in the order the tab key visits them.
     QList<QWidget *> tabOrder() const;
@@ -32,7 +33,8 @@ private:
     Calculation::Fields fields() const;
     void showResult(const std::optional<Calculation::Fields> &result);
 
-    const Form1 &m_mainWindow;
+    const ZoneHolder &m_zone;
+    Clock::Source m_clock;
     QLabel *m_fieldCaption;       // Label4
     QLineEdit *m_hours;           // Text1
     QLabel *m_hoursSeparator;     // Label2

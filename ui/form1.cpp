@@ -1,10 +1,11 @@
 #include "form1.h"
 
 #include "beat.h"
+#include "choice.h"
 #include "fitfont.h"
 #include "form2.h"
-#include "locations.h"
 #include "look.h"
+#include "numbers.h"
 #include "settingsstore.h"
 #include "stopwatchicon.h"
 #include "twips.h"
@@ -25,13 +26,13 @@ constexpr int tickMilliseconds = 3000;
 
 } // namespace
 
-Form1::Form1(Clock clock, QWidget *parent)
+Form1::Form1(Clock::Source clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
       m_setupButton(new QPushButton(u"S&etup..."_s, this)),
-      m_exitButton(new QPushButton(u"E&xit"_s, this)), m_zoneHolder(new QLabel(u"0"_s, this)),
+      m_exitButton(new QPushButton(u"E&xit"_s, this)), m_zoneLabel(new QLabel(m_zone.text(), this)),
       m_tick(new QTimer(this))
 {
     setObjectName(u"Form1"_s);
@@ -64,9 +65,9 @@ Form1::Form1(Clock clock, QWidget *parent)
     setTabOrder(m_setupButton, m_exitButton);
     m_setupButton->setFocus();
 
-    m_zoneHolder->setObjectName(u"Label2"_s);
-    m_zoneHolder->setGeometry(Twips::rect(0, 120, 915, 255));
-    m_zoneHolder->setVisible(false);
+    m_zoneLabel->setObjectName(u"Label2"_s);
+    m_zoneLabel->setGeometry(Twips::rect(0, 120, 915, 255));
+    m_zoneLabel->setVisible(false);
 
     m_tick->setObjectName(u"Timer1"_s);
     m_tick->setInterval(tickMilliseconds);
@@ -74,6 +75,7 @@ Form1::Form1(Clock clock, QWidget *parent)
     connect(m_setupButton, &QPushButton::clicked, this, &Form1::onCommand1Click);
     connect(m_exitButton, &QPushButton::clicked, this, &Form1::onCommand2Click);
     connect(m_tick, &QTimer::timeout, this, &Form1::onTimer1Timer);
+    connect(&m_zone, &ZoneHolder::written, this, &Form1::onZoneWritten);
     m_tick->start();
 
     onForm1Load();
@@ -81,19 +83,13 @@ Form1::Form1(Clock clock, QWidget *parent)
 
 QString Form1::zoneText() const
 {
-    return m_zoneHolder->text();
-}
-
-void Form1::setZoneText(const QString &zone)
-{
-    m_zoneHolder->setText(zone);
-    m_locationKnown = true;
+    return m_zone.text();
 }
 
 Form2 &Form1::setupDialog()
 {
     if (!m_setupDialog)
-        m_setupDialog = new Form2(*this);
+        m_setupDialog = new Form2(m_zone, m_clock, this);
     return *m_setupDialog;
 }
 
@@ -102,14 +98,15 @@ void Form1::onForm1Load()
     const QString land = SettingsStore::read(SettingsStore::landKey);
     const QString city = SettingsStore::read(SettingsStore::cityKey);
     const QString zone = SettingsStore::read(SettingsStore::zoneKey);
-    // A saved name the table no longer knows ends the restoring here: the
-    // display stays blank until the user confirms a location.
-    if (!land.isEmpty() && !setupDialog().selectContinent(land))
-        return;
-    if (!city.isEmpty() && !setupDialog().selectCity(city))
-        return;
-    if (!zone.isEmpty())
-        setZoneText(zone);
+    const Choice::Restored restored = Choice::atStart(land, city, zone);
+    if (restored.makesDialog)
+        setupDialog();
+    if (restored.continent)
+        setupDialog().selectContinent(*restored.continent);
+    if (restored.city)
+        setupDialog().selectCity(*restored.city);
+    if (restored.zone)
+        m_zone.setText(*restored.zone);
     displayStep();
 }
 
@@ -120,25 +117,14 @@ void Form1::onTimer1Timer()
 
 void Form1::onCommand1Click()
 {
-    QString land = SettingsStore::read(SettingsStore::landKey);
-    QString city = SettingsStore::read(SettingsStore::cityKey);
-    if (land.isEmpty())
-        land = u"Europe"_s;
-    if (city.isEmpty())
-        city = u"Berlin"_s;
-
+    const QString land = SettingsStore::read(SettingsStore::landKey);
+    const QString city = SettingsStore::read(SettingsStore::cityKey);
+    const Choice::Location choice = Choice::whenSetupOpens(land, city);
     Form2 &dialog = setupDialog();
-    if (!dialog.selectContinent(land)) {
-        // Settings edited by hand may name a continent the table does not
-        // know; the user still gets a dialog to choose a location in.
-        dialog.selectContinent(u"Europe"_s);
-        dialog.selectCity(u"Berlin"_s);
-    } else if (!dialog.selectCity(city)) {
-        // Selecting the continent the open dialog already shows refills
-        // nothing, so a city the user chose there would stay; the
-        // continent's default city replaces it.
-        dialog.selectCity(*Locations::defaultCity(land));
-    }
+    dialog.selectContinent(choice.continent);
+    // Selecting the continent the open dialog already shows refills
+    // nothing, so a city the user chose there without OK is replaced here.
+    dialog.selectCity(choice.city);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
@@ -163,14 +149,16 @@ void Form1::displayStep()
 {
     if (!m_locationKnown)
         return;
-    const auto zone = Beat::readNumber(m_zoneHolder->text());
+    const auto zone = Numbers::readNumber(m_zone.text());
     if (!zone)
         return;
-    const QTime now = m_clock();
-    const auto count = Beat::beatCount(now.hour(), now.minute(), now.second(), *zone);
+    const Clock::Reading now = m_clock();
+    const QTime time = now.timeOfDay;
+    const auto count =
+        Beat::beatCount(time.hour(), time.minute(), time.second(), *zone, now.summerShiftSeconds);
     if (!count)
         return;
-    const QString countText = Beat::numberText(*count);
+    const QString countText = Numbers::numberText(*count);
     showCount(countText);
     setWindowTitle(countText + countTitleSuffix);
 }
@@ -182,4 +170,13 @@ void Form1::showCount(const QString &countText)
     m_beatDisplay->setFont(
         fittedFont(Look::beatDisplayFont(), countText, m_beatDisplay->contentsRect().width()));
     m_beatDisplay->setText(countText);
+}
+
+void Form1::onZoneWritten(const QString &zone)
+{
+    m_zoneLabel->setText(zone);
+    m_locationKnown = true;
+    // A user who has just moved their computer to another zone and picks
+    // the new city gets its count at once, whatever the watcher has seen.
+    Clock::reloadZone();
 }

@@ -2,13 +2,11 @@
 // renewed every three seconds, with buttons to set the location and to exit.
 #pragma once
 
-#include "beat.h"
+#include "clock.h"
+#include "zoneholder.h"
 
 #include <QPointer>
-#include <QTime>
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -20,17 +18,13 @@ class Form1 : public QWidget
     Q_OBJECT
 
 public:
-    // Where the window takes the time of day from; tests set their own.
-    using Clock = std::function<QTime()>;
+    // The window takes the time of day from the clock given; tests give
+    // their own.
+    explicit Form1(Clock::Source clock = &Clock::now, QWidget *parent = nullptr);
 
-    explicit Form1(Clock clock = &Beat::localTimeOfDay, QWidget *parent = nullptr);
-
-    // The zone holder: the zone offset the whole program works with, in
-    // minutes east of UTC, as text. It holds "0" until a location is
-    // restored at start or confirmed in the setup dialog.
+    // The zone offset the whole program works with, as the zone holder
+    // holds it.
     QString zoneText() const;
-    // Confirms a location: from now on every tick shows the count for it.
-    void setZoneText(const QString &zone);
 
     // The setup dialog, created hidden when it does not exist yet.
     Form2 &setupDialog();
@@ -46,12 +40,15 @@ private:
 
     void displayStep();
     void showCount(const QString &countText);
+    void onZoneWritten(const QString &zone);
 
-    Clock m_clock;
+    Clock::Source m_clock;
+    Clock::ZoneWatcher m_zoneWatcher;
+    ZoneHolder m_zone;
     QLabel *m_beatDisplay;      // Label1
     QPushButton *m_setupButton; // Command1
     QPushButton *m_exitButton;  // Command2
-    QLabel *m_zoneHolder;       // Label2
+    QLabel *m_zoneLabel;        // Label2, shows the zone holder
     QTimer *m_tick;             // Timer1
     QPointer<Form2> m_setupDialog;
     // Until a location is known the display stays blank; from then on it

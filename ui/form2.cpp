@@ -2,12 +2,12 @@
 
 #include "calculator.h"
 #include "classicframe.h"
-#include "form1.h"
 #include "locations.h"
 #include "look.h"
 #include "settingsstore.h"
 #include "stopwatchicon.h"
 #include "twips.h"
+#include "zoneholder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,14 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The city list is alphabetical by a fixed rule, the same in every locale:
-// letters compared without case first, then with it.
-bool comesBefore(const QString &a, const QString &b)
-{
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
 
 bool selectItem(QComboBox *list, const QString &text)
 {
@@ -38,16 +30,16 @@ bool selectItem(QComboBox *list, const QString &text)
 
 } // namespace
 
-Form2::Form2(Form1 &mainWindow)
-    : QWidget(&mainWindow,
+Form2::Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow)
+    : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_mainWindow(mainWindow), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
+      m_zone(zone), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
       m_cityList(new QComboBox(m_locationFrame)), m_continentList(new QComboBox(m_locationFrame)),
       m_instruction(
           new QLabel(u"Please choose your location and a city next to you."_s, m_locationFrame)),
       m_okButton(new QPushButton(u"&OK"_s, this)),
       m_cancelButton(new QPushButton(u"Can&cel"_s, this)),
-      m_calculator(new Calculator(mainWindow, this))
+      m_calculator(new Calculator(zone, std::move(clock), this))
 {
     setObjectName(u"Form2"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -131,7 +123,7 @@ void Form2::onCombo1Click()
     // The list is alphabetical whatever the table's order; the table's
     // first city is the continent's default.
     QStringList sorted = *cities;
-    std::ranges::sort(sorted, comesBefore);
+    std::ranges::sort(sorted, Locations::comesBefore);
     m_cityList->clear();
     m_cityList->addItems(sorted);
     selectCity(cities->front());
@@ -140,10 +132,10 @@ void Form2::onCombo1Click()
 void Form2::onCommand1Click()
 {
     if (const auto zone = Locations::zoneLookup(cityText()))
-        m_mainWindow.setZoneText(*zone);
+        m_zone.setText(*zone);
     // A failed save is reported on standard error; the new location holds
     // for this run all the same.
-    SettingsStore::saveLocation(continentText(), cityText(), m_mainWindow.zoneText());
+    SettingsStore::saveLocation(continentText(), cityText(), m_zone.text());
     close();
 }
 

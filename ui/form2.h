@@ -2,6 +2,8 @@
 // It also holds the time and beat calculator.
 #pragma once
 
+#include "clock.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -9,16 +11,18 @@ class ClassicFrame;
 class QLabel;
 class QPushButton;
 class Calculator;
-class Form1;
+class ZoneHolder;
 
 class Form2 : public QWidget
 {
     Q_OBJECT
 
 public:
-    // A hidden tool window of the main window; OK, Cancel and the close box
-    // destroy it, so every opening starts from fresh controls.
-    explicit Form2(Form1 &mainWindow);
+    // A hidden tool window of the given main window; OK, Cancel and the
+    // close box destroy it, so every opening starts from fresh controls.
+    // OK confirms the chosen city's zone in the zone holder and saves the
+    // location; the calculator reads the holder and the clock.
+    Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow);
 
     // Select an item by its exact text; false, changing nothing, when the
     // list has no such item. Selecting a continent refills the city list
@@ -35,7 +39,7 @@ private:
     void onCommand1Click();
     void onCommand2Click();
 
-    Form1 &m_mainWindow;
+    ZoneHolder &m_zone;
     ClassicFrame *m_locationFrame; // Frame1
     QComboBox *m_cityList;         // Combo2
     QComboBox *m_continentList;    // Combo1

@@ -294,7 +294,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     const QStringList entriesBefore = folderEntries();
 
     // The program starts and shows what it can make of the file.
-    m_form1 = std::make_unique<Form1>([clock] { return clock; });
+    m_form1 = std::make_unique<Form1>([clock] { return Clock::Reading{clock}; });
     QCOMPARE(m_form1->zoneText(), zoneHeld);
     QLabel *display = m_form1->findChild<QLabel *>(u"Label1"_s);
     QVERIFY(display);

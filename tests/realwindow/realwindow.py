@@ -13,6 +13,7 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
 """
 
+import calendar
 import configparser
 import ctypes
 import math
@@ -46,11 +47,20 @@ def check(condition, what):
     print(f"ok: {what}", flush=True)
 
 
+def summer_shift(t):
+    """How far the local clock stands ahead of the zone's standard time: its
+    offset now less the smaller of its offsets on 1 January and 1 July."""
+    offsets = [time.localtime(calendar.timegm((t.tm_year, month, 1, 12, 0, 0))).tm_gmtoff
+               for month in (1, 7)]
+    return t.tm_gmtoff - min(offsets)
+
+
 def beat_count(seconds_since_epoch, zone):
-    """The count the program shows at that moment, from the local clock:
-    halves go to the even neighbour, as Python's round() of a Fraction does."""
+    """The count the program shows at that moment, from the local clock less
+    its summer-time shift: halves go to the even neighbour, as Python's
+    round() of a Fraction does."""
     t = time.localtime(seconds_since_epoch)
-    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec
+    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec - summer_shift(t)
     return round(Fraction(seconds * 1000, 86400))
 
 

@@ -59,7 +59,7 @@ public:
 
     Form1 &start()
     {
-        m_form1 = std::make_unique<Form1>([this] { return now; });
+        m_form1 = std::make_unique<Form1>([this] { return Clock::Reading{now, summerShift}; });
         return *m_form1;
     }
     Form1 &form1() { return *m_form1; }
@@ -90,6 +90,8 @@ public:
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     QTime now{14, 0, 0};
+    // How far the clock stands ahead of standard time: an hour in summer.
+    int summerShift = 0;
 
 private:
     QTemporaryDir m_folder;

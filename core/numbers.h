@@ -1,0 +1,34 @@
+// The rules for reading and writing numbers as text, the same for every
+// window: the zone offset and the calculator's fields are texts, and what the
+// user sees depends on how they are read and written.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace Numbers {
+
+// Reads a text as a number: optional spaces, an optional "+" or "-", then
+// decimal digits with at most one decimal separator and at least one digit,
+// then optional spaces. Anything else (the empty text, exponents, group
+// separators, "inf", hex) is not a number. The value is the double nearest to
+// the decimal value.
+std::optional<double> readNumber(QStringView text, QStringView decimalPoint);
+// The same, with the decimal separator of the user's locale.
+std::optional<double> readNumber(QStringView text);
+
+// Rounds to the nearest whole number, halves to the even neighbour, so that
+// 2.5 beats shows as 2 and 7.5 as 8. A result outside the width fails.
+std::optional<std::int16_t> roundEven16(double value);
+std::optional<std::int32_t> roundEven32(double value);
+
+// A whole number as plain decimal text: "-" when negative, no leading zeros.
+QString numberText(std::int64_t value);
+
+// The user's decimal separator.
+QString systemDecimalPoint();
+
+} // namespace Numbers

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""A change of the computer's time zone while the program runs.
+
+    zonechange.py PATH_TO_TEMPELO
+
+In a mount namespace of its own, with a copy of /etc in the place of /etc
+and no TZ variable, starts the real program on its own X server with a
+saved Berlin and then moves the computer to New York: once as timedatectl
+does it, a new link put in the place of /etc/localtime, and once with
+/etc/localtime a plain file rewritten in place. Each time the title must
+show New York's count within 4 s. The machine's own /etc is never touched.
+
+Exit status 0 when every check holds, 1 at the first one that does not, and
+77 (skipped) where no private mount namespace can be made (it needs root).
+"""
+
+import datetime
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from fractions import Fraction
+from zoneinfo import ZoneInfo
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realwindow  # noqa: E402
+from realwindow import Desktop, Failure, Tempelo, check, wait_for  # noqa: E402
+
+SKIPPED = 77
+ZONES = "/usr/share/zoneinfo"
+LOCALTIME = "/etc/localtime"
+
+
+def count_in_zone(moment, zone_name, zone):
+    """The count at a moment on a computer set to the named zone, worked out
+    from the zone rules by Python's own reading of them."""
+    rules = ZoneInfo(zone_name)
+    local = datetime.datetime.fromtimestamp(moment, rules)
+    standard = min(datetime.datetime(local.year, month, 1, 12, tzinfo=datetime.timezone.utc)
+                   .astimezone(rules).utcoffset() for month in (1, 7))
+    shift = int((local.utcoffset() - standard).total_seconds())
+    seconds = local.hour * 3600 + (local.minute - zone) * 60 + local.second - shift
+    return round(Fraction(seconds * 1000, 86400))
+
+
+def wait_for_zone(tempelo, zone_name, since, seconds, what):
+    def counts():
+        return {count_in_zone(s, zone_name, 60) for s in range(int(since), int(time.time()) + 2)}
+    try:
+        wait_for(lambda: tempelo.count_in_title() in counts(), seconds, what)
+    except Failure:
+        raise Failure(f"{what}: the title is {tempelo.desktop.title(tempelo.main)!r}, "
+                      f"expected a count of {sorted(counts())}")
+    print(f"ok: {what}: {tempelo.desktop.title(tempelo.main)!r}", flush=True)
+
+
+def zone_bytes(name):
+    with open(os.path.join(ZONES, name), "rb") as zone:
+        return zone.read()
+
+
+def replaced_by_link(desktop, program):
+    """As timedatectl does it: a new link, renamed over the old one."""
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    tempelo = Tempelo(desktop, program)
+    wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                  "/etc/localtime links to Berlin: the title shows Berlin's count")
+    os.symlink(os.path.join(ZONES, "America/New_York"), LOCALTIME + ".new")
+    os.rename(LOCALTIME + ".new", LOCALTIME)
+    moved = time.time()
+    wait_for_zone(tempelo, "America/New_York", moved, 4,
+                  "a new link to New York in its place: within 4 s the title follows")
+    check(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+def rewritten_in_place(desktop, program):
+    """/etc/localtime a plain file, overwritten with another zone's rules."""
+    os.remove(LOCALTIME)
+    with open(LOCALTIME, "wb") as zone:
+        zone.write(zone_bytes("Europe/Berlin"))
+    tempelo = Tempelo(desktop, program)
+    wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                  "/etc/localtime holds Berlin's rules: the title shows Berlin's count")
+    inode = os.stat(LOCALTIME).st_ino
+    # The C library takes a rewritten file afresh only when its time of
+    # change has moved on by a whole second since it was last read.
+    time.sleep(1.2)
+    with open(LOCALTIME, "r+b") as zone:
+        zone.truncate(0)
+        zone.write(zone_bytes("America/New_York"))
+    moved = time.time()
+    check(os.stat(LOCALTIME).st_ino == inode, "the file was rewritten in place")
+    wait_for_zone(tempelo, "America/New_York", moved, 4,
+                  "New York's rules written into it: within 4 s the title follows")
+    check(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+def inside_namespace(program):
+    missing = realwindow.missing_tools()
+    if missing:
+        print(f"missing {' '.join(missing)} (./test.sh installs them)", file=sys.stderr)
+        return 1
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix="tempelo-zonechange-") as scratch:
+        etc = os.path.join(scratch, "etc")
+        subprocess.run(["cp", "-a", "/etc", etc], check=True)
+        subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
+        desktop = Desktop(scratch)
+        try:
+            desktop.start_session()
+            desktop.env.pop("TZ", None)
+            with open(os.path.join(desktop.config, realwindow.STORE_NAME), "w") as store:
+                store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+            replaced_by_link(desktop, program)
+            rewritten_in_place(desktop, program)
+            return 0
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            desktop.log.flush()
+            with open(desktop.log.name) as log:
+                sys.stderr.write(log.read()[-4000:])
+            return 1
+        finally:
+            desktop.close()
+            subprocess.run(["umount", "/etc"])
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
+        return inside_namespace(sys.argv[2])
+    if len(sys.argv) != 2:
+        print("usage: zonechange.py PATH_TO_TEMPELO", file=sys.stderr)
+        return 2
+    unshare = shutil.which("unshare")
+    if os.geteuid() != 0 or not unshare or subprocess.run(
+            [unshare, "--mount", "true"], capture_output=True).returncode != 0:
+        print("skipped: no private mount namespace here (unshare --mount needs root)")
+        return SKIPPED
+    return subprocess.run([unshare, "--mount", "--propagation", "private", sys.executable,
+                           os.path.abspath(__file__), "--inside", sys.argv[1]]).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
