@@ -30,9 +30,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr auto organization = QLatin1StringView("Brennaforge");
-constexpr auto section = QLatin1StringView("Tempelo");
-
 // A copy of the program holds the store's lock only for the few
 // milliseconds of its own save, and a copy that dies lets go of it at once.
 // A lock held longer is not one of ours, and OK must not freeze the window
@@ -332,7 +329,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 // between them; it shares the folder's lock and holds it until it is done.
 // Only async-signal-safe calls happen in the child.
 bool putInPlace(int folder, int draft, bool unnamed, const QByteArray &draftName,
-                const QByteArray &fileName)
+                const QByteArray &targetName)
 {
     char unnamedPath[64];
     std::snprintf(unnamedPath, sizeof unnamedPath, "/proc/self/fd/%d", draft);
@@ -342,7 +339,7 @@ bool putInPlace(int folder, int draft, bool unnamed, const QByteArray &draftName
                 0 &&
             ::linkat(draft, "", folder, draftName.constData(), AT_EMPTY_PATH) != 0)
             return false;
-        if (::renameat(folder, draftName.constData(), folder, fileName.constData()) == 0)
+        if (::renameat(folder, draftName.constData(), folder, targetName.constData()) == 0)
             return true;
         ::unlinkat(folder, draftName.constData(), 0);
         return false;
@@ -385,10 +382,10 @@ bool writeLocation(const QString &storeName, const QString &land, const QString 
     if (!folder.isValid() || !lockFolder(folder.get()))
         return false;
 
-    const QByteArray fileName = QFile::encodeName(target.fileName());
-    const QByteArray draftName = fileName + QFile::encodeName(draftSuffix);
+    const QByteArray targetName = QFile::encodeName(target.fileName());
+    const QByteArray draftName = targetName + QFile::encodeName(draftSuffix);
     struct stat old;
-    const bool oldExists = ::fstatat(folder.get(), fileName.constData(), &old, 0) == 0;
+    const bool oldExists = ::fstatat(folder.get(), targetName.constData(), &old, 0) == 0;
     // What cannot be read cannot be carried over, so it is not replaced.
     if (oldExists &&
         (!S_ISREG(old.st_mode) || !QFile(target.absoluteFilePath()).open(QIODevice::ReadOnly)))
@@ -432,10 +429,15 @@ bool writeLocation(const QString &storeName, const QString &land, const QString 
             ::unlinkat(folder.get(), draftName.constData(), 0);
         return false;
     }
-    return putInPlace(folder.get(), draft.get(), unnamed, draftName, fileName);
+    return putInPlace(folder.get(), draft.get(), unnamed, draftName, targetName);
 }
 
 } // namespace
+
+QString fileName()
+{
+    return openStore().fileName();
+}
 
 QString read(QLatin1StringView name)
 {
@@ -449,7 +451,7 @@ QString read(QLatin1StringView name)
 
 bool saveLocation(const QString &land, const QString &city, const QString &zone)
 {
-    const QString storeName = openStore().fileName();
+    const QString storeName = fileName();
     if (writeLocation(storeName, land, city, zone))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));

@@ -10,9 +10,16 @@
 
 namespace SettingsStore {
 
+// Where the settings live: the organisation's own file, group Tempelo.
+inline constexpr auto organization = QLatin1StringView("Brennaforge");
+inline constexpr auto section = QLatin1StringView("Tempelo");
+
 inline constexpr auto landKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto zoneKey = QLatin1StringView("zone");
+
+// The settings file's path.
+QString fileName();
 
 // The stored text of a key, or the empty text when nothing is stored.
 // Reading never creates anything.

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer into a folder of its own, and runs the suite
 # there headless. Any report, a leak included, fails the run.
 #   scripts/sanitizers.sh [BUILD_FOLDER]      (build-asan unless given)
-# The Debian package test is left out: it checks what cpack makes of a
+# The Debian package tests are left out: they check what cpack makes of a
 # build, and a sanitized build is never packaged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +26,4 @@ build_program "$folder" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$folder" --output-on-failure \
-    --parallel "$(nproc)" --exclude-regex '^package$'
+    --parallel "$(nproc)" --exclude-regex '^package(_reproducible)?$'

@@ -1,8 +1,6 @@
-#include "windowfixture.h"
+#include "calculatorfixture.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +9,7 @@ class TestCalculator : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_fixture = std::make_unique<WindowFixture>(); }
+    void init() { m_fixture = std::make_unique<CalculatorFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
     void convertsByKeyboardAtTheHeldZone();
@@ -22,128 +20,103 @@ private slots:
     void typingStaysWithinTheLimitAfterALongCount();
 
 private:
-    Form2 &openDialog()
-    {
-        Form1 &form = m_fixture->start();
-        form.show();
-        m_fixture->mainControl<QPushButton>("Command1")->click();
-        Form2 &dialog = *m_fixture->dialog();
-        QApplication::setActiveWindow(&dialog);
-        if (!QTest::qWaitForWindowActive(&dialog))
-            qFatal("the setup dialog did not become active");
-        return dialog;
-    }
-    QLineEdit *field(const char *name) const { return m_fixture->dialogControl<QLineEdit>(name); }
-    QStringList texts() const
-    {
-        return {field("Text1")->text(), field("Text2")->text(), field("Text3")->text(),
-                field("Text4")->text()};
-    }
+    QLineEdit *field(const char *name) const { return m_fixture->field(name); }
+    QStringList texts() const { return m_fixture->texts(); }
+    void click(const char *name) const { m_fixture->button(name)->click(); }
     static void typeAndTab(const QString &text)
     {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 
-    std::unique_ptr<WindowFixture> m_fixture;
+    std::unique_ptr<CalculatorFixture> m_fixture;
 };
 
 void TestCalculator::convertsByKeyboardAtTheHeldZone()
 {
-    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form2 &dialog = openDialog();
-    // A city chosen but not confirmed does not change the zone used.
-    QVERIFY(dialog.selectContinent(u"Asia"_s));
+    Calculator &calculator = m_fixture->start(u"60"_s);
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
 
-    // From the city list: continent list, OK, Cancel, then the hours.
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The focus starts on the hours; typing replaces their text, as after
+    // the tab key brought the focus there.
     QCOMPARE(QApplication::focusWidget(), field("Text1"));
+    field("Text1")->selectAll();
     typeAndTab(u"14"_s);
     typeAndTab(u"00"_s);
     typeAndTab(u"29"_s);
-    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(&calculator, Qt::Key_T, Qt::AltModifier);
     QTRY_COMPARE(field("Text4")->text(), u"542"_s);
 
     QCOMPARE(QApplication::focusWidget(), field("Text4"));
     QTest::keyClick(field("Text4"), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field("Text4"), u"500"_s);
-    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(&calculator, Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(texts(), (QStringList{u"13"_s, u"00"_s, u"00"_s, u"500"_s}));
 
-    // Midnight at the location, as the dialog opens: the sign stays.
-    m_fixture->dialogControl<QPushButton>("Command2")->click();
-    WindowFixture::settle();
-    openDialog();
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    // Midnight at the location, as a new calculator opens: the sign stays.
+    m_fixture->start(u"60"_s);
+    click("Command3");
     QCOMPARE(field("Text4")->text(), u"-42"_s);
-    m_fixture->dialogControl<QPushButton>("Command5")->click();
+    click("Command5");
     QCOMPARE(texts(), (QStringList{u"23"_s, u"59"_s, u"31"_s, u"-42"_s}));
-}
-
-void TestCalculator::convertsTheClocksTimeInSummer()
-{
-    // Sydney in December, on summer time: the time the clock shows gives
-    // the count the main window shows.
-    m_fixture->storeLocation(u"Australia"_s, u"Sydney"_s, u"600"_s);
-    m_fixture->now = QTime(15, 8, 0);
-    m_fixture->summerShift = 3600;
-    openDialog();
-    const QString shown = m_fixture->beatDisplay();
-    QCOMPARE(shown, u"172"_s);
-    field("Text1")->setText(u"15"_s);
-    field("Text2")->setText(u"08"_s);
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
-    QCOMPARE(field("Text4")->text(), shown);
-
-    field("Text2")->setText(u"00"_s);
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
-    QCOMPARE(field("Text4")->text(), u"167"_s);
-    m_fixture->dialogControl<QPushButton>("Command5")->click();
-    QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
 }
 
 void TestCalculator::failedConversionChangesNoField()
 {
-    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"abc"_s);
-    openDialog();
+    m_fixture->start(u"abc"_s);
     field("Text1")->setText(u"12"_s);
     field("Text4")->setText(u"500"_s);
     const QStringList before = texts();
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
-    m_fixture->dialogControl<QPushButton>("Command5")->click();
+    click("Command3");
+    click("Command5");
     QCOMPARE(texts(), before);
 
     // Hours past the day reset the time whatever the zone holds.
     field("Text1")->setText(u"24"_s);
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    click("Command3");
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"500"_s}));
+}
+
+void TestCalculator::convertsTheClocksTimeInSummer()
+{
+    // Sydney in December, on summer time: the time the clock shows, 15:08,
+    // gives the count of that moment, the one the main window shows then.
+    m_fixture->now = QTime(15, 8, 0);
+    m_fixture->summerShift = 3600;
+    m_fixture->start(u"600"_s);
+    m_fixture->setTime(u"15"_s, u"08"_s, u"00"_s);
+    click("Command3");
+    QCOMPARE(field("Text4")->text(), u"172"_s);
+
+    field("Text2")->setText(u"00"_s);
+    click("Command3");
+    QCOMPARE(field("Text4")->text(), u"167"_s);
+    click("Command5");
+    QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
 }
 
 void TestCalculator::longCountsAreShownWhole_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("count");
-    QTest::newRow("1083") << u"-360"_s << u"20"_s << u"1083"_s;
-    QTest::newRow("-531") << u"765"_s << u"00"_s << u"-531"_s;
-    QTest::newRow("1417") << u"-600"_s << u"23"_s << u"1417"_s;
+    QTest::newRow("1083") << u"-360"_s << u"20"_s << u"00"_s << u"00"_s << u"1083"_s;
+    QTest::newRow("-531") << u"765"_s << u"00"_s << u"00"_s << u"00"_s << u"-531"_s;
+    QTest::newRow("1417") << u"-600"_s << u"23"_s << u"59"_s << u"59"_s << u"1417"_s;
 }
 
 void TestCalculator::longCountsAreShownWhole()
 {
     QFETCH(QString, zone);
     QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
     QFETCH(QString, count);
-    m_fixture->storeLocation(QString(), QString(), zone);
-    openDialog();
-    field("Text1")->setText(hours);
-    if (hours == u"23") {
-        field("Text2")->setText(u"59"_s);
-        field("Text3")->setText(u"59"_s);
-    }
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    m_fixture->start(zone);
+    m_fixture->setTime(hours, minutes, seconds);
+    click("Command3");
     QLineEdit *beats = field("Text4");
     QCOMPARE(beats->text(), count);
     // The whole text lies inside the field, nothing scrolled out of sight:
@@ -160,10 +133,9 @@ void TestCalculator::longCountsAreShownWhole()
 
 void TestCalculator::typingStaysWithinTheLimitAfterALongCount()
 {
-    m_fixture->storeLocation(QString(), QString(), u"-360"_s);
-    openDialog();
+    m_fixture->start(u"-360"_s);
     field("Text1")->setText(u"20"_s);
-    m_fixture->dialogControl<QPushButton>("Command3")->click();
+    click("Command3");
     QLineEdit *beats = field("Text4");
     QCOMPARE(beats->text(), u"1083"_s);
 

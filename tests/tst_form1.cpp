@@ -25,6 +25,8 @@ private slots:
     void confirmingACityMendsAZoneThatIsNotANumber();
     void wholeCountFitsTheDisplay_data();
     void wholeCountFitsTheDisplay();
+    void screenReaderHearsTheCount_data();
+    void screenReaderHearsTheCount();
 
     void setupOnEmptyStoreSelectsEuropeBerlin();
     void setupSelectsSavedLocationAgainWhileOpen();
@@ -247,6 +249,34 @@ void TestForm1::wholeCountFitsTheDisplay()
         QCOMPARE(display->font().pointSizeF(), 42.75);
     else
         QVERIFY(display->font().pointSizeF() < 42.75);
+}
+
+void TestForm1::screenReaderHearsTheCount_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("many") << u"60"_s << QTime(14, 0, 0) << u"542 beats"_s;
+    QTest::newRow("zero") << u"60"_s << QTime(0, 59, 59) << u"0 beats"_s;
+    QTest::newRow("one") << u"0"_s << QTime(0, 1, 27) << u"1 beat"_s;
+    QTest::newRow("minus one") << u"60"_s << QTime(0, 58, 33) << u"-1 beat"_s;
+    QTest::newRow("negative") << u"540"_s << QTime(8, 0, 0) << u"-42 beats"_s;
+}
+
+void TestForm1::screenReaderHearsTheCount()
+{
+    QFETCH(QString, zone);
+    QFETCH(QTime, time);
+    QFETCH(QString, spoken);
+
+    m_fixture->storeLocation(QString(), QString(), zone);
+    m_fixture->now = time;
+    m_fixture->start();
+    auto *display = m_fixture->mainControl<QLabel>("Label1");
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(display);
+    QCOMPARE(heard->text(QAccessible::Name), u"Beat count"_s);
+    QCOMPARE(heard->text(QAccessible::Description), spoken);
 }
 
 void TestForm1::setupOnEmptyStoreSelectsEuropeBerlin()

@@ -30,7 +30,14 @@ private slots:
 
     void windowLayout();
     void controlsSayWhatTheyAre();
-    void keyboard();
+    void tabVisitsEveryControlFromTheCityList();
+    void listsCannotBeTypedInto();
+    void enterAndEscapeChangeNothing();
+    void typingInAFieldIsLimitedToItsLength();
+    void altOConfirmsAChoiceMadeByKeyboard();
+    void altCOrEnterOnCancelDiscardsTheChoice_data();
+    void altCOrEnterOnCancelDiscardsTheChoice();
+    void calculatorWorksAtTheConfirmedZone();
 
 private:
     Form2 &openDialog()
@@ -39,6 +46,14 @@ private:
         form.show();
         m_fixture->mainControl<QPushButton>("Command1")->click();
         return *m_fixture->dialog();
+    }
+    Form2 &openActiveDialog()
+    {
+        Form2 &dialog = openDialog();
+        QApplication::setActiveWindow(&dialog);
+        if (!QTest::qWaitForWindowActive(&dialog))
+            qFatal("the setup dialog did not become active");
+        return dialog;
     }
     QComboBox *cityList() const { return m_fixture->dialogControl<QComboBox>("Combo2"); }
     QComboBox *continentList() const { return m_fixture->dialogControl<QComboBox>("Combo1"); }
@@ -290,11 +305,9 @@ void TestForm2::controlsSayWhatTheyAre()
     }
 }
 
-void TestForm2::keyboard()
+void TestForm2::tabVisitsEveryControlFromTheCityList()
 {
-    Form2 &dialog = openDialog();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    Form2 &dialog = openActiveDialog();
     QCOMPARE(QApplication::focusWidget(), cityList());
 
     const char *tabOrder[] = {"Combo1", "Command1", "Command2", "Text1",    "Text2",
@@ -303,23 +316,38 @@ void TestForm2::keyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1StringView(name));
     }
+    QVERIFY(dialog.isVisible());
+}
 
-    // The lists cannot be typed into; Enter and Escape change nothing.
+void TestForm2::listsCannotBeTypedInto()
+{
+    Form2 &dialog = openActiveDialog();
     QTest::keyClicks(cityList(), u"zzz"_s);
     QVERIFY(items(cityList()).contains(dialog.cityText()));
+}
+
+void TestForm2::enterAndEscapeChangeNothing()
+{
+    Form2 &dialog = openActiveDialog();
     QTest::keyClick(cityList(), Qt::Key_Return);
     QTest::keyClick(cityList(), Qt::Key_Escape);
     QTest::keyClick(m_fixture->dialogControl<QLineEdit>("Text1"), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QVERIFY(m_fixture->storeIsEmpty());
+}
 
-    // Typing in a field is limited to its length.
+void TestForm2::typingInAFieldIsLimitedToItsLength()
+{
+    openActiveDialog();
     auto *hours = m_fixture->dialogControl<QLineEdit>("Text1");
     hours->selectAll();
     QTest::keyClicks(hours, u"123"_s);
     QCOMPARE(hours->text(), u"12"_s);
+}
 
-    // Choosing by keyboard, then Alt+O confirms.
+void TestForm2::altOConfirmsAChoiceMadeByKeyboard()
+{
+    Form2 &dialog = openActiveDialog();
     continentList()->setFocus();
     QTest::keyClick(continentList(), Qt::Key_Down); // from Europe to Africa
     QCOMPARE(dialog.continentText(), u"Africa"_s);
@@ -328,25 +356,54 @@ void TestForm2::keyboard()
     QTRY_VERIFY(!m_fixture->dialog());
     QCOMPARE(m_fixture->stored(u"land"_s), u"Africa"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
+}
 
-    // Alt+C cancels; Enter on the focused Cancel button presses it too.
-    for (const bool byMnemonic : {true, false}) {
-        const QByteArray before = m_fixture->storeBytes();
-        m_fixture->mainControl<QPushButton>("Command1")->click();
-        Form2 *again = m_fixture->dialog();
-        QApplication::setActiveWindow(again);
-        QVERIFY(QTest::qWaitForWindowActive(again));
-        QVERIFY(again->selectContinent(u"Asia"_s));
-        if (byMnemonic) {
-            QTest::keyClick(again, Qt::Key_C, Qt::AltModifier);
-        } else {
-            auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
-            cancel->setFocus();
-            QTest::keyClick(cancel, Qt::Key_Return);
-        }
-        QTRY_VERIFY(!m_fixture->dialog());
-        QCOMPARE(m_fixture->storeBytes(), before);
+void TestForm2::altCOrEnterOnCancelDiscardsTheChoice_data()
+{
+    QTest::addColumn<bool>("byMnemonic");
+    QTest::newRow("Alt+C") << true;
+    QTest::newRow("Enter on the focused Cancel button") << false;
+}
+
+void TestForm2::altCOrEnterOnCancelDiscardsTheChoice()
+{
+    QFETCH(bool, byMnemonic);
+    m_fixture->storeLocation(u"Africa"_s, u"Cairo"_s, u"120"_s);
+    const QByteArray before = m_fixture->storeBytes();
+    Form2 &dialog = openActiveDialog();
+    QVERIFY(dialog.selectContinent(u"Asia"_s));
+    if (byMnemonic) {
+        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    } else {
+        auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
     }
+    QTRY_VERIFY(!m_fixture->dialog());
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestForm2::calculatorWorksAtTheConfirmedZone()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    Form2 &dialog = openActiveDialog();
+    // A city chosen but not confirmed does not change the zone used.
+    QVERIFY(dialog.selectContinent(u"Asia"_s));
+    auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
+    const QStringList texts{field("Text1")->text(), field("Text2")->text(), field("Text3")->text(),
+                            field("Text4")->text()};
+    QCOMPARE(texts, (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
+
+    // From the city list: continent list, OK, Cancel, then the hours.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field("Text1"));
+    for (const QString &text : {u"14"_s, u"00"_s, u"29"_s}) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(field("Text4")->text(), u"542"_s);
 }
 
 QTEST_MAIN(TestForm2)

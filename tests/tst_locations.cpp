@@ -20,6 +20,10 @@ private slots:
     void zoneLookup_data();
     void zoneLookup();
     void everyCityIsUniqueWithACanonicalOffset();
+    void everyRowOfTheTable_data();
+    void everyRowOfTheTable();
+    void cityListOrder_data();
+    void cityListOrder();
 };
 
 void TestLocations::continentsInOrder()
@@ -138,6 +142,153 @@ void TestLocations::everyCityIsUniqueWithACanonicalOffset()
     QCOMPARE(cities, 99);
     QCOMPARE(names.size(), 99);
     QCOMPARE(offsets.size(), 29);
+}
+
+void TestLocations::everyRowOfTheTable_data()
+{
+    // The table letter for letter: a name that differs by one letter would
+    // lose the location of every user who saved it.
+    QTest::addColumn<QString>("continent");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("zone");
+
+    QTest::newRow("Chicago") << u"North America"_s << 1 << u"Chicago"_s << u"-360"_s;
+    QTest::newRow("Edmonton") << u"North America"_s << 2 << u"Edmonton"_s << u"-420"_s;
+    QTest::newRow("Fairbanks") << u"North America"_s << 3 << u"Fairbanks"_s << u"-540"_s;
+    QTest::newRow("Honolulu") << u"North America"_s << 4 << u"Honolulu"_s << u"-600"_s;
+    QTest::newRow("Los Angeles") << u"North America"_s << 5 << u"Los Angeles"_s << u"-480"_s;
+    QTest::newRow("Montreal") << u"North America"_s << 6 << u"Montreal"_s << u"-300"_s;
+    QTest::newRow("New York") << u"North America"_s << 7 << u"New York"_s << u"-300"_s;
+    QTest::newRow("Newfoundland") << u"North America"_s << 8 << u"Newfoundland"_s << u"-210"_s;
+    QTest::newRow("Nome") << u"North America"_s << 9 << u"Nome"_s << u"-540"_s;
+    QTest::newRow("Salt Lake City") << u"North America"_s << 10 << u"Salt Lake City"_s << u"-420"_s;
+    QTest::newRow("San Francisco") << u"North America"_s << 11 << u"San Francisco"_s << u"-480"_s;
+    QTest::newRow("Seattle") << u"North America"_s << 12 << u"Seattle"_s << u"-480"_s;
+    QTest::newRow("Toronto") << u"North America"_s << 13 << u"Toronto"_s << u"-300"_s;
+    QTest::newRow("Vancouver") << u"North America"_s << 14 << u"Vancouver"_s << u"-480"_s;
+    QTest::newRow("Washington DC") << u"North America"_s << 15 << u"Washington DC"_s << u"-300"_s;
+    QTest::newRow("Barbados") << u"Central America"_s << 1 << u"Barbados"_s << u"-240"_s;
+    QTest::newRow("Bermuda") << u"Central America"_s << 2 << u"Bermuda"_s << u"-240"_s;
+    QTest::newRow("Kingston") << u"Central America"_s << 3 << u"Kingston"_s << u"-300"_s;
+    QTest::newRow("Mexico City") << u"Central America"_s << 4 << u"Mexico City"_s << u"-360"_s;
+    QTest::newRow("Nassau") << u"Central America"_s << 5 << u"Nassau"_s << u"-300"_s;
+    QTest::newRow("San Juan") << u"Central America"_s << 6 << u"San Juan"_s << u"-240"_s;
+    QTest::newRow("Santo Domingo") << u"Central America"_s << 7 << u"Santo Domingo"_s << u"-240"_s;
+    QTest::newRow("Suedsandwich Islands")
+        << u"Central America"_s << 8 << u"Suedsandwich Islands"_s << u"-120"_s;
+    QTest::newRow("Bogota") << u"South America"_s << 1 << u"Bogota"_s << u"-300"_s;
+    QTest::newRow("Buenos Aires") << u"South America"_s << 2 << u"Buenos Aires"_s << u"-180"_s;
+    QTest::newRow("Havana") << u"South America"_s << 3 << u"Havana"_s << u"-300"_s;
+    QTest::newRow("Lima") << u"South America"_s << 4 << u"Lima"_s << u"-300"_s;
+    QTest::newRow("Rio de Janeiro") << u"South America"_s << 5 << u"Rio de Janeiro"_s << u"-180"_s;
+    QTest::newRow("Sao Paulo") << u"South America"_s << 6 << u"Sao Paulo"_s << u"-180"_s;
+    QTest::newRow("Amsterdam") << u"Europe"_s << 1 << u"Amsterdam"_s << u"60"_s;
+    QTest::newRow("Azores") << u"Europe"_s << 2 << u"Azores"_s << u"-60"_s;
+    QTest::newRow("Barcelona") << u"Europe"_s << 3 << u"Barcelona"_s << u"60"_s;
+    QTest::newRow("Belgrade") << u"Europe"_s << 4 << u"Belgrade"_s << u"60"_s;
+    QTest::newRow("Biel") << u"Europe"_s << 5 << u"Biel"_s << u"60"_s;
+    QTest::newRow("Bucharest") << u"Europe"_s << 6 << u"Bucharest"_s << u"120"_s;
+    QTest::newRow("Budapest") << u"Europe"_s << 7 << u"Budapest"_s << u"60"_s;
+    QTest::newRow("Copenhagen") << u"Europe"_s << 8 << u"Copenhagen"_s << u"60"_s;
+    QTest::newRow("Dublin") << u"Europe"_s << 9 << u"Dublin"_s << u"0"_s;
+    QTest::newRow("Gibraltar") << u"Europe"_s << 10 << u"Gibraltar"_s << u"60"_s;
+    QTest::newRow("Glasgow") << u"Europe"_s << 11 << u"Glasgow"_s << u"0"_s;
+    QTest::newRow("UTC/GMT") << u"Europe"_s << 12 << u"UTC/GMT"_s << u"0"_s;
+    QTest::newRow("Berlin") << u"Europe"_s << 13 << u"Berlin"_s << u"60"_s;
+    QTest::newRow("Helsinki") << u"Europe"_s << 14 << u"Helsinki"_s << u"120"_s;
+    QTest::newRow("Istanbul") << u"Europe"_s << 15 << u"Istanbul"_s << u"120"_s;
+    QTest::newRow("London") << u"Europe"_s << 16 << u"London"_s << u"0"_s;
+    QTest::newRow("Moscow") << u"Europe"_s << 17 << u"Moscow"_s << u"180"_s;
+    QTest::newRow("Oslo") << u"Europe"_s << 18 << u"Oslo"_s << u"60"_s;
+    QTest::newRow("Paris") << u"Europe"_s << 19 << u"Paris"_s << u"60"_s;
+    QTest::newRow("Prague") << u"Europe"_s << 20 << u"Prague"_s << u"60"_s;
+    QTest::newRow("Reykjavik") << u"Europe"_s << 21 << u"Reykjavik"_s << u"0"_s;
+    QTest::newRow("Rome") << u"Europe"_s << 22 << u"Rome"_s << u"60"_s;
+    QTest::newRow("Stockholm") << u"Europe"_s << 23 << u"Stockholm"_s << u"60"_s;
+    QTest::newRow("Vienna") << u"Europe"_s << 24 << u"Vienna"_s << u"60"_s;
+    QTest::newRow("Cairo") << u"Africa"_s << 1 << u"Cairo"_s << u"120"_s;
+    QTest::newRow("Ilsamabad") << u"Africa"_s << 2 << u"Ilsamabad"_s << u"240"_s;
+    QTest::newRow("Johannesburg") << u"Africa"_s << 3 << u"Johannesburg"_s << u"120"_s;
+    QTest::newRow("Kap Verde") << u"Africa"_s << 4 << u"Kap Verde"_s << u"-60"_s;
+    QTest::newRow("Lagos") << u"Africa"_s << 5 << u"Lagos"_s << u"60"_s;
+    QTest::newRow("Mauritius") << u"Africa"_s << 6 << u"Mauritius"_s << u"240"_s;
+    QTest::newRow("Nairobi") << u"Africa"_s << 7 << u"Nairobi"_s << u"180"_s;
+    QTest::newRow("Seychelles") << u"Africa"_s << 8 << u"Seychelles"_s << u"240"_s;
+    QTest::newRow("Abu Dhabi") << u"Asia"_s << 1 << u"Abu Dhabi"_s << u"180"_s;
+    QTest::newRow("Bahrain") << u"Asia"_s << 2 << u"Bahrain"_s << u"180"_s;
+    QTest::newRow("Bangkok") << u"Asia"_s << 3 << u"Bangkok"_s << u"420"_s;
+    QTest::newRow("Beirut") << u"Asia"_s << 4 << u"Beirut"_s << u"120"_s;
+    QTest::newRow("Beijing") << u"Asia"_s << 5 << u"Beijing"_s << u"480"_s;
+    QTest::newRow("Bombay") << u"Asia"_s << 6 << u"Bombay"_s << u"330"_s;
+    QTest::newRow("Calcutta") << u"Asia"_s << 7 << u"Calcutta"_s << u"330"_s;
+    QTest::newRow("Dubai") << u"Asia"_s << 8 << u"Dubai"_s << u"180"_s;
+    QTest::newRow("Dhaka") << u"Asia"_s << 9 << u"Dhaka"_s << u"360"_s;
+    QTest::newRow("Fiji Islands") << u"Asia"_s << 10 << u"Fiji Islands"_s << u"720"_s;
+    QTest::newRow("Hong Kong") << u"Asia"_s << 11 << u"Hong Kong"_s << u"480"_s;
+    QTest::newRow("Jakarta") << u"Asia"_s << 12 << u"Jakarta"_s << u"420"_s;
+    QTest::newRow("Jerusalem") << u"Asia"_s << 13 << u"Jerusalem"_s << u"120"_s;
+    QTest::newRow("Katmandu") << u"Asia"_s << 14 << u"Katmandu"_s << u"345"_s;
+    QTest::newRow("Kuala Lumpur") << u"Asia"_s << 15 << u"Kuala Lumpur"_s << u"480"_s;
+    QTest::newRow("Kuwait City") << u"Asia"_s << 16 << u"Kuwait City"_s << u"180"_s;
+    QTest::newRow("Manila") << u"Asia"_s << 17 << u"Manila"_s << u"480"_s;
+    QTest::newRow("New Delhi") << u"Asia"_s << 18 << u"New Delhi"_s << u"330"_s;
+    QTest::newRow("New Guinea") << u"Asia"_s << 19 << u"New Guinea"_s << u"600"_s;
+    QTest::newRow("Oman") << u"Asia"_s << 20 << u"Oman"_s << u"240"_s;
+    QTest::newRow("Palikir") << u"Asia"_s << 21 << u"Palikir"_s << u"660"_s;
+    QTest::newRow("Papua Neuginea") << u"Asia"_s << 22 << u"Papua Neuginea"_s << u"540"_s;
+    QTest::newRow("Rangoon") << u"Asia"_s << 23 << u"Rangoon"_s << u"390"_s;
+    QTest::newRow("Riyadh") << u"Asia"_s << 24 << u"Riyadh"_s << u"180"_s;
+    QTest::newRow("Salomonen") << u"Asia"_s << 25 << u"Salomonen"_s << u"660"_s;
+    QTest::newRow("Seoul") << u"Asia"_s << 26 << u"Seoul"_s << u"540"_s;
+    QTest::newRow("Singapore") << u"Asia"_s << 27 << u"Singapore"_s << u"480"_s;
+    QTest::newRow("Tehran") << u"Asia"_s << 28 << u"Tehran"_s << u"210"_s;
+    QTest::newRow("Thimbu") << u"Asia"_s << 29 << u"Thimbu"_s << u"360"_s;
+    QTest::newRow("Tokyo") << u"Asia"_s << 30 << u"Tokyo"_s << u"540"_s;
+    QTest::newRow("Adelaide") << u"Australia"_s << 1 << u"Adelaide"_s << u"570"_s;
+    QTest::newRow("Auckland") << u"Australia"_s << 2 << u"Auckland"_s << u"720"_s;
+    QTest::newRow("Brisbane") << u"Australia"_s << 3 << u"Brisbane"_s << u"600"_s;
+    QTest::newRow("Chatham Island") << u"Australia"_s << 4 << u"Chatham Island"_s << u"765"_s;
+    QTest::newRow("Darwin") << u"Australia"_s << 5 << u"Darwin"_s << u"570"_s;
+    QTest::newRow("Melbourne") << u"Australia"_s << 6 << u"Melbourne"_s << u"600"_s;
+    QTest::newRow("Perth") << u"Australia"_s << 7 << u"Perth"_s << u"480"_s;
+    QTest::newRow("Sydney") << u"Australia"_s << 8 << u"Sydney"_s << u"600"_s;
+}
+
+void TestLocations::everyRowOfTheTable()
+{
+    QFETCH(QString, continent);
+    QFETCH(int, position);
+    QFETCH(QString, city);
+    QFETCH(QString, zone);
+    const auto cities = Locations::cityList(continent);
+    QVERIFY(cities);
+    QVERIFY(position <= cities->size());
+    QCOMPARE(cities->at(position - 1), city);
+    QCOMPARE(Locations::zoneLookup(city), zone);
+}
+
+void TestLocations::cityListOrder_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    // Where a plain comparison of the characters puts every capital before
+    // every small letter, the list goes by the letters themselves.
+    QTest::newRow("small letter before a later capital") << u"berlin"_s << u"Bern"_s;
+    QTest::newRow("word in small letters") << u"Rio de Janeiro"_s << u"Rio Grande"_s;
+    QTest::newRow("same letters, capital first") << u"Oslo"_s << u"oslo"_s;
+    QTest::newRow("table names") << u"Beijing"_s << u"Beirut"_s;
+    QTest::newRow("slash in a name") << u"UTC/GMT"_s << u"Vienna"_s;
+}
+
+void TestLocations::cityListOrder()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(Locations::comesBefore(first, second));
+    QVERIFY(!Locations::comesBefore(second, first));
+    QVERIFY(!Locations::comesBefore(first, first));
 }
 
 QTEST_GUILESS_MAIN(TestLocations)

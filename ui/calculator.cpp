@@ -85,6 +85,8 @@ Calculator::Calculator(const ZoneHolder &zone, Clock::Source clock, QWidget *par
           makeButton(u"Command5"_s, u"&Beats -> T"_s, Twips::rect(1080, 960, 915, 255), this))
 {
     setObjectName(u"Frame2"_s);
+    // The fields were measured for the dialog's font, wherever the frame is.
+    setFont(Look::dialogFont());
     setGeometry(Twips::rect(2610, 0, 2085, 1335));
     // The caption wraps inside its narrow label: "Time 24h" beside the time
     // fields, "Beats @" pushed down beside the beats field.

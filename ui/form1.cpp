@@ -24,6 +24,13 @@ const QString programTitle = u"Tempelo V1.2"_s;
 const QString countTitleSuffix = u" Beats (Tempelo V1.2)"_s;
 constexpr int tickMilliseconds = 3000;
 
+// What a screen reader says for the display, behind its name "Beat count".
+QString spokenCount(const QString &countText)
+{
+    const bool one = countText == u"1"_s || countText == u"-1"_s;
+    return countText + (one ? u" beat"_s : u" beats"_s);
+}
+
 } // namespace
 
 Form1::Form1(Clock::Source clock, QWidget *parent)
@@ -170,6 +177,11 @@ void Form1::showCount(const QString &countText)
     m_beatDisplay->setFont(
         fittedFont(Look::beatDisplayFont(), countText, m_beatDisplay->contentsRect().width()));
     m_beatDisplay->setText(countText);
+    // The label's name says what it is, so the count travels in its
+    // description; a new one reaches the accessibility bus as a change
+    // that a screen reader can announce, and costs nothing while no
+    // assistive technology is listening.
+    m_beatDisplay->setAccessibleDescription(spokenCount(countText));
 }
 
 void Form1::onZoneWritten(const QString &zone)

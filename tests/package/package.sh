@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder and checks what a user
-# gets from it: the program, the menu entry, the icons, and dependencies
-# read off the built program.
-#   package.sh CPACK CPACK_CONFIG VERSION
+# gets from it: the program, its manual page, the menu entry, the icons,
+# the software centres' description, the licence and change log, and
+# dependencies read off the built program; and that lintian and AppStream's
+# validator find nothing to say about it.
+#   package.sh CPACK CPACK_CONFIG VERSION CMAKE BUILD_FOLDER
 # Exit status 0 when every check holds, 1 otherwise, and 77 (skipped) on a
 # machine without dpkg, where no Debian package can be built.
 set -euo pipefail
@@ -10,6 +12,8 @@ set -euo pipefail
 cpack=$1
 config=$2
 version=$3
+cmake=$4
+build=$5
 
 if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
     if command -v apt-get >/dev/null; then
@@ -64,24 +68,30 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
 done
 
 contents=$(dpkg-deb -c "$package" | awk '{ print $1, $6 }')
-for entry in '-rwxr-xr-x ./usr/bin/tempelo' \
-             '-rw-r--r-- ./usr/share/applications/tempelo.desktop' \
-             '-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/tempelo.png' \
-             '-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tempelo.png' \
-             '-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tempelo.svg'; do
+entries=('-rwxr-xr-x ./usr/bin/tempelo'
+         '-rw-r--r-- ./usr/share/applications/org.brennaforge.tempelo.desktop'
+         '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
+         '-rw-r--r-- ./usr/share/doc/tempelo/copyright'
+         '-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/tempelo.png'
+         '-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tempelo.png'
+         '-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tempelo.svg'
+         '-rw-r--r-- ./usr/share/man/man1/tempelo.1.gz'
+         '-rw-r--r-- ./usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml')
+for entry in "${entries[@]}"; do
     check "it holds $entry" grep -qxF -- "$entry" <<<"$contents"
 done
 check "it holds nothing else" \
-    test "$(grep -c -- '^-' <<<"$contents")" -eq 5
+    test "$(grep -c -- '^-' <<<"$contents")" -eq "${#entries[@]}"
 
 dpkg-deb -x "$package" "$scratch/root"
 usr="$scratch/root/usr"
 check "the program is stripped" \
     grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/bin/tempelo")"
-check "the menu entry is valid" \
-    desktop-file-validate "$usr/share/applications/tempelo.desktop"
-for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'Categories=Utility;Clock;'; do
-    check "the menu entry has $key" grep -qxF -- "$key" "$usr/share/applications/tempelo.desktop"
+desktop="$usr/share/applications/org.brennaforge.tempelo.desktop"
+check "the menu entry is valid" desktop-file-validate "$desktop"
+for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'StartupWMClass=tempelo' \
+           'Categories=Utility;Clock;'; do
+    check "the menu entry has $key" grep -qxF -- "$key" "$desktop"
 done
 for size in 16 32; do
     check "the ${size} pixel icon is a ${size} x ${size} PNG" \
@@ -91,5 +101,65 @@ done
 check "the scalable icon is an SVG" \
     grep -q '^SVG Scalable Vector Graphics image' \
     <<<"$(file -b "$usr/share/icons/hicolor/scalable/apps/tempelo.svg")"
+
+
+# An install by hand puts the same files in place as the package.
+DESTDIR="$scratch/installed" "$cmake" --install "$build" --prefix /usr \
+    >/dev/null 2>"$scratch/install.log" || cat "$scratch/install.log" >&2
+files_under() { (cd "$1" && find . -type f | sort); }
+check "cmake --install installs what the package holds" \
+    test "$(files_under "$scratch/installed")" = "$(files_under "$scratch/root")"
+
+doc="$usr/share/doc/tempelo"
+check "the copyright file is machine-readable and grants the MIT terms" \
+    grep -qxF 'License: Expat' "$doc/copyright"
+check "the copyright file has the licence's text" \
+    grep -qF 'Permission is hereby granted, free of charge' "$doc/copyright"
+# gzip's header: the flags (no name stored) and the four bytes of the date.
+for compressed in "$doc/changelog.gz" "$usr/share/man/man1/tempelo.1.gz"; do
+    check "$(basename "$compressed") holds no file name or date" \
+        test "$(od -An -tx1 -j3 -N5 "$compressed" | tr -d ' ')" = 0000000000
+done
+gzip -dc "$doc/changelog.gz" >"$scratch/changelog"
+check "the change log's latest entry is this version" \
+    test "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version"
+LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/man1/tempelo.1.gz" \
+    >/dev/null 2>"$scratch/man.log"
+check "the manual page formats without a warning" test ! -s "$scratch/man.log"
+manual=$(MANWIDTH=80 man -l "$usr/share/man/man1/tempelo.1.gz")
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT 'SEE ALSO'; do
+    check "the manual page has $section" grep -qx -- "$section" <<<"$manual"
+done
+for text in --help --version Brennaforge.conf XDG_CONFIG_HOME TZ; do
+    check "the manual page mentions $text" grep -qF -- "$text" <<<"$manual"
+done
+metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"
+check "the AppStream data launches the menu entry" \
+    grep -qF '<launchable type="desktop-id">org.brennaforge.tempelo.desktop</launchable>' "$metainfo"
+check "the AppStream data has a release entry for $version" \
+    grep -qF "<release version=\"$version\"" "$metainfo"
+
+# Both tools say more when they have something to say; their whole
+# answer is shown, and anything but a plain pass fails.
+if command -v appstreamcli >/dev/null; then
+    validation=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || true
+    echo "$validation"
+    check "AppStream's validator passes the metadata without a remark" \
+        test "$validation" = "✔ Validation was successful."
+else
+    echo "FAILED: appstreamcli is missing: install it with apt-get install appstream (./test.sh does)" >&2
+    failures=$((failures + 1))
+fi
+if command -v lintian >/dev/null; then
+    # lintian reports tags on its standard output and notes about itself,
+    # such as running as root, on its standard error.
+    tags=$(lintian --pedantic --display-info "$package" 2>"$scratch/lintian.log") || true
+    echo "lintian: ${tags:-no tags}"
+    check "lintian reports no error or warning" bash -c '! grep -q "^[EW]: " <<<"$1"' _ "$tags"
+    check "lintian ran to the end" bash -c '! grep -qv "root privileges" "$1"' _ "$scratch/lintian.log"
+else
+    echo "FAILED: lintian is missing: install it with apt-get install lintian (./test.sh does)" >&2
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ]

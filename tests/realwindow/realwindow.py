@@ -336,21 +336,28 @@ def main():
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="tempelo-realwindow-") as scratch:
-        desktop = Desktop(scratch)
-        try:
-            desktop.start_session()
-            print(f"X server {desktop.display} with openbox", flush=True)
-            first_start(desktop, program)
-            saved_berlin(desktop, program)
-            return 0
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            desktop.log.flush()
-            with open(desktop.log.name) as log:
-                sys.stderr.write(log.read()[-4000:])
-            return 1
-        finally:
-            desktop.close()
+        return run_on_desktop(scratch, program, first_start, saved_berlin)
+
+
+def run_on_desktop(scratch, program, *scenarios):
+    """Starts an X server with a window manager and runs each scenario on it
+    in turn: 0 when all hold, 1 at the first failure, shown with the end of
+    what the desktop's programs printed. The desktop ends either way."""
+    desktop = Desktop(scratch)
+    try:
+        desktop.start_session()
+        print(f"X server {desktop.display} with openbox", flush=True)
+        for scenario in scenarios:
+            scenario(desktop, program)
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        desktop.log.flush()
+        with open(desktop.log.name) as log:
+            sys.stderr.write(log.read()[-4000:])
+        return 1
+    finally:
+        desktop.close()
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ from zoneinfo import ZoneInfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realwindow  # noqa: E402
-from realwindow import Desktop, Failure, Tempelo, check, wait_for  # noqa: E402
+from realwindow import Failure, Tempelo, check, wait_for  # noqa: E402
 
 SKIPPED = 77
 ZONES = "/usr/share/zoneinfo"
@@ -100,6 +100,12 @@ def rewritten_in_place(desktop, program):
     check(tempelo.exit() == 0, "Alt+X ends the program")
 
 
+def berlin_saved_and_no_tz(desktop, program):
+    desktop.env.pop("TZ", None)
+    with open(os.path.join(desktop.config, realwindow.STORE_NAME), "w") as store:
+        store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+
+
 def inside_namespace(program):
     missing = realwindow.missing_tools()
     if missing:
@@ -110,23 +116,10 @@ def inside_namespace(program):
         etc = os.path.join(scratch, "etc")
         subprocess.run(["cp", "-a", "/etc", etc], check=True)
         subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
-        desktop = Desktop(scratch)
         try:
-            desktop.start_session()
-            desktop.env.pop("TZ", None)
-            with open(os.path.join(desktop.config, realwindow.STORE_NAME), "w") as store:
-                store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
-            replaced_by_link(desktop, program)
-            rewritten_in_place(desktop, program)
-            return 0
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            desktop.log.flush()
-            with open(desktop.log.name) as log:
-                sys.stderr.write(log.read()[-4000:])
-            return 1
+            return realwindow.run_on_desktop(scratch, program, berlin_saved_and_no_tz,
+                                             replaced_by_link, rewritten_in_place)
         finally:
-            desktop.close()
             subprocess.run(["umount", "/etc"])
 
 

@@ -4,6 +4,7 @@
 
 #include "form1.h"
 #include "form2.h"
+#include "settingsstore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,30 +32,28 @@ public:
     // have left them; an empty text leaves its key out.
     void storeLocation(const QString &land, const QString &city, const QString &zone)
     {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                        QStringLiteral("Brennaforge"));
-        const QString keys[] = {QStringLiteral("land"), QStringLiteral("city"),
-                                QStringLiteral("zone")};
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+        const QLatin1StringView keys[] = {SettingsStore::landKey, SettingsStore::cityKey,
+                                          SettingsStore::zoneKey};
         const QString values[] = {land, city, zone};
         for (int i = 0; i < 3; ++i) {
             if (!values[i].isEmpty())
-                store.setValue(QStringLiteral("Tempelo/") + keys[i], values[i]);
+                store.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
         }
     }
 
     // The store file's bytes; empty when there is no file.
     QByteArray storeBytes() const
     {
-        QFile file(m_folder.filePath(QStringLiteral("Brennaforge.conf")));
+        QFile file(SettingsStore::fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     bool storeIsEmpty() const { return QDir(m_folder.path()).isEmpty(); }
 
     QString stored(const QString &key) const
     {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                        QStringLiteral("Brennaforge"));
-        return store.value(QStringLiteral("Tempelo/") + key).toString();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+        return store.value(SettingsStore::section + u'/' + key).toString();
     }
 
     Form1 &start()

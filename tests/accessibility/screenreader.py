@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Reads the real program through the accessibility bus, as Orca would.
+
+    screenreader.py x11|wayland PATH_TO_TEMPELO OUTPUT_FOLDER
+
+Starts a desktop of its own (Xvfb with openbox, or weston's headless
+backend), a D-Bus session with the AT-SPI bus on it, and turns the screen
+reader on the way Orca does; then runs the program and works it only through
+the bus: names, descriptions and events, and the buttons' actions. On
+Wayland it also saves a screenshot into OUTPUT_FOLDER and prints its path.
+
+Exit status 0 when every check holds, 1 at the first one that does not, and
+77 (skipped) when the tools are missing and cannot be installed here.
+"""
+
+import configparser
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from fractions import Fraction
+
+from desktops import DESKTOPS, Failure, wait_for
+
+SKIPPED = 77
+PROGRAM_TITLE = "Tempelo V1.2"
+DIALOG_TITLE = "Setup (Tempelo)"
+STORE_NAME = "Brennaforge.conf"
+BERLIN = {"land": "Europe", "city": "Berlin", "zone": "60"}
+SPOKEN_COUNT = re.compile(r"(-?\d+) beats?")
+COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    passed(what)
+
+
+def passed(what):
+    print(f"ok: {what}", flush=True)
+
+
+def beat_count(seconds_since_epoch, zone):
+    """The count the program shows at that moment, from the local clock:
+    halves go to the even neighbour, as Python's round() of a Fraction does."""
+    t = time.localtime(seconds_since_epoch)
+    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec
+    return round(Fraction(seconds * 1000, 86400))
+
+
+def counts_between(start, end, zone):
+    """Every count the display can have shown for a moment from start to end."""
+    return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
+
+
+def saved_location(path):
+    store = configparser.ConfigParser(interpolation=None)
+    store.read(path, encoding="utf-8")
+    return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
+
+
+class ScreenReader:
+    """The client side of the accessibility bus: what Orca reads and hears."""
+
+    def __init__(self):
+        # Imported only now: the buses of this test's session are in the
+        # environment from here on.
+        from gi.repository import Gio, GLib
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def call(name, path, interface, method, arguments):
+            return session.call_sync(name, path, interface, method, arguments, None,
+                                     Gio.DBusCallFlags.NONE, 5000, None).unpack()
+        # Until the launcher owns its name, asking for it would start a
+        # second one through D-Bus activation.
+        wait_for(lambda: call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner",
+                              GLib.Variant("(s)", ("org.a11y.Bus",)))[0],
+                 10, "the accessibility bus launcher is on the session bus")
+        # Orca tells the desktop a screen reader runs; Qt then turns its
+        # accessibility bridge on, in programs running and starting.
+        call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+             GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
+                                    GLib.Variant("b", True))))
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
+        self.events = []
+        pyatspi.Registry.registerEventListener(
+            self._heard, "object:property-change:accessible-description",
+            "object:property-change:accessible-name")
+
+    def _heard(self, event):
+        # Qt hands the changed object with the event, not its new text, so
+        # a screen reader reads the text from the object when it hears it.
+        source = event.source
+        new = source.description if event.type.endswith("description") else source.name
+        self.events.append((event.type, source, new))
+
+    def pump(self):
+        # Events arrive through the main loop of this process.
+        while self.context.iteration(False):
+            pass
+        time.sleep(0.05)
+
+    def wait_for(self, predicate, seconds, what):
+        return wait_for(predicate, seconds, what, pump=self.pump)
+
+    def application(self, pid):
+        for application in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if application is not None and application.get_process_id() == pid:
+                    return application
+            except Exception:
+                continue  # an application that left the bus meanwhile
+        return None
+
+    def showing(self, accessible):
+        return accessible.getState().contains(self.pyatspi.STATE_SHOWING)
+
+    def controls(self, window):
+        """Every showing object in the window, in the order the tree gives them."""
+        found = []
+
+        def walk(accessible):
+            for child in accessible:
+                if child is not None and self.showing(child):
+                    found.append(child)
+                    walk(child)
+        walk(window)
+        return found
+
+    def focusable(self, window):
+        return [control for control in self.controls(window)
+                if control.getState().contains(self.pyatspi.STATE_FOCUSABLE)]
+
+    def press(self, control):
+        action = control.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            raise Failure(f"{control.name!r} has no Press action: {names}")
+        action.doAction(names.index("Press"))
+
+
+class Tempelo:
+    """One run of the program, seen through the bus."""
+
+    def __init__(self, desktop, reader, program):
+        self.reader = reader
+        self.started = time.time()
+        self.process = desktop.start([program])
+        self.application = reader.wait_for(self._application, 20,
+                                           "the program appears on the accessibility bus")
+        self.main = reader.wait_for(lambda: self.window(PROGRAM_TITLE), 10,
+                                    "the main window appears on the bus")
+
+    def _application(self):
+        if self.process.poll() is not None:
+            raise Failure(f"tempelo ended at start with status {self.process.returncode}")
+        return self.reader.application(self.process.pid)
+
+    def window(self, title):
+        """The showing window whose name holds the title, or None."""
+        for window in self.application:
+            if window is not None and title in window.name and self.reader.showing(window):
+                return window
+        return None
+
+    def display(self):
+        found = [control for control in self.reader.controls(self.main)
+                 if control.name == "Beat count"]
+        if len(found) != 1:
+            raise Failure(f"one control on the main window is named 'Beat count': {found}")
+        return found[0]
+
+    def button(self, window, name):
+        found = [control for control in self.reader.controls(window)
+                 if control.getRoleName() == "push button" and control.name == name]
+        if not found:
+            raise Failure(f"a button {name!r} in {window.name!r}")
+        return found[0]
+
+    def open_setup(self):
+        self.reader.press(self.button(self.main, "Setup..."))
+        return self.reader.wait_for(lambda: self.window(DIALOG_TITLE), 5,
+                                    "Setup's Press action opens the setup dialog")
+
+    def exit(self):
+        self.reader.press(self.button(self.main, "Exit"))
+        try:
+            return self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            raise Failure("Exit's Press action does not end the program")
+
+
+def every_control_named(reader, window):
+    nameless = [control.getRoleName() for control in reader.focusable(window)
+                if not control.name.strip()]
+    check(not nameless and reader.focusable(window),
+          f"every focusable control in {window.name!r} has a name")
+
+
+def lists_say_what_they_are_for(reader, dialog):
+    lists = {control.description: control.name for control in reader.controls(dialog)
+             if control.getRoleName() == "combo box"}
+    check(lists == {"Continent": "Europe", "City": "Berlin"},
+          f"the lists say what they are for and what they hold: {lists}")
+
+
+def first_start(desktop, reader, program):
+    """An empty store: Setup and OK through the bus save Berlin, and its
+    count reaches the bus as a change of the display."""
+    store = os.path.join(desktop.config, STORE_NAME)
+    tempelo = Tempelo(desktop, reader, program)
+    check(tempelo.main.name == PROGRAM_TITLE,
+          f"the main window's name is its title: {tempelo.main.name!r}")
+    display = tempelo.display()
+    check(display.description == "",
+          "with no location yet the display says no count")
+    every_control_named(reader, tempelo.main)
+
+    dialog = tempelo.open_setup()
+    passed("Setup's Press action opens the setup dialog")
+    every_control_named(reader, dialog)
+    lists_say_what_they_are_for(reader, dialog)
+
+    reader.events.clear()
+    confirmed = time.time()
+    reader.press(tempelo.button(dialog, "OK"))
+    reader.wait_for(lambda: not tempelo.window(DIALOG_TITLE), 5,
+                    "OK's Press action closes the dialog")
+    check(saved_location(store) == BERLIN,
+          f"OK saves the three keys: {saved_location(store)}")
+
+    def count_heard():
+        for kind, source, value in reader.events:
+            if kind.endswith("accessible-description") and source == display:
+                return value
+        return None
+    heard = reader.wait_for(count_heard, 4, "within 4 s the display's new count is an event")
+    match = SPOKEN_COUNT.fullmatch(heard)
+    expected = counts_between(confirmed, time.time(), 60)
+    check(match and int(match.group(1)) in expected,
+          f"the event says the count for Berlin: {heard!r} (one of {sorted(expected)})")
+    title = f"{match.group(1)} Beats ({PROGRAM_TITLE})"
+    reader.wait_for(lambda: tempelo.main.name == title, 2, f"the window's name is {title!r}")
+    passed(f"the window's name follows: {tempelo.main.name!r}")
+    check(tempelo.exit() == 0, "Exit's Press action ends the program with status 0")
+
+
+def saved_berlin(desktop, reader, program):
+    """A saved Berlin: from the start the display says the current count."""
+    with open(os.path.join(desktop.config, STORE_NAME), "w") as file:
+        file.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+    tempelo = Tempelo(desktop, reader, program)
+    display = tempelo.display()
+    expected = counts_between(tempelo.started, time.time(), 60)
+    spoken = SPOKEN_COUNT.fullmatch(display.description)
+    check(spoken and int(spoken.group(1)) in expected,
+          f"a saved Berlin: the display {display.name!r} says {display.description!r} "
+          f"(one of {sorted(expected)})")
+    titled = COUNT_TITLE.fullmatch(tempelo.main.name)
+    check(titled and titled.group(1) == spoken.group(1),
+          f"the main window's name is its title: {tempelo.main.name!r}")
+    tempelo.open_setup()
+    picture = desktop.screenshot()
+    if picture:
+        print(f"screenshot: {picture}", flush=True)
+    check(tempelo.exit() == 0, "Exit's Press action with the dialog open ends the program")
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in DESKTOPS:
+        print(f"usage: screenreader.py {'|'.join(DESKTOPS)} PATH_TO_TEMPELO OUTPUT_FOLDER",
+              file=sys.stderr)
+        return 2
+    kind, program, output = sys.argv[1:]
+    desktop_class = DESKTOPS[kind]
+    missing = desktop_class.missing_tools()
+    if missing:
+        packages = " ".join(sorted(set(" ".join(missing.values()).split())))
+        if shutil.which("apt-get"):
+            print(f"missing {', '.join(missing)}: install them with apt-get install {packages}"
+                  " (./test.sh does)", file=sys.stderr)
+            return 1
+        print(f"skipped: {', '.join(missing)} cannot be installed on this machine")
+        return SKIPPED
+
+    os.makedirs(output, exist_ok=True)
+    # A termination signal ends the test through the same cleanup as a failure.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix=f"tempelo-screenreader-{kind}-") as scratch:
+        desktop = desktop_class(scratch, output)
+        try:
+            desktop.start_session()
+            print(f"desktop: {desktop.name}", flush=True)
+            reader = ScreenReader()
+            first_start(desktop, reader, program)
+            saved_berlin(desktop, reader, program)
+            return 0
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            desktop.log.flush()
+            with open(desktop.log.name) as log:
+                sys.stderr.write(log.read()[-4000:])
+            return 1
+        finally:
+            desktop.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
