@@ -145,6 +145,7 @@ def main():
         largest_step = 0
         previous = None
         memory = []
+        memory_after_a_day = None
         wrong_examples = []
         while time.time() < real_end:
             if tempelo.poll() is not None:
@@ -156,6 +157,10 @@ def main():
             samples += 1
             if kib is not None:
                 memory.append(kib)
+                # Caches fill during the first day; growth after it would
+                # be a leak.
+                if memory_after_a_day is None and fake_now(after) - fake_start >= 86400:
+                    memory_after_a_day = kib
             match = COUNT_TITLE.match(title)
             if match:
                 count = int(match.group(1))
@@ -184,6 +189,7 @@ def main():
         rows = [("samples", samples), ("counts checked", checked), ("wrong counts", wrong),
                 ("largest step between samples (beats)", largest_step),
                 ("memory at start (VmRSS, KiB)", memory[0] if memory else "-"),
+                ("memory after a simulated day (KiB)", memory_after_a_day or "-"),
                 ("memory at end (VmRSS, KiB)", memory[-1] if memory else "-"),
                 ("memory, largest (VmRSS, KiB)", max(memory) if memory else "-")]
         for label, value in rows:
