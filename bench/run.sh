@@ -24,7 +24,7 @@ settle_seconds=${SETTLE_SECONDS:-10}
 idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
 
-ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace
+ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace libfaketime
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -1,25 +1,45 @@
 #include "settingsstore.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QMap>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
+#include <QStringEncoder>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QVariant>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace SettingsStore {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 // A copy of the program holds the store's lock only for the few
-// milliseconds of its own save. A lock held longer is not one of ours (a
-// folder of that name, a file another program left behind), and OK must not
-// freeze the window waiting for it.
+// milliseconds of its own save, and a copy that dies lets go of it at once.
+// A lock held longer is not one of ours, and OK must not freeze the window
+// waiting for it.
 constexpr int lockWaitMilliseconds = 1000;
+
+// The finished file's name for the moment between being written and taking
+// the store's place. Only a save holding the lock ever makes it, so one that
+// a later save finds was left by a save that died.
+constexpr auto draftSuffix = QLatin1StringView(".tempelo-save");
 
 // The program's settings: the organization's own file, without an
 // application file of its own, in the platform's native per-user format.
@@ -40,59 +60,376 @@ QString replacedFile(const QFileInfo &store)
     return store.exists() ? store.canonicalFilePath() : store.absoluteFilePath();
 }
 
+// The file's text is the one QSettings writes for the same settings, byte
+// for byte, so that nothing a user or another program reads in it changes.
+// It is made here in memory because QSettings can only write it into a file
+// of a name of its own, which a save cut off would leave behind.
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+void appendKey(QByteArray &out, QStringView name)
+{
+    for (const QChar character : name) {
+        const char16_t code = character.unicode();
+        if (code == u'/') {
+            out += '\\';
+        } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
+                   (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
+            out += char(code);
+        } else if (code <= 0xff) {
+            out += '%';
+            out += hexDigits[code >> 4];
+            out += hexDigits[code & 0xf];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hexDigits[(code >> shift) & 0xf];
+        }
+    }
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    // Encoded values keep their bytes as escapes, not as UTF-8.
+    const bool encoded = text.startsWith("@ByteArray("_L1) || text.startsWith("@Variant("_L1) ||
+                         text.startsWith("@DateTime("_L1);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype start = out.size();
+    bool quoted = false;
+    // After a numeric escape a hex digit would be read as part of it.
+    bool hexDigitEscaped = false;
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code == u';' || code == u',' || code == u'=')
+            quoted = true;
+        const bool hexDigit = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f') ||
+                              (code >= u'A' && code <= u'F');
+        if (hexDigitEscaped && hexDigit) {
+            out += "\\x" + QByteArray::number(code, 16);
+            continue;
+        }
+        hexDigitEscaped = false;
+        switch (code) {
+        case u'\0':
+            out += "\\0";
+            hexDigitEscaped = true;
+            break;
+        case u'\a':
+            out += "\\a";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        case u'\v':
+            out += "\\v";
+            break;
+        case u'"':
+        case u'\\':
+            out += '\\';
+            out += char(code);
+            break;
+        default:
+            if (code <= 0x1f || (code >= 0x7f && encoded)) {
+                out += "\\x" + QByteArray::number(code, 16);
+                hexDigitEscaped = true;
+            } else if (!encoded) {
+                out += utf8(QStringView(&character, 1));
+            } else {
+                out += char(code);
+            }
+        }
+    }
+    if (quoted || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+QString valueText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return u"@Invalid()"_s;
+    case QMetaType::QByteArray:
+        return "@ByteArray("_L1 + QString::fromLatin1(value.toByteArray()) + u')';
+    case QMetaType::QKeySequence:
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return "@String("_L1 + text + u')';
+        if (text.startsWith(u'@'))
+            text.prepend(u'@');
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect rect = value.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", rect.x(), rect.y(), rect.width(),
+                                 rect.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QString::asprintf("@Point(%d %d)", point.x(), point.y());
+    }
+    default: {
+        const bool dateTime = value.typeId() == QMetaType::QDateTime;
+        QByteArray bytes;
+        {
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream << value;
+        }
+        return (dateTime ? "@DateTime("_L1 : "@Variant("_L1) + QString::fromLatin1(bytes) + u')';
+    }
+    }
+}
+
+void appendValue(QByteArray &out, const QVariant &value)
+{
+    // A list of one is written as that one value.
+    const bool list = value.typeId() == QMetaType::QStringList ||
+                      (value.typeId() == QMetaType::QVariantList && value.toList().size() != 1);
+    if (!list) {
+        appendText(out, valueText(value));
+        return;
+    }
+    const QVariantList items = value.toList();
+    if (items.isEmpty())
+        out += "@Invalid()";
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i != 0)
+            out += ", ";
+        appendText(out, valueText(items.at(i)));
+    }
+}
+
+// Groups in order of their names, the keys without a group first as
+// [General], and in each group the keys in order of their names.
+QByteArray storeText(const QMap<QString, QVariant> &values)
+{
+    QMap<QString, QMap<QString, QVariant>> groups;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        if (slash < 0)
+            groups[QString()][it.key()] = it.value();
+        else
+            groups[it.key().left(slash)][it.key().mid(slash + 1)] = it.value();
+    }
+    QByteArray out;
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        QByteArray heading;
+        appendKey(heading, group.key());
+        if (heading.isEmpty())
+            heading = "General";
+        else if (heading.compare("general", Qt::CaseInsensitive) == 0)
+            heading = "%General";
+        if (group != groups.cbegin())
+            out += '\n';
+        out += '[' + heading + "]\n";
+        for (auto entry = group->cbegin(); entry != group->cend(); ++entry) {
+            appendKey(out, entry.key());
+            out += '=';
+            appendValue(out, entry.value());
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// A descriptor closed on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The lock is taken on the folder the file lives in, so that it names no
+// file of its own and ends with the process that holds it, however that
+// process ends.
+bool lockFolder(int folder)
+{
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + milliseconds(lockWaitMilliseconds);
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+// Under the lock a draft can only be one that a killed save left; it goes.
+// Anything else of that name is not ours to remove, and the save fails.
+bool removeDeadDraft(int folder, const QByteArray &draft)
+{
+    struct stat status;
+    if (::fstatat(folder, draft.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && ::unlinkat(folder, draft.constData(), 0) == 0;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step =
+            ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
+}
+
+// Gives the finished, unnamed file its draft name (unless it has one) and
+// puts it in the store's place. A child process of the save takes both
+// steps, so that they are both taken even when the program is killed
+// between them; it shares the folder's lock and holds it until it is done.
+// Only async-signal-safe calls happen in the child.
+bool putInPlace(int folder, int draft, bool unnamed, const QByteArray &draftName,
+                const QByteArray &targetName)
+{
+    char unnamedPath[64];
+    std::snprintf(unnamedPath, sizeof unnamedPath, "/proc/self/fd/%d", draft);
+    auto steps = [&]() -> bool {
+        if (unnamed &&
+            ::linkat(AT_FDCWD, unnamedPath, folder, draftName.constData(), AT_SYMLINK_FOLLOW) !=
+                0 &&
+            ::linkat(draft, "", folder, draftName.constData(), AT_EMPTY_PATH) != 0)
+            return false;
+        if (::renameat(folder, draftName.constData(), folder, targetName.constData()) == 0)
+            return true;
+        ::unlinkat(folder, draftName.constData(), 0);
+        return false;
+    };
+    const pid_t child = ::fork();
+    if (child < 0)
+        return steps();
+    if (child == 0)
+        ::_exit(steps() ? 0 : 1);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Writes the new file beside the old one and then puts it in the old one's
 // place in one step: a reader, in this copy of the program or another, sees
 // the old file or the new one, never a part of either, and a save that fails
-// at any point leaves the old file as it was.
+// or is cut off at any point leaves the old file as it was and nothing
+// beside it. The new file has no name until it is complete.
 //
-// The writing itself is QSettings', so the file keeps the form that reading
-// expects, but on a new file of its own. Written in place, a save that
-// failed would leave its texts in QSettings' cache for the file, where the
-// next read in this run would find them and even try to write them again;
-// and an unreadable line in the old file would be reported as the save's
-// failure though the texts reached the disk.
+// The texts are read as QSettings reads them, but the file is written anew,
+// not through QSettings' cache of it: written in place, a save that failed
+// would leave its texts in that cache, where the next read in this run would
+// find them and even try to write them again; and an unreadable line in the
+// old file would be reported as the save's failure though the texts reached
+// the disk.
 bool writeLocation(const QString &storeName, const QString &land, const QString &city,
                    const QString &zone)
 {
     const QFileInfo store(storeName);
     if (!QDir().mkpath(store.absolutePath()))
         return false;
-    // The same lock as QSettings' own writes take, so that two copies that
-    // press OK at the same moment save one after the other.
-    QLockFile lock(storeName + QLatin1StringView(".lock"));
-    if (!lock.tryLock(lockWaitMilliseconds))
+    const QFileInfo target(replacedFile(store));
+    const Descriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Two copies that press OK at the same moment save one after the other.
+    if (!folder.isValid() || !lockFolder(folder.get()))
         return false;
 
-    const QString target = replacedFile(store);
-    const QFileInfo old(target);
+    const QByteArray targetName = QFile::encodeName(target.fileName());
+    const QByteArray draftName = targetName + QFile::encodeName(draftSuffix);
+    struct stat old;
+    const bool oldExists = ::fstatat(folder.get(), targetName.constData(), &old, 0) == 0;
     // What cannot be read cannot be carried over, so it is not replaced.
-    if (old.exists() && (!old.isFile() || !QFile(target).open(QIODevice::ReadOnly)))
+    if (oldExists &&
+        (!S_ISREG(old.st_mode) || !QFile(target.absoluteFilePath()).open(QIODevice::ReadOnly)))
+        return false;
+    if (!oldExists && errno != ENOENT)
         return false;
 
-    QTemporaryFile draft(target + QLatin1StringView(".XXXXXX"));
-    if (!draft.open())
-        return false;
-    draft.close();
+    // Everything else the file holds stays, read as QSettings reads it.
+    QMap<QString, QVariant> values;
     {
-        // Everything else the file holds stays, read as QSettings reads it.
         const QSettings earlier = openStore();
-        QSettings written(draft.fileName(), QSettings::IniFormat);
         const QStringList keys = earlier.allKeys();
         for (const QString &name : keys)
-            written.setValue(name, earlier.value(name));
-        written.setValue(key(landKey), land);
-        written.setValue(key(cityKey), city);
-        written.setValue(key(zoneKey), zone);
-        // The draft started empty, so no line of the old file can show up
-        // here: the status is that of the write alone.
-        written.sync();
-        if (written.status() != QSettings::NoError)
+            values.insert(name, earlier.value(name));
+    }
+    values.insert(key(landKey), land);
+    values.insert(key(cityKey), city);
+    values.insert(key(zoneKey), zone);
+    const QByteArray text = storeText(values);
+
+    if (!removeDeadDraft(folder.get(), draftName))
+        return false;
+    bool unnamed = true;
+    Descriptor draft(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!draft.isValid()) {
+        // A file system without unnamed files gets a named draft, which the
+        // next save removes should this one be cut off.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+        unnamed = false;
+        draft.reset(::openat(folder.get(), draftName.constData(),
+                             O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (!draft.isValid())
             return false;
     }
-    if (old.exists())
-        QFile::setPermissions(draft.fileName(), old.permissions());
-    return std::rename(QFile::encodeName(draft.fileName()).constData(),
-                       QFile::encodeName(target).constData()) == 0;
+    const bool written = writeAll(draft.get(), text) &&
+                         (!oldExists || ::fchmod(draft.get(), old.st_mode & 0777) == 0) &&
+                         ::fsync(draft.get()) == 0;
+    if (!written) {
+        if (!unnamed)
+            ::unlinkat(folder.get(), draftName.constData(), 0);
+        return false;
+    }
+    return putInPlace(folder.get(), draft.get(), unnamed, draftName, targetName);
 }
 
 } // namespace

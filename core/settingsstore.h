@@ -28,7 +28,9 @@ QString read(QLatin1StringView key);
 // Writes land, city and zone, in this order, and puts them on disk
 // together before returning, so that a second running copy never reads a
 // mixture of two locations. On failure the earlier file stays as it was, a
-// warning goes to standard error, and false is returned.
+// warning goes to standard error, and false is returned. A save cut off at
+// any moment, by a crash or a kill, leaves the earlier file or the new one,
+// whole, and nothing beside it.
 bool saveLocation(const QString &land, const QString &city, const QString &zone);
 
 } // namespace SettingsStore

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestSettingsStore : public QObject
@@ -30,6 +32,12 @@ private slots:
     void saveKeepsWhatElseTheFileHolds();
     void saveKeepsALinkedFileLinked();
     void saveCreatesTheConfigurationFolder();
+    void saveWritesTheFileAsQSettingsWritesIt_data();
+    void saveWritesTheFileAsQSettingsWritesIt();
+    void saveKeepsThePermissions_data();
+    void saveKeepsThePermissions();
+    void saveClearsWhatADeadSaveLeft_data();
+    void saveClearsWhatADeadSaveLeft();
 
 private:
     QString storeFile() const { return m_folder->filePath(u"Brennaforge.conf"_s); }
@@ -155,6 +163,8 @@ void TestSettingsStore::failedSaveChangesNothing_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::newRow("folder in the file's place") << u"Brennaforge.conf"_s;
+    // The store's lock is no file any more: here the folder of the old lock
+    // file's name is one more entry that a failed save leaves as it was.
     QTest::newRow("folder in the lock's place") << u"Brennaforge.conf.lock"_s;
     QTest::newRow("read-only folder") << QString();
 }
@@ -233,6 +243,138 @@ void TestSettingsStore::saveCreatesTheConfigurationFolder()
     QFile file(folder + u"/Brennaforge.conf"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), "[Tempelo]\ncity=London\nland=Europe\nzone=0\n");
+}
+
+void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("text");
+    const QByteArray berlin("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
+    QTest::newRow("empty store") << QByteArray() << u"Tokyo"_s;
+    QTest::newRow("saved location") << berlin << u"Tokyo"_s;
+    QTest::newRow("spaces around") << berlin << u"  eUrOpE  "_s;
+    QTest::newRow("comma, semicolon, equals sign") << berlin << u"a,b; c=d"_s;
+    QTest::newRow("quotes and backslash") << berlin << u"\"a\\b\""_s;
+    QTest::newRow("at sign first") << berlin << u"@Variant(x)"_s;
+    QTest::newRow("control characters") << berlin
+                                        << u"a\nb\tc\rd\ae\x01"
+                                           "f\x7f"_s;
+    QTest::newRow("NUL before hex digits") << berlin << QString::fromUtf16(u"a\0bc9g", 6);
+    QTest::newRow("not latin") << berlin << u"\u0666\u0660 Zürich \U0001F600"_s;
+    QTest::newRow("other groups and keys")
+        << QByteArray("[General]\ntheme=dark\n\n[Other]\nZone=12\nsub\\key=1\n\n"
+                      "[%General]\nx=1\n\n[Tempelo]\nZone=99\nzone=60\n\n[a%20b]\n%E4=%U4E2D\n")
+        << u"Tokyo"_s;
+    QTest::newRow("lists")
+        << QByteArray(
+               "[Tempelo]\nlist=a, b, \"c,d\"\none=\"x, \"\nmixed=@Invalid(), @ByteArray(q)\n")
+        << u"Tokyo"_s;
+    QTest::newRow("encoded values")
+        << QByteArray("[Tempelo]\nbytes=@ByteArray(\\0\\xff\\x7f)\nrect=@Rect(1 2 3 4)\n"
+                      "size=@Size(5 6)\npoint=@Point(-7 8)\nnone=@Invalid()\n"
+                      "text=@@at\nwithnul=@String(a\\0b)\n"
+                      "variant=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQDate\\0\\0%\\x86\\xe3)\"\n")
+        << u"Tokyo"_s;
+}
+
+void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt()
+{
+    // What QSettings itself writes for the same settings into a new file
+    // is the form readers expect, byte for byte.
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, text);
+    if (!contents.isEmpty())
+        writeStoreFile(contents);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString expectedFile = elsewhere.filePath(u"expected.conf"_s);
+    {
+        const QSettings earlier(QSettings::NativeFormat, QSettings::UserScope, u"Brennaforge"_s);
+        QSettings expected(expectedFile, QSettings::IniFormat);
+        const QStringList keys = earlier.allKeys();
+        for (const QString &name : keys)
+            expected.setValue(name, earlier.value(name));
+        expected.setValue(u"Tempelo/land"_s, text);
+        expected.setValue(u"Tempelo/city"_s, text);
+        expected.setValue(u"Tempelo/zone"_s, text);
+        expected.sync();
+        QCOMPARE(expected.status(), QSettings::NoError);
+    }
+    QFile expected(expectedFile);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+
+    QVERIFY(SettingsStore::saveLocation(text, text, text));
+    QCOMPARE(storeBytes(), expected.readAll());
+}
+
+void TestSettingsStore::saveKeepsThePermissions_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("saved");
+    // A new store is the user's alone.
+    QTest::newRow("new store") << false << 0 << 0600;
+    QTest::newRow("readable by all") << true << 0644 << 0644;
+    QTest::newRow("readable by the group") << true << 0640 << 0640;
+    QTest::newRow("the user's alone") << true << 0600 << 0600;
+}
+
+void TestSettingsStore::saveKeepsThePermissions()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, mode);
+    QFETCH(int, saved);
+    const mode_t mask = ::umask(022);
+    if (existing) {
+        writeStoreFile("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
+        QCOMPARE(::chmod(QFile::encodeName(storeFile()).constData(), mode_t(mode)), 0);
+    }
+    const bool done = SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    ::umask(mask);
+    QVERIFY(done);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), saved);
+}
+
+void TestSettingsStore::saveClearsWhatADeadSaveLeft_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<bool>("stays");
+    // A save killed after naming its finished file, or a power cut then.
+    QTest::newRow("draft of a killed save") << u"Brennaforge.conf.tempelo-save"_s << false << false;
+    // No lock file is used any more; whatever has that name is not ours.
+    QTest::newRow("folder in the lock's place") << u"Brennaforge.conf.lock"_s << true << true;
+    QTest::newRow("lock file of another program") << u"Brennaforge.conf.lock"_s << false << true;
+}
+
+void TestSettingsStore::saveClearsWhatADeadSaveLeft()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, isFolder);
+    QFETCH(bool, stays);
+    writeStoreFile("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
+    const QString path = m_folder->filePath(entry);
+    if (isFolder) {
+        QVERIFY(QDir(m_folder->path()).mkdir(entry));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Tempelo]\ncity=Lon");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE_LT(clock.elapsed(), 500);
+    QCOMPARE(storeBytes(), "[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n");
+    QStringList expected{u"Brennaforge.conf"_s};
+    if (stays)
+        expected.append(entry);
+    expected.sort();
+    QCOMPARE(
+        QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

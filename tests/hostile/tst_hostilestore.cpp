@@ -21,9 +21,15 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <random>
+#include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +69,30 @@ QByteArray savedFile(const QString &land, const QString &city, const QString &zo
     return "[Tempelo]\n" + savedLines(land, city, zone);
 }
 
+// The store's lock taken by something other than a copy of the program and
+// held for as long as this guard lives.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
 QString countTitle(const QString &count)
 {
     return count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s;
@@ -83,6 +113,7 @@ private slots:
     void startsSetsUpAndSavesWhateverTheFileHolds_data();
     void startsSetsUpAndSavesWhateverTheFileHolds();
     void twoCopiesSavingAtOnceLeaveOneWholeLocation();
+    void savesCutOffAtAnyMomentLeaveOnlyTheStore();
 
 private:
     QString storeFile() const { return m_folder->filePath(storeName); }
@@ -244,8 +275,15 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     }
     if (obstacle == Obstacle::FileWithoutReadPermission)
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
-    if (obstacle == Obstacle::FolderInTheLocksPlace)
+    // The store's lock is no file, so a folder of the old lock file's name
+    // blocks nothing by itself; held by something that never lets go, the
+    // lock makes OK give up within its second and change nothing.
+    std::optional<HeldLock> heldLock;
+    if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(m_folder->path()).mkdir(storeName + u".lock"_s));
+        heldLock.emplace(m_folder->path());
+        QVERIFY(heldLock->isHeld());
+    }
     std::optional<ReadOnlyFolder> readOnly;
     if (obstacle == Obstacle::ReadOnlyFolder) {
         readOnly.emplace(m_folder->path());
@@ -373,6 +411,88 @@ void TestHostileStore::twoCopiesSavingAtOnceLeaveOneWholeLocation()
     QVERIFY(last == firstFile || last == secondFile);
     QVERIFY(reads > 0);
     // No lock or draft file is left behind.
+    QCOMPARE(folderEntries(), QStringList{storeName});
+}
+
+void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
+{
+    // A copy of the program is killed outright (a crash, a logout, a power
+    // cut) at a random moment of its save, again and again, each time from
+    // the store the last one left. Afterwards the store holds one whole
+    // location and the folder holds nothing else: no draft, no lock.
+    const QStringList locations[2] = {{u"Asia"_s, u"Tokyo"_s, u"540"_s},
+                                      {u"North America"_s, u"Chicago"_s, u"-360"_s}};
+    const QByteArray files[2] = {savedFile(locations[0][0], locations[0][1], locations[0][2]),
+                                 savedFile(locations[1][0], locations[1][1], locations[1][2])};
+    auto save = [&](const QStringList &location, const QString &times) {
+        auto copy = std::make_unique<QProcess>();
+        copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy->start(QStringLiteral(TEMPELO_SAVE_HELPER),
+                    QStringList{m_folder->path()} + location + QStringList{times});
+        return copy;
+    };
+    {
+        const auto first = save(locations[0], u"1"_s);
+        QVERIFY(first->waitForFinished());
+        QCOMPARE(first->exitCode(), 0);
+    }
+
+    // A save that a killed copy began may still be finishing in a process of
+    // its own; a later copy waits for it through the store's lock, as this
+    // check does.
+    const QByteArray folderName = QFile::encodeName(m_folder->path());
+    auto waitForSavesToEnd = [&] {
+        const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return;
+        for (int tries = 0; tries < 1000 && ::flock(folder, LOCK_EX | LOCK_NB) != 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(folder);
+    };
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    const int kills = 200;
+    int runsLeavingSomething = 0;
+    QStringList leftBehind;
+    for (int run = 0; run < kills; ++run) {
+        const int which = run % 2;
+        const auto copy = save(locations[which], u"endless"_s);
+        QVERIFY2(copy->waitForReadyRead(10000), "the saving copy did not begin to save");
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(pid_t(copy->processId()), SIGKILL);
+        QVERIFY(copy->waitForFinished());
+        QCOMPARE(copy->exitStatus(), QProcess::CrashExit);
+        waitForSavesToEnd();
+
+        const QByteArray bytes = storeBytes();
+        QVERIFY2(
+            bytes == files[0] || bytes == files[1],
+            qPrintable(u"after kill %1 the store held: "_s.arg(run) + QString::fromUtf8(bytes)));
+        QStringList extra = folderEntries();
+        extra.removeAll(storeName);
+        if (!extra.isEmpty()) {
+            ++runsLeavingSomething;
+            leftBehind += extra;
+            // Judge every run on its own.
+            for (const QString &name : std::as_const(extra)) {
+                const QString path = m_folder->filePath(name);
+                QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+            }
+        }
+    }
+    QVERIFY2(runsLeavingSomething == 0,
+             qPrintable(u"%1 of %2 killed saves left %3 entries beside the store, such as %4"_s
+                            .arg(runsLeavingSomething)
+                            .arg(kills)
+                            .arg(leftBehind.size())
+                            .arg(leftBehind.mid(0, 4).join(u", "))));
+
+    // The next OK saves as if nothing had happened.
+    const auto later = save(locations[1], u"1"_s);
+    QVERIFY(later->waitForFinished());
+    QCOMPARE(later->exitCode(), 0);
+    QCOMPARE(storeBytes(), files[1]);
     QCOMPARE(folderEntries(), QStringList{storeName});
 }
 

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""A long run of the real program under a sped-up clock (see bench/README.md).
+
+    soak.py PATH_TO_TEMPELO START SPEED DAYS
+
+Runs tempelo with a saved Berlin location (Europe, Berlin, 60) in a settings
+folder of its own, under libfaketime starting at START (local time in
+Europe/Berlin, "2026-03-25 00:00:00") and running SPEED times as fast, on an
+Xvfb server of its own, for DAYS simulated days. Every couple of real seconds
+it reads the window title and the program's resident memory, checks the
+count against the count from Berlin's standard time, and at the end prints a
+table. Exit status 0 when every count was right, 1 otherwise.
+"""
+
+import math
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import datetime
+from fractions import Fraction
+from zoneinfo import ZoneInfo
+
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+ZONE_NAME = "Europe/Berlin"
+ZONE_MINUTES = 60
+COUNT_TITLE = re.compile(r"^(-?\d+) Beats \(Tempelo V1\.2\)$")
+SAMPLE_SECONDS = float(os.environ.get("SAMPLE_SECONDS", "2"))
+# A sample is read up to one tick after the tick that set the title, and the
+# program's clock started a little after the moment this script noted.
+TICK_SECONDS = 3.0
+MARGIN_REAL_SECONDS = float(os.environ.get("MARGIN_REAL_SECONDS", "0.25"))
+
+zone = ZoneInfo(ZONE_NAME)
+
+
+def standard_count(instant):
+    """The count for a moment from the location's standard time: the
+    wall-clock seconds of the day, less the summer-time shift, less the
+    zone offset; halves to the even neighbour, nothing brought into a day."""
+    local = datetime.fromtimestamp(instant, zone)
+    january = datetime(local.year, 1, 1, tzinfo=zone).utcoffset()
+    july = datetime(local.year, 7, 1, tzinfo=zone).utcoffset()
+    shift = (local.utcoffset() - min(january, july)).total_seconds()
+    seconds = local.hour * 3600 + local.minute * 60 + local.second
+    return round(Fraction(int(seconds - shift - ZONE_MINUTES * 60) * 1000, 86400))
+
+
+def counts_between(start, end):
+    return {standard_count(s) for s in range(math.floor(start), math.ceil(end) + 1)}
+
+
+def resident_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def start_xvfb(log):
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0",
+                               "800x600x24", "-nolisten", "tcp"], pass_fds=(writer,),
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    os.close(writer)
+    number = b""
+    deadline = time.monotonic() + 15
+    while not number.endswith(b"\n"):
+        if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
+            sys.exit("soak: Xvfb did not report a display number")
+        chunk = os.read(reader, 16)
+        if not chunk:
+            sys.exit("soak: Xvfb ended before it was ready")
+        number += chunk
+    os.close(reader)
+    return server, ":" + number.decode().strip()
+
+
+def end(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def main():
+    program, start_text, speed, days = sys.argv[1], sys.argv[2], float(sys.argv[3]), \
+        float(sys.argv[4])
+    scratch = tempfile.mkdtemp(prefix="tempelo-soak.")
+    log = open(os.path.join(scratch, "log"), "w")
+    started = []
+    try:
+        server, display = start_xvfb(log)
+        started.append(server)
+        config = os.path.join(scratch, "config")
+        home = os.path.join(scratch, "home")
+        runtime = os.path.join(scratch, "runtime")
+        for folder in (config, home, runtime):
+            os.makedirs(folder, mode=0o700)
+        with open(os.path.join(config, "Brennaforge.conf"), "w") as store:
+            store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+        x_env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home}
+        fake_env = dict(x_env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
+                        LANG="C.UTF-8", QT_QPA_PLATFORM="xcb", TZ=ZONE_NAME,
+                        LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME_NO_CACHE="1",
+                        FAKETIME=f"@{start_text} x{speed:g}")
+
+        begin = datetime.strptime(start_text, "%Y-%m-%d %H:%M:%S").replace(tzinfo=zone)
+        fake_start = begin.timestamp()
+        real_start = time.time()
+        tempelo = subprocess.Popen([program], env=fake_env, stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=log)
+        started.append(tempelo)
+
+        def fake_now(real):
+            return fake_start + (real - real_start) * speed
+
+        def x(*command):
+            result = subprocess.run(command, env=x_env, capture_output=True, text=True,
+                                    timeout=15)
+            return result.stdout.strip() if result.returncode == 0 else ""
+
+        window = ""
+        deadline = time.monotonic() + 30
+        while not window and time.monotonic() < deadline:
+            window = (x("xdotool", "search", "--pid", str(tempelo.pid), "--name",
+                        "Tempelo V1.2").split() or [""])[0]
+            time.sleep(0.1)
+        if not window:
+            sys.exit("soak: the main window did not appear")
+
+        real_end = real_start + days * 86400 / speed
+        samples = checked = wrong = 0
+        largest_step = 0
+        previous = None
+        memory = []
+        memory_after_a_day = None
+        wrong_examples = []
+        while time.time() < real_end:
+            if tempelo.poll() is not None:
+                sys.exit(f"soak: tempelo ended with status {tempelo.returncode}")
+            before = time.time()
+            title = x("xdotool", "getwindowname", window)
+            after = time.time()
+            kib = resident_kib(tempelo.pid)
+            samples += 1
+            if kib is not None:
+                memory.append(kib)
+                # Caches fill during the first day; growth after it would
+                # be a leak.
+                if memory_after_a_day is None and fake_now(after) - fake_start >= 86400:
+                    memory_after_a_day = kib
+            match = COUNT_TITLE.match(title)
+            if match:
+                count = int(match.group(1))
+                checked += 1
+                allowed = counts_between(
+                    fake_now(before) - TICK_SECONDS - MARGIN_REAL_SECONDS * speed,
+                    fake_now(after) + 1)
+                if count not in allowed:
+                    wrong += 1
+                    if len(wrong_examples) < 3:
+                        moment = datetime.fromtimestamp(fake_now(after), zone)
+                        wrong_examples.append(
+                            f"{moment:%Y-%m-%d %H:%M:%S %Z}: shown {count}, "
+                            f"expected {min(allowed)}..{max(allowed)}")
+                if previous is not None:
+                    # The fall at midnight is the day's, not a step.
+                    step = (count - previous + 500) % 1000 - 500
+                    largest_step = max(largest_step, abs(step))
+                previous = count
+            time.sleep(max(0.0, SAMPLE_SECONDS - (time.time() - before)))
+
+        first = datetime.fromtimestamp(fake_start, zone)
+        last = datetime.fromtimestamp(fake_now(time.time()), zone)
+        print(f"soak: {first:%Y-%m-%d %H:%M %Z} to {last:%Y-%m-%d %H:%M %Z} "
+              f"at x{speed:g}, {ZONE_NAME}, zone {ZONE_MINUTES}")
+        rows = [("samples", samples), ("counts checked", checked), ("wrong counts", wrong),
+                ("largest step between samples (beats)", largest_step),
+                ("memory at start (VmRSS, KiB)", memory[0] if memory else "-"),
+                ("memory after a simulated day (KiB)", memory_after_a_day or "-"),
+                ("memory at end (VmRSS, KiB)", memory[-1] if memory else "-"),
+                ("memory, largest (VmRSS, KiB)", max(memory) if memory else "-")]
+        for label, value in rows:
+            print(f"  {label:<40}{value}")
+        for example in wrong_examples:
+            print(f"  wrong: {example}")
+        return 0 if checked > 0 and wrong == 0 else 1
+    finally:
+        for process in reversed(started):
+            end(process)
+        log.close()
+        if os.environ.get("KEEP_FILES") == "1":
+            print(f"soak: files kept in {scratch}", file=sys.stderr)
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
