@@ -25,8 +25,6 @@ namespace SettingsStore {
 
 namespace {
 
-using namespace Qt::StringLiterals;
-
 // A copy of the program holds the store's lock only for the few
 // milliseconds of its own save, and a copy that dies lets go of it at once.
 // A lock held longer is not one of ours, and OK must not freeze the window
