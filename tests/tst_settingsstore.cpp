@@ -1,4 +1,5 @@
 #include "settingsstore.h"
+#include "storename.h"
 
 #include "hostile/readonlyfolder.h"
 
@@ -40,7 +41,7 @@ private slots:
     void saveClearsWhatADeadSaveLeft();
 
 private:
-    QString storeFile() const { return m_folder->filePath(u"Brennaforge.conf"_s); }
+    QString storeFile() const { return m_folder->filePath(storeName); }
     void writeStoreFile(const QByteArray &contents) const
     {
         QFile file(storeFile());
@@ -126,7 +127,7 @@ void TestSettingsStore::failedSaveKeepsTheOldFile()
 {
     // A folder where the file should be: no user, not even root, can
     // write there.
-    QVERIFY(QDir(m_folder->path()).mkdir(u"Brennaforge.conf"_s));
+    QVERIFY(QDir(m_folder->path()).mkdir(storeName));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
     QVERIFY(!SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
     QVERIFY(QFileInfo(storeFile()).isDir());
@@ -162,17 +163,17 @@ void TestSettingsStore::saveOnADamagedFileSucceeds()
 void TestSettingsStore::failedSaveChangesNothing_data()
 {
     QTest::addColumn<QString>("blocker");
-    QTest::newRow("folder in the file's place") << u"Brennaforge.conf"_s;
+    QTest::newRow("folder in the file's place") << storeName;
     // The store's lock is no file any more: here the folder of the old lock
     // file's name is one more entry that a failed save leaves as it was.
-    QTest::newRow("folder in the lock's place") << u"Brennaforge.conf.lock"_s;
+    QTest::newRow("folder in the lock's place") << storeName + u".lock"_s;
     QTest::newRow("read-only folder") << QString();
 }
 
 void TestSettingsStore::failedSaveChangesNothing()
 {
     QFETCH(QString, blocker);
-    const bool fileInPlace = blocker == u"Brennaforge.conf"_s;
+    const bool fileInPlace = blocker == storeName;
     if (!fileInPlace)
         writeStoreFile("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
     if (!blocker.isEmpty())
@@ -222,7 +223,7 @@ void TestSettingsStore::saveKeepsALinkedFileLinked()
     // A store linked into a folder that is synced between machines.
     QTemporaryDir synced;
     QVERIFY(synced.isValid());
-    const QString target = synced.filePath(u"Brennaforge.conf"_s);
+    const QString target = synced.filePath(storeName);
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
@@ -240,7 +241,7 @@ void TestSettingsStore::saveCreatesTheConfigurationFolder()
     const QString folder = m_folder->filePath(u"not/there/yet"_s);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     QVERIFY(SettingsStore::saveLocation(u"Europe"_s, u"London"_s, u"0"_s));
-    QFile file(folder + u"/Brennaforge.conf"_s);
+    QFile file(folder + u'/' + storeName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), "[Tempelo]\ncity=London\nland=Europe\nzone=0\n");
 }
@@ -289,7 +290,8 @@ void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt()
     QVERIFY(elsewhere.isValid());
     const QString expectedFile = elsewhere.filePath(u"expected.conf"_s);
     {
-        const QSettings earlier(QSettings::NativeFormat, QSettings::UserScope, u"Brennaforge"_s);
+        const QSettings earlier(QSettings::NativeFormat, QSettings::UserScope,
+                                SettingsStore::organization);
         QSettings expected(expectedFile, QSettings::IniFormat);
         const QStringList keys = earlier.allKeys();
         for (const QString &name : keys)
@@ -343,10 +345,10 @@ void TestSettingsStore::saveClearsWhatADeadSaveLeft_data()
     QTest::addColumn<bool>("isFolder");
     QTest::addColumn<bool>("stays");
     // A save killed after naming its finished file, or a power cut then.
-    QTest::newRow("draft of a killed save") << u"Brennaforge.conf.tempelo-save"_s << false << false;
+    QTest::newRow("draft of a killed save") << storeName + u".tempelo-save"_s << false << false;
     // No lock file is used any more; whatever has that name is not ours.
-    QTest::newRow("folder in the lock's place") << u"Brennaforge.conf.lock"_s << true << true;
-    QTest::newRow("lock file of another program") << u"Brennaforge.conf.lock"_s << false << true;
+    QTest::newRow("folder in the lock's place") << storeName + u".lock"_s << true << true;
+    QTest::newRow("lock file of another program") << storeName + u".lock"_s << false << true;
 }
 
 void TestSettingsStore::saveClearsWhatADeadSaveLeft()
@@ -368,7 +370,7 @@ void TestSettingsStore::saveClearsWhatADeadSaveLeft()
     QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
     QCOMPARE_LT(clock.elapsed(), 500);
     QCOMPARE(storeBytes(), "[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n");
-    QStringList expected{u"Brennaforge.conf"_s};
+    QStringList expected{storeName};
     if (stays)
         expected.append(entry);
     expected.sort();

@@ -3,10 +3,10 @@
 // file's place, and a second copy of the program saving at the same time.
 // Whatever the file holds, the program starts, shows a count only for a
 // zone it can compute, opens Setup, and writes nothing before an OK.
-#include "form1.h"
-#include "form2.h"
 #include "readonlyfolder.h"
 #include "settingsstore.h"
+#include "storename.h"
+#include "windowfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,8 +44,6 @@ enum class Obstacle {
     ReadOnlyFolder,
     FolderInTheLocksPlace,
 };
-
-const QString storeName = u"Brennaforge.conf"_s;
 
 bool runsAsRoot()
 {
@@ -116,40 +114,24 @@ private slots:
     void savesCutOffAtAnyMomentLeaveOnlyTheStore();
 
 private:
-    QString storeFile() const { return m_folder->filePath(storeName); }
-    QByteArray storeBytes() const
-    {
-        QFile file(storeFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QStringList folderEntries() const
-    {
-        return QDir(m_folder->path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-    QPushButton *button(QWidget *window, const char *name) const
-    {
-        return window->findChild<QPushButton *>(QLatin1StringView(name),
-                                                Qt::FindDirectChildrenOnly);
-    }
-    Form2 *dialog() const { return m_form1->findChild<Form2 *>(u"Form2"_s); }
+    QString storeFile() const { return m_fixture->storeFile(); }
+    QByteArray storeBytes() const { return m_fixture->storeBytes(); }
+    QStringList folderEntries() const { return m_fixture->folderEntries(); }
+    QString folder() const { return m_fixture->folder(); }
+    Form2 *dialog() const { return m_fixture->dialog(); }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<Form1> m_form1;
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
 void TestHostileStore::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
+    m_fixture = std::make_unique<WindowFixture>();
 }
 
 void TestHostileStore::cleanup()
 {
-    m_form1.reset();
     QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
@@ -267,7 +249,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QFETCH(QString, setupCity);
 
     if (obstacle == Obstacle::FolderInTheFilesPlace) {
-        QVERIFY(QDir(m_folder->path()).mkdir(storeName));
+        QVERIFY(QDir(folder()).mkdir(storeName));
     } else {
         QFile file(storeFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -280,13 +262,13 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     // lock makes OK give up within its second and change nothing.
     std::optional<HeldLock> heldLock;
     if (obstacle == Obstacle::FolderInTheLocksPlace) {
-        QVERIFY(QDir(m_folder->path()).mkdir(storeName + u".lock"_s));
-        heldLock.emplace(m_folder->path());
+        QVERIFY(QDir(folder()).mkdir(storeName + u".lock"_s));
+        heldLock.emplace(folder());
         QVERIFY(heldLock->isHeld());
     }
     std::optional<ReadOnlyFolder> readOnly;
     if (obstacle == Obstacle::ReadOnlyFolder) {
-        readOnly.emplace(m_folder->path());
+        readOnly.emplace(folder());
         if (!readOnly->isReadOnly())
             QSKIP("this machine cannot make a folder read-only for the user running the tests");
     }
@@ -294,26 +276,27 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     const QStringList entriesBefore = folderEntries();
 
     // The program starts and shows what it can make of the file.
-    m_form1 = std::make_unique<Form1>([clock] { return Clock::Reading{clock}; });
-    QCOMPARE(m_form1->zoneText(), zoneHeld);
-    QLabel *display = m_form1->findChild<QLabel *>(u"Label1"_s);
+    m_fixture->now = clock;
+    Form1 &form1 = m_fixture->start();
+    QCOMPARE(form1.zoneText(), zoneHeld);
+    QLabel *display = m_fixture->mainControl<QLabel>("Label1");
     QVERIFY(display);
     QCOMPARE(display->text(), count);
-    QCOMPARE(m_form1->windowTitle(), countTitle(count));
-    QTimer *tick = m_form1->findChild<QTimer *>(u"Timer1"_s);
+    QCOMPARE(form1.windowTitle(), countTitle(count));
+    QTimer *tick = m_fixture->mainControl<QTimer>("Timer1");
     QVERIFY(tick && tick->isActive());
     QTimerEvent tickEvent(tick->timerId());
     QCoreApplication::sendEvent(tick, &tickEvent);
     QCOMPARE(display->text(), count);
-    QCOMPARE(m_form1->windowTitle(), countTitle(count));
+    QCOMPARE(form1.windowTitle(), countTitle(count));
 
     // Setup opens the dialog on a location that can be confirmed.
-    QPushButton *setup = button(m_form1.get(), "Command1");
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
     Form2 *form2 = dialog();
     QVERIFY(form2);
-    QCOMPARE(form2->parent(), m_form1.get());
+    QCOMPARE(form2->parent(), &form1);
     QVERIFY(form2->isVisible());
     QCOMPARE(form2->continentText(), setupContinent);
     QCOMPARE(form2->cityText(), setupCity);
@@ -336,12 +319,12 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     if (saveFails)
         QTest::ignoreMessage(QtWarningMsg, saveWarning);
     QTest::failOnWarning(saveWarning);
-    QPushButton *ok = button(form2, "Command1");
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
     QVERIFY(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog());
-    QCOMPARE(m_form1->zoneText(), u"540"_s);
+    QCOMPARE(form1.zoneText(), u"540"_s);
 
     if (saveFails) {
         QCOMPARE(storeBytes(), before);
@@ -377,7 +360,7 @@ void TestHostileStore::twoCopiesSavingAtOnceLeaveOneWholeLocation()
     for (int i = 0; i < 2; ++i) {
         copies[i].setProcessChannelMode(QProcess::ForwardedChannels);
         copies[i].start(QStringLiteral(TEMPELO_SAVE_HELPER),
-                        QStringList{m_folder->path()} + *locations[i] + QStringList{times});
+                        QStringList{folder()} + *locations[i] + QStringList{times});
     }
     for (QProcess &copy : copies)
         QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
@@ -428,7 +411,7 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
         auto copy = std::make_unique<QProcess>();
         copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         copy->start(QStringLiteral(TEMPELO_SAVE_HELPER),
-                    QStringList{m_folder->path()} + location + QStringList{times});
+                    QStringList{folder()} + location + QStringList{times});
         return copy;
     };
     {
@@ -440,7 +423,7 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
     // A save that a killed copy began may still be finishing in a process of
     // its own; a later copy waits for it through the store's lock, as this
     // check does.
-    const QByteArray folderName = QFile::encodeName(m_folder->path());
+    const QByteArray folderName = QFile::encodeName(folder());
     auto waitForSavesToEnd = [&] {
         const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
@@ -476,7 +459,7 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
             leftBehind += extra;
             // Judge every run on its own.
             for (const QString &name : std::as_const(extra)) {
-                const QString path = m_folder->filePath(name);
+                const QString path = QDir(folder()).filePath(name);
                 QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
             }
         }

@@ -49,6 +49,15 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     bool storeIsEmpty() const { return QDir(m_folder.path()).isEmpty(); }
+    // The folder the settings live in, its settings file, and every name in
+    // the folder, hidden ones included.
+    QString folder() const { return m_folder.path(); }
+    QString storeFile() const { return SettingsStore::fileName(); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
 
     QString stored(const QString &key) const
     {
