@@ -14,10 +14,7 @@ table. Exit status 0 when every count was right, 1 otherwise.
 
 import math
 import os
-import re
-import select
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -25,10 +22,15 @@ from datetime import datetime
 from fractions import Fraction
 from zoneinfo import ZoneInfo
 
+# The desktop and what the tests know of the program are the test suite's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from desktop import X11Desktop  # noqa: E402
+from program import COUNT_TITLE, STORE_NAME  # noqa: E402
+
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ZONE_NAME = "Europe/Berlin"
 ZONE_MINUTES = 60
-COUNT_TITLE = re.compile(r"^(-?\d+) Beats \(Tempelo V1\.2\)$")
 SAMPLE_SECONDS = float(os.environ.get("SAMPLE_SECONDS", "2"))
 # A sample is read up to one tick after the tick that set the title, and the
 # program's clock started a little after the moment this script noted.
@@ -65,71 +67,29 @@ def resident_kib(pid):
     return None
 
 
-def start_xvfb(log):
-    reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0",
-                               "800x600x24", "-nolisten", "tcp"], pass_fds=(writer,),
-                              stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-    os.close(writer)
-    number = b""
-    deadline = time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
-            sys.exit("soak: Xvfb did not report a display number")
-        chunk = os.read(reader, 16)
-        if not chunk:
-            sys.exit("soak: Xvfb ended before it was ready")
-        number += chunk
-    os.close(reader)
-    return server, ":" + number.decode().strip()
-
-
-def end(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def main():
     program, start_text, speed, days = sys.argv[1], sys.argv[2], float(sys.argv[3]), \
         float(sys.argv[4])
     scratch = tempfile.mkdtemp(prefix="tempelo-soak.")
-    log = open(os.path.join(scratch, "log"), "w")
-    started = []
+    desktop = X11Desktop(scratch)
     try:
-        server, display = start_xvfb(log)
-        started.append(server)
-        config = os.path.join(scratch, "config")
-        home = os.path.join(scratch, "home")
-        runtime = os.path.join(scratch, "runtime")
-        for folder in (config, home, runtime):
-            os.makedirs(folder, mode=0o700)
-        with open(os.path.join(config, "Brennaforge.conf"), "w") as store:
+        desktop.start_server()
+        with open(os.path.join(desktop.config, STORE_NAME), "w") as store:
             store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
-        x_env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home}
-        fake_env = dict(x_env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
-                        LANG="C.UTF-8", QT_QPA_PLATFORM="xcb", TZ=ZONE_NAME,
+        fake_env = dict(desktop.env, LANG="C.UTF-8", QT_QPA_PLATFORM="xcb", TZ=ZONE_NAME,
                         LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME_NO_CACHE="1",
                         FAKETIME=f"@{start_text} x{speed:g}")
 
         begin = datetime.strptime(start_text, "%Y-%m-%d %H:%M:%S").replace(tzinfo=zone)
         fake_start = begin.timestamp()
         real_start = time.time()
-        tempelo = subprocess.Popen([program], env=fake_env, stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=log)
-        started.append(tempelo)
+        tempelo = desktop.start([program], env=fake_env)
 
         def fake_now(real):
             return fake_start + (real - real_start) * speed
 
         def x(*command):
-            result = subprocess.run(command, env=x_env, capture_output=True, text=True,
-                                    timeout=15)
-            return result.stdout.strip() if result.returncode == 0 else ""
+            return desktop.run(*command, may_fail=True)
 
         window = ""
         deadline = time.monotonic() + 30
@@ -161,7 +121,7 @@ def main():
                 # be a leak.
                 if memory_after_a_day is None and fake_now(after) - fake_start >= 86400:
                     memory_after_a_day = kib
-            match = COUNT_TITLE.match(title)
+            match = COUNT_TITLE.fullmatch(title)
             if match:
                 count = int(match.group(1))
                 checked += 1
@@ -198,9 +158,7 @@ def main():
             print(f"  wrong: {example}")
         return 0 if checked > 0 and wrong == 0 else 1
     finally:
-        for process in reversed(started):
-            end(process)
-        log.close()
+        desktop.close()
         if os.environ.get("KEEP_FILES") == "1":
             print(f"soak: files kept in {scratch}", file=sys.stderr)
         else:

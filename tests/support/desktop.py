@@ -172,8 +172,10 @@ class Desktop:
         """The line the test prints once the session runs."""
         raise NotImplementedError
 
-    def start(self, command, **options):
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+    def start(self, command, env=None, **options):
+        """Starts a program on the desktop, with the desktop's environment
+        unless given another; close() ends it."""
+        process = subprocess.Popen(command, env=env or self.env, stdin=subprocess.DEVNULL,
                                    stdout=self.log, stderr=self.log,
                                    preexec_fn=die_with_this_test, **options)
         self.processes.append(process)
