@@ -49,14 +49,6 @@ Reading now()
     return readingAt(std::time(nullptr));
 }
 
-int standardOffsetSeconds(std::time_t moment)
-{
-    std::tm local{};
-    if (!localtime_r(&moment, &local))
-        return 0;
-    return int(standardOffsetOfYear(local.tm_year));
-}
-
 void reloadZone()
 {
     tzset();

@@ -23,7 +23,10 @@ struct Reading
     // How far the wall clock stands ahead of the zone's standard time, in
     // seconds: an hour in summer, nothing in winter or where there is no
     // summer time, less than nothing where the clock is put back for a
-    // part of the year.
+    // part of the year. The standard time is the zone's smaller offset of
+    // 1 January and 1 July: some zones (Irish time among them) call their
+    // winter time the daylight-saving one, so the zone's own flag cannot
+    // tell it.
     int summerShiftSeconds = 0;
 };
 
@@ -34,12 +37,6 @@ using Source = std::function<Reading()>;
 Reading readingAt(std::time_t moment);
 // The clock now.
 Reading now();
-
-// The zone's standard offset from UTC, in seconds, for the year of the
-// moment: the smaller of its offsets on 1 January and 1 July. Some zones
-// (Irish time among them) call their winter time the daylight-saving one,
-// so the zone's own daylight-saving flag cannot tell it.
-int standardOffsetSeconds(std::time_t moment);
 
 // Makes the C library take the system's time-zone setting afresh. A TZ
 // variable set for the program stays in force as it is.
