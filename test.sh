@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${build_packages[@]}" xvfb xauth \
-    python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file \
+    python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file tzdata util-linux \
     lintian appstream man-db gzip \
     clang libclang-rt-14-dev \
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland
