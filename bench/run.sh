@@ -85,8 +85,11 @@ display=:$(head -n 1 "$work/display")
 
 # Every program runs with the same small environment, so that nothing of the
 # caller's desktop (a session bus, a theme, Qt variables) tips the scales.
+# "disabled:" keeps libdbus from starting a session bus of its own through
+# X11 autolaunch.
 run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb)
+    XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+    DBUS_SESSION_BUS_ADDRESS=disabled:)
 
 command_of() {
     case $1 in

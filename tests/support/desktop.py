@@ -152,6 +152,11 @@ class Desktop:
             os.makedirs(folder, mode=0o700)
         self.env.update(HOME=self.home, XDG_CONFIG_HOME=self.config,
                         XDG_RUNTIME_DIR=self.runtime)
+        # No session bus until a desktop starts one of its own: without an
+        # address, libdbus would start one through X11 autolaunch (where
+        # dbus-x11 is installed), which outlives the test and slows the
+        # program's start.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
 
     @classmethod
     def missing_tools(cls):
