@@ -6,41 +6,34 @@ using namespace Qt::StringLiterals;
 
 namespace Choice {
 
-namespace {
-
-bool isCityOf(const QString &continent, const QString &city)
-{
-    const auto cities = Locations::cityList(continent);
-    return cities && cities->contains(city);
-}
-
-} // namespace
-
 Location whenSetupOpens(const QString &land, const QString &city)
 {
     const Location neverSaved{u"Europe"_s, u"Berlin"_s};
     const QString continent = land.isEmpty() ? neverSaved.continent : land;
     const QString chosen = city.isEmpty() ? neverSaved.city : city;
-    if (!Locations::cityList(continent))
+    const auto cities = Locations::cityList(continent);
+    if (!cities)
         return neverSaved;
-    if (isCityOf(continent, chosen))
-        return {continent, chosen};
-    return {continent, *Locations::defaultCity(continent)};
+    // A continent's default city is the first of its list.
+    return {continent, cities->contains(chosen) ? chosen : cities->front()};
 }
 
 Restored atStart(const QString &land, const QString &city, const QString &zone)
 {
     Restored restored;
     restored.makesDialog = !land.isEmpty() || !city.isEmpty();
+    // The city is looked for among the restored continent's cities; with
+    // no continent restored there are none.
+    QStringList cities;
     if (!land.isEmpty()) {
-        if (!Locations::cityList(land))
+        const auto continentCities = Locations::cityList(land);
+        if (!continentCities)
             return restored;
         restored.continent = land;
+        cities = *continentCities;
     }
     if (!city.isEmpty()) {
-        // The city is looked for among the restored continent's cities; with
-        // no continent restored there are none.
-        if (!restored.continent || !isCityOf(*restored.continent, city))
+        if (!cities.contains(city))
             return restored;
         restored.city = city;
     }
