@@ -19,14 +19,13 @@ import sys
 import tempfile
 import time
 from datetime import datetime
-from fractions import Fraction
 from zoneinfo import ZoneInfo
 
 # The desktop and what the tests know of the program are the test suite's.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "support"))
 from desktop import X11Desktop  # noqa: E402
-from program import COUNT_TITLE, STORE_NAME  # noqa: E402
+from program import COUNT_TITLE, STORE_NAME, count_in_zone  # noqa: E402
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ZONE_NAME = "Europe/Berlin"
@@ -40,20 +39,9 @@ MARGIN_REAL_SECONDS = float(os.environ.get("MARGIN_REAL_SECONDS", "0.25"))
 zone = ZoneInfo(ZONE_NAME)
 
 
-def standard_count(instant):
-    """The count for a moment from the location's standard time: the
-    wall-clock seconds of the day, less the summer-time shift, less the
-    zone offset; halves to the even neighbour, nothing brought into a day."""
-    local = datetime.fromtimestamp(instant, zone)
-    january = datetime(local.year, 1, 1, tzinfo=zone).utcoffset()
-    july = datetime(local.year, 7, 1, tzinfo=zone).utcoffset()
-    shift = (local.utcoffset() - min(january, july)).total_seconds()
-    seconds = local.hour * 3600 + local.minute * 60 + local.second
-    return round(Fraction(int(seconds - shift - ZONE_MINUTES * 60) * 1000, 86400))
-
-
 def counts_between(start, end):
-    return {standard_count(s) for s in range(math.floor(start), math.ceil(end) + 1)}
+    return {count_in_zone(s, ZONE_NAME, ZONE_MINUTES)
+            for s in range(math.floor(start), math.ceil(end) + 1)}
 
 
 def resident_kib(pid):

@@ -14,7 +14,6 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) where no private mount namespace can be made (it needs root).
 """
 
-import datetime
 import os
 import shutil
 import signal
@@ -22,30 +21,16 @@ import subprocess
 import sys
 import tempfile
 import time
-from fractions import Fraction
-from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 import realwindow  # noqa: E402
 from desktop import SKIPPED, Failure, check, run_on_desktop, wait_for  # noqa: E402
-from program import STORE_NAME  # noqa: E402
+from program import STORE_NAME, count_in_zone  # noqa: E402
 from realwindow import DrivenDesktop, Tempelo  # noqa: E402
 
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
-
-
-def count_in_zone(moment, zone_name, zone):
-    """The count at a moment on a computer set to the named zone, worked out
-    from the zone rules by Python's own reading of them."""
-    rules = ZoneInfo(zone_name)
-    local = datetime.datetime.fromtimestamp(moment, rules)
-    standard = min(datetime.datetime(local.year, month, 1, 12, tzinfo=datetime.timezone.utc)
-                   .astimezone(rules).utcoffset() for month in (1, 7))
-    shift = int((local.utcoffset() - standard).total_seconds())
-    seconds = local.hour * 3600 + (local.minute - zone) * 60 + local.second - shift
-    return round(Fraction(seconds * 1000, 86400))
 
 
 def wait_for_zone(tempelo, zone_name, since, seconds, what):

@@ -3,10 +3,12 @@ settings file, and the count it shows at a moment."""
 
 import calendar
 import configparser
+import datetime
 import math
 import re
 import time
 from fractions import Fraction
+from zoneinfo import ZoneInfo
 
 PROGRAM_TITLE = "Tempelo V1.2"
 COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
@@ -28,6 +30,20 @@ def beat_count(seconds_since_epoch, zone):
     round() of a Fraction does."""
     t = time.localtime(seconds_since_epoch)
     seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec - summer_shift(t)
+    return round(Fraction(seconds * 1000, 86400))
+
+
+def count_in_zone(moment, zone_name, zone):
+    """The count at a moment on a computer set to the named zone, worked out
+    from the zone rules by Python's own reading of them, whatever zone this
+    process runs in: the wall-clock seconds of the day less the summer-time
+    shift and the zone offset, nothing brought into a day."""
+    rules = ZoneInfo(zone_name)
+    local = datetime.datetime.fromtimestamp(moment, rules)
+    standard = min(datetime.datetime(local.year, month, 1, 12, tzinfo=datetime.timezone.utc)
+                   .astimezone(rules).utcoffset() for month in (1, 7))
+    shift = int((local.utcoffset() - standard).total_seconds())
+    seconds = local.hour * 3600 + (local.minute - zone) * 60 + local.second - shift
     return round(Fraction(seconds * 1000, 86400))
 
 
