@@ -246,6 +246,13 @@ QString read(QLatin1StringView name)
     return value.toString();
 }
 
+Saved readLocation()
+{
+    return {read(landKey), read(cityKey), read(zoneKey)};
+}
+
+void removeLeftovers() {}
+
 bool saveLocation(const QString &land, const QString &city, const QString &zone)
 {
     const QString storeName = fileName();

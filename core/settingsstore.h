@@ -21,6 +21,20 @@ inline constexpr auto zoneKey = QLatin1StringView("zone");
 // The settings file's path.
 QString fileName();
 
+// The saved location's texts, each empty when nothing is stored.
+struct Saved
+{
+    QString land;
+    QString city;
+    QString zone;
+};
+// Reads land, city and zone. Reading never creates anything.
+Saved readLocation();
+
+// Removes what a save cut off by a kill of the whole session left beside
+// the store: its draft, which no later read must mistake for settings.
+void removeLeftovers();
+
 // The stored text of a key, or the empty text when nothing is stored.
 // Reading never creates anything.
 QString read(QLatin1StringView key);

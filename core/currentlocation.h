@@ -1,0 +1,76 @@
+// The location the whole program works with: the continent, the city and
+// the zone offset, restored from the settings at the start and confirmed
+// by the setup window's OK. The windows and the terminal modes read it from
+// here only; nothing else reads or writes the saved location.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class CurrentLocation : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CurrentLocation(QObject *parent = nullptr);
+
+    // Names to select in the setup window, continent first; an empty name
+    // is not selected.
+    struct Selection
+    {
+        QString continent;
+        QString city;
+
+        friend bool operator==(const Selection &, const Selection &) = default;
+    };
+
+    // Restores the saved location. The settings may hold anything (names
+    // of an earlier version, a hand edit, nothing), so restoring goes step
+    // by step and stops at the first saved name the table does not know,
+    // keeping what came before it: an unknown continent restores nothing,
+    // an unknown city keeps the continent, and neither restores the zone.
+    // Gives the names restored, for the setup window to select.
+    Selection restore();
+
+    // What the setup window selects when it opens: the saved continent and
+    // city, or the table's defaults for what was never saved or is unknown.
+    // Always a city of the table, in its continent.
+    Selection whenSetupOpens() const;
+
+    // The user's choice: the city's zone offset (kept as it is when the
+    // table has no such city), then the continent, city and zone saved.
+    // False when the save failed; the location holds for this run all the
+    // same.
+    bool confirm(const QString &continent, const QString &city);
+
+    // A city of the table for this run only, as the command line names it;
+    // false, changing nothing, for a name that is no city of the table.
+    bool choose(QStringView city);
+
+    // Whether a zone was restored or confirmed: until then there is no
+    // count to show.
+    bool isKnown() const { return m_known; }
+    // The zone offset as saved, "0" until one is restored or confirmed.
+    QString zoneText() const { return m_zoneText; }
+    // Its value in minutes east of UTC; nothing when the text is no number.
+    std::optional<double> zoneMinutes() const { return m_zoneMinutes; }
+    // The names restored or confirmed; empty when none was.
+    QString continent() const { return m_continent; }
+    QString city() const { return m_city; }
+
+Q_SIGNALS:
+    // A zone was restored or confirmed, also one held already.
+    void zoneChanged();
+
+private:
+    void setZone(const QString &zone);
+
+    QString m_continent;
+    QString m_city;
+    QString m_zoneText = QStringLiteral("0");
+    std::optional<double> m_zoneMinutes = 0.0;
+    bool m_known = false;
+};
