@@ -21,17 +21,4 @@ std::optional<std::int16_t> beatCount(double hours, double minutes, double secon
     return Numbers::roundEven16(q);
 }
 
-std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
-                                      QStringView zone)
-{
-    const QString point = Numbers::systemDecimalPoint();
-    const auto h = Numbers::readNumber(hours, point);
-    const auto m = Numbers::readNumber(minutes, point);
-    const auto s = Numbers::readNumber(seconds, point);
-    const auto z = Numbers::readNumber(zone, point);
-    if (!h || !m || !s || !z)
-        return std::nullopt;
-    return beatCount(*h, *m, *s, *z);
-}
-
 } // namespace Beat

@@ -7,9 +7,6 @@
 // of UTC it passes 999.
 #pragma once
 
-#include <QString>
-#include <QStringView>
-
 #include <cstdint>
 #include <optional>
 
@@ -22,8 +19,5 @@ namespace Beat {
 // 16-bit range.
 std::optional<std::int16_t> beatCount(double hours, double minutes, double seconds, double zone,
                                       double summerShiftSeconds = 0);
-// The same for texts, each read as a number; fails when one is not a number.
-std::optional<std::int16_t> beatCount(QStringView hours, QStringView minutes, QStringView seconds,
-                                      QStringView zone);
 
 } // namespace Beat

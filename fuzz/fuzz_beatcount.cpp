@@ -1,11 +1,13 @@
-// The beat formula on four texts (hours, minutes, seconds, zone offset):
-// it fails when one of them is not a number; otherwise it gives exactly the
-// step-by-step double computation, rounded half to even, and fails only when
-// that leaves the 16-bit range.
+// The beat formula on four texts (hours, minutes, seconds, zone offset),
+// each read as the program reads a field or a saved zone: there is a count
+// only when all four are numbers; then it is exactly the step-by-step
+// double computation, rounded half to even, and fails only when that leaves
+// the 16-bit range.
 //
 // Input: the four texts in UTF-8, one to a line; missing lines are empty.
 #include "beat.h"
 #include "numbergrammar.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QString>
@@ -27,7 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (texts.size() < 4)
         texts.append(QString());
 
-    const auto count = Beat::beatCount(texts[0], texts[1], texts[2], texts[3]);
+    std::optional<std::int16_t> count;
+    const auto hours = Numbers::readNumber(texts[0], point);
+    const auto minutes = Numbers::readNumber(texts[1], point);
+    const auto seconds = Numbers::readNumber(texts[2], point);
+    const auto zone = Numbers::readNumber(texts[3], point);
+    if (hours && minutes && seconds && zone)
+        count = Beat::beatCount(*hours, *minutes, *seconds, *zone);
 
     std::optional<std::int16_t> expected;
     const auto h = NumberGrammar::read(texts[0], point, grammar);
@@ -42,10 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const double q = n / 86400.0;
         if (const auto rounded = NumberGrammar::evenRounded(q, -32768.0, 32767.0))
             expected = std::int16_t(*rounded);
-        if (count && *count != Beat::beatCount(*h, *m, *s, *z)) {
-            std::fprintf(stderr, "the text and the number forms disagree\n");
-            std::abort();
-        }
     }
     if (count != expected) {
         std::fprintf(stderr, "count %s, expected %s\n",

@@ -5,8 +5,8 @@
 // Input: the first byte picks the decimal separator and whether the rest is
 // read as UTF-8 or as raw UTF-16 code units (which reach lone surrogates and
 // every other QChar); the rest is the text.
-#include "numbers.h"
 #include "numbergrammar.h"
+#include "numbers.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #include "beat.h"
+#include "calculation.h"
 #include "localecheck.h"
 
 #include <QLocale>
@@ -8,11 +9,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The count of a time of day typed into the calculator, at the zone offset
+// given as the settings keep it: the texts read as numbers, then the count.
+std::optional<QString> countOfTexts(const QString &hours, const QString &minutes,
+                                    const QString &seconds, const QString &zone)
+{
+    const auto fields = Calculation::timeToBeats({hours, minutes, seconds, u"000"_s}, zone);
+    if (!fields)
+        return std::nullopt;
+    return fields->beats;
+}
+
+} // namespace
+
 class TestBeat : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { checkTheGivenLocale(); }
     void countsBeats_data();
     void countsBeats();
@@ -55,7 +71,7 @@ void TestBeat::countsBeats()
     // Texts in the system locale: swap the point for its separator.
     const QString point = QLocale::system().decimalPoint();
     hours.replace(u'.', point);
-    QCOMPARE(Beat::beatCount(hours, minutes, seconds, zone), std::int16_t(count));
+    QCOMPARE(countOfTexts(hours, minutes, seconds, zone), QString::number(count));
 }
 
 void TestBeat::countFailsWithoutANumber_data()
@@ -79,7 +95,7 @@ void TestBeat::countFailsWithoutANumber()
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
     QFETCH(QString, zone);
-    QVERIFY(!Beat::beatCount(hours, minutes, seconds, zone));
+    QVERIFY(!countOfTexts(hours, minutes, seconds, zone));
 }
 
 void TestBeat::countIsExactForEveryTableOffsetAndSecond()
