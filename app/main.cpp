@@ -1,5 +1,6 @@
-#include "form1.h"
+#include "currentlocation.h"
 #include "look.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -159,7 +160,8 @@ int main(int argc, char *argv[])
     // no control is built in another face only to be changed.
     QApplication::setFont(Look::dialogFont());
 
-    Form1 mainWindow;
+    CurrentLocation location;
+    MainWindow mainWindow(location);
     mainWindow.show();
     return QApplication::exec();
 }

@@ -172,9 +172,8 @@ started=()
 say "display step: tempelo under callgrind for ${callgrind_seconds} s after its window is mapped"
 line=$("${run_env[@]}" "$firstmap" --hold --timeout 300 --log "$work/callgrind.log" \
     valgrind --tool=callgrind --compress-strings=no --compress-pos=no \
-    --toggle-collect='Form1::displayStep()' \
-    --zero-before='Form1::onForm1Load()' --dump-after='Form1::onForm1Load()' \
-    --zero-before='Form1::onTimer1Timer()' --dump-after='Form1::onTimer1Timer()' \
+    --toggle-collect='MainWindow::showCount()' \
+    --zero-before='MainWindow::showCount()' --dump-after='MainWindow::showCount()' \
     --callgrind-out-file="$work/callgrind.out.%p" \
     "$tempelo")
 pid=${line%% *}

@@ -1,6 +1,5 @@
 #include "currentlocation.h"
 
-#include "choice.h"
 #include "locations.h"
 #include "numbers.h"
 #include "settingsstore.h"
@@ -13,19 +12,31 @@ CurrentLocation::Selection CurrentLocation::restore()
     // settings are read.
     SettingsStore::removeLeftovers();
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    const Choice::Restored restored = Choice::atStart(saved.land, saved.city, saved.zone);
-    m_continent = restored.continent.value_or(QString());
-    m_city = restored.city.value_or(QString());
-    if (restored.zone)
-        setZone(*restored.zone);
+    m_namesSaved = !saved.land.isEmpty() || !saved.city.isEmpty();
+    m_continent.clear();
+    m_city.clear();
+    if (!saved.land.isEmpty()) {
+        if (!Locations::cityList(saved.land))
+            return {};
+        m_continent = saved.land;
+    }
+    if (!saved.city.isEmpty()) {
+        // The city is looked for among the restored continent's cities;
+        // with no continent restored there are none.
+        const auto cities = Locations::cityList(m_continent);
+        if (!cities || !cities->contains(saved.city))
+            return {m_continent, QString()};
+        m_city = saved.city;
+    }
+    if (!saved.zone.isEmpty())
+        setZone(saved.zone);
     return {m_continent, m_city};
 }
 
 CurrentLocation::Selection CurrentLocation::whenSetupOpens() const
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    const Choice::Location shown = Choice::whenSetupOpens(saved.land, saved.city);
-    return {shown.continent, shown.city};
+    return Locations::placeToOffer(saved.land, saved.city);
 }
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)

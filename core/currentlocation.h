@@ -4,6 +4,8 @@
 // here only; nothing else reads or writes the saved location.
 #pragma once
 
+#include "locations.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -19,13 +21,7 @@ public:
 
     // Names to select in the setup window, continent first; an empty name
     // is not selected.
-    struct Selection
-    {
-        QString continent;
-        QString city;
-
-        friend bool operator==(const Selection &, const Selection &) = default;
-    };
+    using Selection = Locations::Place;
 
     // Restores the saved location. The settings may hold anything (names
     // of an earlier version, a hand edit, nothing), so restoring goes step
@@ -34,6 +30,9 @@ public:
     // an unknown city keeps the continent, and neither restores the zone.
     // Gives the names restored, for the setup window to select.
     Selection restore();
+    // Whether the settings held a continent or a city at the last restore,
+    // whether the table knows it or not.
+    bool namesSaved() const { return m_namesSaved; }
 
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.
@@ -73,4 +72,5 @@ private:
     QString m_zoneText = QStringLiteral("0");
     std::optional<double> m_zoneMinutes = 0.0;
     bool m_known = false;
+    bool m_namesSaved = false;
 };

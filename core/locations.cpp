@@ -2,6 +2,8 @@
 
 #include <span>
 
+using namespace Qt::StringLiterals;
+
 namespace Locations {
 
 namespace {
@@ -122,6 +124,20 @@ std::optional<QString> defaultCity(QStringView continent)
     if (!found)
         return std::nullopt;
     return found->cities.front().name.toString();
+}
+
+Place placeToOffer(QStringView continent, QStringView city)
+{
+    const Place neverChosen{u"Europe"_s, u"Berlin"_s};
+    const QStringView offered =
+        continent.isEmpty() ? QStringView(neverChosen.continent) : continent;
+    const auto cities = cityList(offered);
+    if (!cities)
+        return neverChosen;
+    const QStringView chosen = city.isEmpty() ? QStringView(neverChosen.city) : city;
+    if (cities->contains(chosen))
+        return {offered.toString(), chosen.toString()};
+    return {offered.toString(), *defaultCity(offered)};
 }
 
 std::optional<QString> zoneLookup(QStringView city)

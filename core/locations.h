@@ -6,6 +6,7 @@
 // another name.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
@@ -19,8 +20,25 @@ QStringList continentNames();
 // The cities of a continent in table order; nothing for an unknown name.
 std::optional<QStringList> cityList(QStringView continent);
 
-// The first city of a continent's list; nothing for an unknown name.
+// The city a continent's list selects when the user chooses the continent:
+// the first of its table; nothing for an unknown name.
 std::optional<QString> defaultCity(QStringView continent);
+
+// A continent and a city.
+struct Place
+{
+    QString continent;
+    QString city;
+
+    friend bool operator==(const Place &, const Place &) = default;
+};
+
+// The place the setup window offers when it opens, from the names saved:
+// Europe and Berlin for a user who never chose one, or whose continent the
+// table does not know; the continent's default city for a city that was not
+// saved or is not one of the continent's. Always a city of the table, in its
+// continent.
+Place placeToOffer(QStringView continent, QStringView city);
 
 // The order the city list shows names in, the same in every locale: letters
 // compared without case first, then with it.

@@ -3,7 +3,7 @@
 # desktop:
 #   scripts/screenshots.sh [BUILD_FOLDER]
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
-# writes form1.png, form2.png, form1@2x.png and form2@2x.png into
+# writes mainwindow.png, setupwindow.png and their @2x pairs into
 # BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,8 +27,8 @@ render() {
     shift
     env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
-    for form in form1 form2; do
-        mv "$scratch/$suffix/$form.png" "$output/$form$suffix.png"
+    for window in mainwindow setupwindow; do
+        mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }
 render "" QT_SCALE_FACTOR=1

@@ -6,12 +6,15 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using Locations::Place;
+
+Q_DECLARE_METATYPE(Place)
 
 class TestLocations : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void continentsInOrder();
     void citiesOfEachContinent_data();
     void citiesOfEachContinent();
@@ -24,6 +27,8 @@ private slots:
     void everyRowOfTheTable();
     void cityListOrder_data();
     void cityListOrder();
+    void setupOffersAPlaceOfTheTable_data();
+    void setupOffersAPlaceOfTheTable();
 };
 
 void TestLocations::continentsInOrder()
@@ -289,6 +294,42 @@ void TestLocations::cityListOrder()
     QVERIFY(Locations::comesBefore(first, second));
     QVERIFY(!Locations::comesBefore(second, first));
     QVERIFY(!Locations::comesBefore(first, first));
+}
+
+void TestLocations::setupOffersAPlaceOfTheTable_data()
+{
+    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<Place>("shown");
+
+    const Place europeBerlin{u"Europe"_s, u"Berlin"_s};
+    QTest::newRow("nothing saved") << QString() << QString() << europeBerlin;
+    QTest::newRow("saved location") << u"Asia"_s << u"Tokyo"_s << Place{u"Asia"_s, u"Tokyo"_s};
+    QTest::newRow("city of the saved continent's default")
+        << u"Asia"_s << u"Abu Dhabi"_s << Place{u"Asia"_s, u"Abu Dhabi"_s};
+    QTest::newRow("no city saved, Berlin is no Asian city")
+        << u"Asia"_s << QString() << Place{u"Asia"_s, u"Abu Dhabi"_s};
+    QTest::newRow("no city saved in Europe") << u"Europe"_s << QString() << europeBerlin;
+    QTest::newRow("no continent saved, city in Europe")
+        << QString() << u"Paris"_s << Place{u"Europe"_s, u"Paris"_s};
+    QTest::newRow("no continent saved, city elsewhere")
+        << QString() << u"Tokyo"_s << Place{u"Europe"_s, u"Amsterdam"_s};
+    QTest::newRow("city of another continent")
+        << u"Europe"_s << u"Tokyo"_s << Place{u"Europe"_s, u"Amsterdam"_s};
+    QTest::newRow("unknown city") << u"Australia"_s << u"Atlantis"_s
+                                  << Place{u"Australia"_s, u"Adelaide"_s};
+    QTest::newRow("unknown continent") << u"Atlantis"_s << u"Tokyo"_s << europeBerlin;
+    QTest::newRow("continent in other case") << u"asia"_s << u"Tokyo"_s << europeBerlin;
+    QTest::newRow("city in other case")
+        << u"Asia"_s << u"tokyo"_s << Place{u"Asia"_s, u"Abu Dhabi"_s};
+}
+
+void TestLocations::setupOffersAPlaceOfTheTable()
+{
+    QFETCH(QString, land);
+    QFETCH(QString, city);
+    QFETCH(Place, shown);
+    QCOMPARE(Locations::placeToOffer(land, city), shown);
 }
 
 QTEST_GUILESS_MAIN(TestLocations)

@@ -4,9 +4,10 @@
 // The windows are shown at a fixed time of day, at a location in Europe,
 // with a four-digit count in the calculator's beats field, from a settings
 // store in a temporary folder, so the user's own settings are never touched.
-#include "form1.h"
-#include "form2.h"
+#include "currentlocation.h"
+#include "mainwindow.h"
 #include "settingsstore.h"
+#include "setupwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,16 +37,17 @@ int main(int argc, char *argv[])
     SettingsStore::saveLocation(QStringLiteral("Europe"), QStringLiteral("Berlin"),
                                 QStringLiteral("60"));
 
-    Form1 mainWindow([] { return Clock::Reading{QTime(14, 0, 0)}; });
+    CurrentLocation location;
+    MainWindow mainWindow(location, [] { return Clock::Reading{QTime(14, 0, 0)}; });
     mainWindow.show();
-    Form2 &dialog = mainWindow.setupDialog();
+    SetupWindow &dialog = mainWindow.setupWindow();
     dialog.show();
     if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("Text4")))
         beats->setText(QStringLiteral("1083"));
     QApplication::processEvents();
 
-    bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("form1.png")));
-    saved = dialog.grab().save(output.filePath(QStringLiteral("form2.png"))) && saved;
+    bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("mainwindow.png")));
+    saved = dialog.grab().save(output.filePath(QStringLiteral("setupwindow.png"))) && saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;

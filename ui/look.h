@@ -4,6 +4,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPushButton;
+class QWidget;
 
 namespace Look {
 
@@ -19,5 +24,15 @@ QFont dialogFont();
 
 // The beat display's large digits.
 QFont beatDisplayFont();
+
+// The font, made just small enough for the text to fit the width, so that a
+// count of four or five characters is shown whole in a place made for three.
+// A text that fits keeps the font as it is.
+QFont fittedFont(const QFont &font, const QString &text, qreal width);
+
+// A push button of the windows, by its object name, at its place. Enter
+// presses the focused button; no button is a default one.
+QPushButton *pushButton(const QString &name, const QString &caption, const QRect &place,
+                        QWidget *parent);
 
 } // namespace Look

@@ -104,7 +104,7 @@ class TestHostileStore : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 
@@ -118,7 +118,7 @@ private:
     QByteArray storeBytes() const { return m_fixture->storeBytes(); }
     QStringList folderEntries() const { return m_fixture->folderEntries(); }
     QString folder() const { return m_fixture->folder(); }
-    Form2 *dialog() const { return m_fixture->dialog(); }
+    SetupWindow *dialog() const { return m_fixture->dialog(); }
 
     std::unique_ptr<WindowFixture> m_fixture;
 };
@@ -277,8 +277,8 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
 
     // The program starts and shows what it can make of the file.
     m_fixture->now = clock;
-    Form1 &form1 = m_fixture->start();
-    QCOMPARE(form1.zoneText(), zoneHeld);
+    MainWindow &form1 = m_fixture->start();
+    QCOMPARE(m_fixture->zoneText(), zoneHeld);
     QLabel *display = m_fixture->mainControl<QLabel>("Label1");
     QVERIFY(display);
     QCOMPARE(display->text(), count);
@@ -294,7 +294,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
-    Form2 *form2 = dialog();
+    SetupWindow *form2 = dialog();
     QVERIFY(form2);
     QCOMPARE(form2->parent(), &form1);
     QVERIFY(form2->isVisible());
@@ -324,7 +324,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog());
-    QCOMPARE(form1.zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->zoneText(), u"540"_s);
 
     if (saveFails) {
         QCOMPARE(storeBytes(), before);

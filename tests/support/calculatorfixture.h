@@ -1,24 +1,43 @@
-// The calculator on its own, without the windows around it: a zone holder
-// and a clock the test sets, and ways to reach the fields and buttons.
+// The calculator on its own, without the windows around it: a location
+// restored from a settings store in a temporary folder of the test's own, a
+// clock the test sets, and ways to reach the fields and buttons.
 #pragma once
 
-#include "calculator.h"
-#include "zoneholder.h"
+#include "calculateframe.h"
+#include "currentlocation.h"
+#include "settingsstore.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 class CalculatorFixture
 {
 public:
-    // A calculator on the screen, active, at the zone given.
-    Calculator &start(const QString &zone)
+    CalculatorFixture()
     {
-        m_zone.setText(zone);
-        m_calculator = std::make_unique<Calculator>(
-            m_zone,
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+
+    // A calculator on the screen, active, at the zone given, as the start
+    // restores it from the settings.
+    CalculateFrame &start(const QString &zone)
+    {
+        m_calculator.reset();
+        {
+            QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                            SettingsStore::organization);
+            store.setValue(SettingsStore::section + u'/' + SettingsStore::zoneKey, zone);
+        }
+        m_location = std::make_unique<CurrentLocation>();
+        m_location->restore();
+        m_calculator = std::make_unique<CalculateFrame>(
+            *m_location,
             [this] {
                 return Clock::Reading{now, summerShift};
             },
@@ -56,6 +75,7 @@ public:
     int summerShift = 0;
 
 private:
-    ZoneHolder m_zone;
-    std::unique_ptr<Calculator> m_calculator;
+    QTemporaryDir m_folder;
+    std::unique_ptr<CurrentLocation> m_location;
+    std::unique_ptr<CalculateFrame> m_calculator;
 };

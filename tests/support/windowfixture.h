@@ -2,9 +2,10 @@
 // the test's own, a clock the test sets, and ways to reach the controls.
 #pragma once
 
-#include "form1.h"
-#include "form2.h"
+#include "currentlocation.h"
+#include "mainwindow.h"
 #include "settingsstore.h"
+#include "setupwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -65,12 +66,17 @@ public:
         return store.value(SettingsStore::section + u'/' + key).toString();
     }
 
-    Form1 &start()
+    MainWindow &start()
     {
-        m_form1 = std::make_unique<Form1>([this] { return Clock::Reading{now, summerShift}; });
-        return *m_form1;
+        m_mainWindow = std::make_unique<MainWindow>(m_location, [this] {
+            return Clock::Reading{now, summerShift};
+        });
+        return *m_mainWindow;
     }
-    Form1 &form1() { return *m_form1; }
+    MainWindow &mainWindow() { return *m_mainWindow; }
+    // The location the windows share, and its zone offset as saved.
+    const CurrentLocation &location() const { return m_location; }
+    QString zoneText() const { return m_location.zoneText(); }
     // Starts at a saved zone and a time of day, and gives the beat display.
     QLabel *startShowing(const QString &zone, QTime time)
     {
@@ -80,12 +86,15 @@ public:
         return mainControl<QLabel>("Label1");
     }
 
-    // The setup dialog, or null when it does not exist.
-    Form2 *dialog() const { return m_form1->findChild<Form2 *>(QStringLiteral("Form2")); }
+    // The setup window, or null when it does not exist.
+    SetupWindow *dialog() const
+    {
+        return m_mainWindow->findChild<SetupWindow *>(QStringLiteral("Form2"));
+    }
 
     template <typename Control> Control *mainControl(const char *name) const
     {
-        return m_form1->findChild<Control *>(QLatin1StringView(name));
+        return m_mainWindow->findChild<Control *>(QLatin1StringView(name));
     }
     template <typename Control> Control *dialogControl(const char *name) const
     {
@@ -111,5 +120,6 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    std::unique_ptr<Form1> m_form1;
+    CurrentLocation m_location;
+    std::unique_ptr<MainWindow> m_mainWindow;
 };

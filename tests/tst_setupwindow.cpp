@@ -9,11 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-class TestForm2 : public QObject
+class TestSetupWindow : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { m_fixture = std::make_unique<WindowFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
@@ -38,16 +38,16 @@ private slots:
     void calculatorWorksAtTheConfirmedZone();
 
 private:
-    Form2 &openDialog()
+    SetupWindow &openDialog()
     {
-        Form1 &form = m_fixture->start();
-        form.show();
+        MainWindow &window = m_fixture->start();
+        window.show();
         m_fixture->mainControl<QPushButton>("Command1")->click();
         return *m_fixture->dialog();
     }
-    Form2 &openActiveDialog()
+    SetupWindow &openActiveDialog()
     {
-        Form2 &dialog = openDialog();
+        SetupWindow &dialog = openDialog();
         QApplication::setActiveWindow(&dialog);
         if (!QTest::qWaitForWindowActive(&dialog))
             qFatal("the setup dialog did not become active");
@@ -66,17 +66,17 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
-void TestForm2::continentChangeFillsCitiesInOrder_data()
+void TestSetupWindow::continentChangeFillsCitiesInOrder_data()
 {
     QTest::addColumn<QString>("continent");
     for (const QString &continent : Locations::continentNames())
         QTest::newRow(qPrintable(continent)) << continent;
 }
 
-void TestForm2::continentChangeFillsCitiesInOrder()
+void TestSetupWindow::continentChangeFillsCitiesInOrder()
 {
     QFETCH(QString, continent);
-    m_fixture->start().setupDialog();
+    m_fixture->start().setupWindow();
     // As the user does it: pick the continent from the list.
     continentList()->setCurrentIndex(continentList()->findText(continent));
 
@@ -88,9 +88,9 @@ void TestForm2::continentChangeFillsCitiesInOrder()
     QCOMPARE(cityList()->currentText(), *Locations::defaultCity(continent));
 }
 
-void TestForm2::choosingAContinentAgainSelectsItsDefaultCity()
+void TestSetupWindow::choosingAContinentAgainSelectsItsDefaultCity()
 {
-    Form2 &dialog = openDialog();
+    SetupWindow &dialog = openDialog();
     const QStringList europe = items(cityList());
     QCOMPARE(europe.indexOf(u"Berlin"_s), 4);
     QCOMPARE(europe.indexOf(u"UTC/GMT"_s), 22);
@@ -106,7 +106,7 @@ void TestForm2::choosingAContinentAgainSelectsItsDefaultCity()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestForm2::okSavesTheLocationAndSetsTheZone_data()
+void TestSetupWindow::okSavesTheLocationAndSetsTheZone_data()
 {
     QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
@@ -118,19 +118,19 @@ void TestForm2::okSavesTheLocationAndSetsTheZone_data()
     QTest::newRow("Berlin, as opened") << u"Europe"_s << u"Berlin"_s << u"60"_s << u"542"_s;
 }
 
-void TestForm2::okSavesTheLocationAndSetsTheZone()
+void TestSetupWindow::okSavesTheLocationAndSetsTheZone()
 {
     QFETCH(QString, continent);
     QFETCH(QString, city);
     QFETCH(QString, zone);
     QFETCH(QString, count);
 
-    Form2 &dialog = openDialog();
+    SetupWindow &dialog = openDialog();
     QVERIFY(dialog.selectContinent(continent));
     QVERIFY(dialog.selectCity(city));
     m_fixture->dialogControl<QPushButton>("Command1")->click();
 
-    QCOMPARE(m_fixture->form1().zoneText(), zone);
+    QCOMPARE(m_fixture->zoneText(), zone);
     QCOMPARE(m_fixture->stored(u"land"_s), continent);
     QCOMPARE(m_fixture->stored(u"city"_s), city);
     QCOMPARE(m_fixture->stored(u"zone"_s), zone);
@@ -142,7 +142,7 @@ void TestForm2::okSavesTheLocationAndSetsTheZone()
     QCOMPARE(m_fixture->beatDisplay(), count);
 }
 
-void TestForm2::cancelAndCloseBoxDiscardTheChoice_data()
+void TestSetupWindow::cancelAndCloseBoxDiscardTheChoice_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("cancel button") << u"click Cancel"_s;
@@ -151,12 +151,12 @@ void TestForm2::cancelAndCloseBoxDiscardTheChoice_data()
     QTest::newRow("Enter on the focused Cancel button") << u"Enter on Cancel"_s;
 }
 
-void TestForm2::cancelAndCloseBoxDiscardTheChoice()
+void TestSetupWindow::cancelAndCloseBoxDiscardTheChoice()
 {
     QFETCH(QString, way);
     m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
     const QByteArray before = m_fixture->storeBytes();
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     QVERIFY(dialog.selectContinent(u"Australia"_s));
     QVERIFY(dialog.selectCity(u"Perth"_s));
 
@@ -172,7 +172,7 @@ void TestForm2::cancelAndCloseBoxDiscardTheChoice()
         QTest::keyClick(cancel, Qt::Key_Return);
     }
     QTRY_VERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->form1().zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->zoneText(), u"540"_s);
     QCOMPARE(m_fixture->storeBytes(), before);
 
     // The next opening starts from the saved location again.
@@ -181,10 +181,10 @@ void TestForm2::cancelAndCloseBoxDiscardTheChoice()
     QCOMPARE(m_fixture->dialog()->cityText(), u"Tokyo"_s);
 }
 
-void TestForm2::preselectionFailsOnItemsNotInTheList()
+void TestSetupWindow::preselectionFailsOnItemsNotInTheList()
 {
-    Form1 &form = m_fixture->start();
-    Form2 &dialog = form.setupDialog();
+    MainWindow &window = m_fixture->start();
+    SetupWindow &dialog = window.setupWindow();
     QSignalSpy continentChanges(continentList(), &QComboBox::currentIndexChanged);
 
     // A new dialog has no continent and no cities.
@@ -202,36 +202,36 @@ void TestForm2::preselectionFailsOnItemsNotInTheList()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestForm2::okWithNothingSelectedKeepsTheZone()
+void TestSetupWindow::okWithNothingSelectedKeepsTheZone()
 {
     m_fixture->storeLocation(QString(), QString(), u"60"_s);
-    Form1 &form = m_fixture->start();
-    form.setupDialog().show();
+    MainWindow &window = m_fixture->start();
+    window.setupWindow().show();
     m_fixture->dialogControl<QPushButton>("Command1")->click();
 
-    QCOMPARE(form.zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->zoneText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"land"_s), QString());
     QCOMPARE(m_fixture->stored(u"city"_s), QString());
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
 }
 
-void TestForm2::atMostOneDialog()
+void TestSetupWindow::atMostOneDialog()
 {
-    Form1 &form = m_fixture->start();
-    Form2 *first = &form.setupDialog();
-    QCOMPARE(&form.setupDialog(), first);
-    QCOMPARE(form.findChildren<Form2 *>().size(), 1);
+    MainWindow &window = m_fixture->start();
+    SetupWindow *first = &window.setupWindow();
+    QCOMPARE(&window.setupWindow(), first);
+    QCOMPARE(window.findChildren<SetupWindow *>().size(), 1);
 
     first->show();
     m_fixture->dialogControl<QPushButton>("Command2")->click();
     WindowFixture::settle();
-    QCOMPARE(form.findChildren<Form2 *>().size(), 0);
-    QVERIFY(form.setupDialog().findChild<QComboBox *>(u"Combo1"_s)->currentIndex() == -1);
+    QCOMPARE(window.findChildren<SetupWindow *>().size(), 0);
+    QVERIFY(window.setupWindow().findChild<QComboBox *>(u"Combo1"_s)->currentIndex() == -1);
 }
 
-void TestForm2::windowLayout()
+void TestSetupWindow::windowLayout()
 {
-    Form2 &dialog = openDialog();
+    SetupWindow &dialog = openDialog();
     QCOMPARE(dialog.windowTitle(), u"Setup (Tempelo)"_s);
     QCOMPARE(dialog.size(), QSize(319, 141));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -285,7 +285,7 @@ void TestForm2::windowLayout()
     QCOMPARE(items(continentList()), Locations::continentNames());
 }
 
-void TestForm2::controlsSayWhatTheyAre()
+void TestSetupWindow::controlsSayWhatTheyAre()
 {
     openDialog();
     const struct
@@ -310,9 +310,9 @@ void TestForm2::controlsSayWhatTheyAre()
     }
 }
 
-void TestForm2::tabVisitsEveryControlFromTheCityList()
+void TestSetupWindow::tabVisitsEveryControlFromTheCityList()
 {
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     QCOMPARE(QApplication::focusWidget(), cityList());
 
     const char *tabOrder[] = {"Combo1", "Command1", "Command2", "Text1",    "Text2",
@@ -324,16 +324,16 @@ void TestForm2::tabVisitsEveryControlFromTheCityList()
     QVERIFY(dialog.isVisible());
 }
 
-void TestForm2::listsCannotBeTypedInto()
+void TestSetupWindow::listsCannotBeTypedInto()
 {
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     QTest::keyClicks(cityList(), u"zzz"_s);
     QVERIFY(items(cityList()).contains(dialog.cityText()));
 }
 
-void TestForm2::enterAndEscapeChangeNothing()
+void TestSetupWindow::enterAndEscapeChangeNothing()
 {
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     QTest::keyClick(cityList(), Qt::Key_Return);
     QTest::keyClick(cityList(), Qt::Key_Escape);
     QTest::keyClick(m_fixture->dialogControl<QLineEdit>("Text1"), Qt::Key_Return);
@@ -341,7 +341,7 @@ void TestForm2::enterAndEscapeChangeNothing()
     QVERIFY(m_fixture->storeIsEmpty());
 }
 
-void TestForm2::typingInAFieldIsLimitedToItsLength()
+void TestSetupWindow::typingInAFieldIsLimitedToItsLength()
 {
     openActiveDialog();
     auto *hours = m_fixture->dialogControl<QLineEdit>("Text1");
@@ -350,9 +350,9 @@ void TestForm2::typingInAFieldIsLimitedToItsLength()
     QCOMPARE(hours->text(), u"12"_s);
 }
 
-void TestForm2::altOConfirmsAChoiceMadeByKeyboard()
+void TestSetupWindow::altOConfirmsAChoiceMadeByKeyboard()
 {
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     continentList()->setFocus();
     QTest::keyClick(continentList(), Qt::Key_Down); // from Europe to Africa
     QCOMPARE(dialog.continentText(), u"Africa"_s);
@@ -363,10 +363,10 @@ void TestForm2::altOConfirmsAChoiceMadeByKeyboard()
     QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
 }
 
-void TestForm2::calculatorWorksAtTheConfirmedZone()
+void TestSetupWindow::calculatorWorksAtTheConfirmedZone()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form2 &dialog = openActiveDialog();
+    SetupWindow &dialog = openActiveDialog();
     // A city chosen but not confirmed does not change the zone used.
     QVERIFY(dialog.selectContinent(u"Asia"_s));
     auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
@@ -386,5 +386,5 @@ void TestForm2::calculatorWorksAtTheConfirmedZone()
     QTRY_COMPARE(field("Text4")->text(), u"542"_s);
 }
 
-QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+QTEST_MAIN(TestSetupWindow)
+#include "tst_setupwindow.moc"

@@ -1,50 +1,52 @@
-// The setup dialog: choose a continent, then a city, and confirm with OK.
+// The setup window: choose a continent, then a city, and confirm with OK.
 // It also holds the time and beat calculator.
 #pragma once
 
 #include "clock.h"
+#include "currentlocation.h"
 
 #include <QWidget>
 
-class QComboBox;
+class CalculateFrame;
 class ClassicFrame;
+class QComboBox;
 class QLabel;
 class QPushButton;
-class Calculator;
-class ZoneHolder;
 
-class Form2 : public QWidget
+class SetupWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // A hidden tool window of the given main window; OK, Cancel and the
     // close box destroy it, so every opening starts from fresh controls.
-    // OK confirms the chosen city's zone in the zone holder and saves the
-    // location; the calculator reads the holder and the clock.
-    Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow);
+    // OK confirms the chosen city with the location; the calculator reads
+    // the location's zone and the clock.
+    SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow);
 
     // Select an item by its exact text; false, changing nothing, when the
     // list has no such item. Selecting a continent refills the city list
     // before it returns.
     bool selectContinent(const QString &continent);
     bool selectCity(const QString &city);
+    // Selects the continent, then the city, each unless its name is empty.
+    void preselect(const CurrentLocation::Selection &names);
 
     // The texts of the selected items, empty when nothing is selected.
     QString continentText() const;
     QString cityText() const;
 
 private:
-    void onCombo1Click();
-    void onCommand1Click();
-    void onCommand2Click();
+    void refillCities();
+    void confirmLocation();
+    void discardChoice();
 
-    ZoneHolder &m_zone;
+    CurrentLocation &m_location;
     ClassicFrame *m_locationFrame; // Frame1
     QComboBox *m_cityList;         // Combo2
     QComboBox *m_continentList;    // Combo1
     QLabel *m_instruction;         // Label1
     QPushButton *m_okButton;       // Command1
     QPushButton *m_cancelButton;   // Command2
-    Calculator *m_calculator;      // Frame2
+    CalculateFrame *m_calculator;  // Frame2
 };

@@ -4,11 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-class TestCalculator : public QObject
+class TestCalculateFrame : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { m_fixture = std::make_unique<CalculatorFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
@@ -32,9 +32,9 @@ private:
     std::unique_ptr<CalculatorFixture> m_fixture;
 };
 
-void TestCalculator::convertsByKeyboardAtTheHeldZone()
+void TestCalculateFrame::convertsByKeyboardAtTheHeldZone()
 {
-    Calculator &calculator = m_fixture->start(u"60"_s);
+    CalculateFrame &calculator = m_fixture->start(u"60"_s);
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
 
     // The focus starts on the hours; typing replaces their text, as after
@@ -61,7 +61,7 @@ void TestCalculator::convertsByKeyboardAtTheHeldZone()
     QCOMPARE(texts(), (QStringList{u"23"_s, u"59"_s, u"31"_s, u"-42"_s}));
 }
 
-void TestCalculator::failedConversionChangesNoField()
+void TestCalculateFrame::failedConversionChangesNoField()
 {
     m_fixture->start(u"abc"_s);
     field("Text1")->setText(u"12"_s);
@@ -77,7 +77,7 @@ void TestCalculator::failedConversionChangesNoField()
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"500"_s}));
 }
 
-void TestCalculator::convertsTheClocksTimeInSummer()
+void TestCalculateFrame::convertsTheClocksTimeInSummer()
 {
     // Sydney in December, on summer time: the time the clock shows, 15:08,
     // gives the count of that moment, the one the main window shows then.
@@ -95,7 +95,7 @@ void TestCalculator::convertsTheClocksTimeInSummer()
     QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
 }
 
-void TestCalculator::longCountsAreShownWhole_data()
+void TestCalculateFrame::longCountsAreShownWhole_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("hours");
@@ -107,7 +107,7 @@ void TestCalculator::longCountsAreShownWhole_data()
     QTest::newRow("1417") << u"-600"_s << u"23"_s << u"59"_s << u"59"_s << u"1417"_s;
 }
 
-void TestCalculator::longCountsAreShownWhole()
+void TestCalculateFrame::longCountsAreShownWhole()
 {
     QFETCH(QString, zone);
     QFETCH(QString, hours);
@@ -131,7 +131,7 @@ void TestCalculator::longCountsAreShownWhole()
     QVERIFY(cursor < beats->width() - 1);
 }
 
-void TestCalculator::typingStaysWithinTheLimitAfterALongCount()
+void TestCalculateFrame::typingStaysWithinTheLimitAfterALongCount()
 {
     m_fixture->start(u"-360"_s);
     field("Text1")->setText(u"20"_s);
@@ -150,5 +150,5 @@ void TestCalculator::typingStaysWithinTheLimitAfterALongCount()
     QCOMPARE(beats->text(), u"108"_s);
 }
 
-QTEST_MAIN(TestCalculator)
-#include "tst_calculator.moc"
+QTEST_MAIN(TestCalculateFrame)
+#include "tst_calculateframe.moc"

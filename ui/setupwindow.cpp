@@ -1,13 +1,11 @@
-#include "form2.h"
+#include "setupwindow.h"
 
-#include "calculator.h"
+#include "calculateframe.h"
 #include "classicframe.h"
 #include "locations.h"
 #include "look.h"
-#include "settingsstore.h"
 #include "stopwatchicon.h"
 #include "twips.h"
-#include "zoneholder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,16 +28,17 @@ bool selectItem(QComboBox *list, const QString &text)
 
 } // namespace
 
-Form2::Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow)
+SetupWindow::SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_zone(zone), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
+      m_location(location), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
       m_cityList(new QComboBox(m_locationFrame)), m_continentList(new QComboBox(m_locationFrame)),
       m_instruction(
           new QLabel(u"Please choose your location and a city next to you."_s, m_locationFrame)),
-      m_okButton(new QPushButton(u"&OK"_s, this)),
-      m_cancelButton(new QPushButton(u"Can&cel"_s, this)),
-      m_calculator(new Calculator(zone, std::move(clock), this))
+      m_okButton(Look::pushButton(u"Command1"_s, u"&OK"_s, Twips::rect(90, 1680, 1185, 375), this)),
+      m_cancelButton(
+          Look::pushButton(u"Command2"_s, u"Can&cel"_s, Twips::rect(1350, 1680, 1185, 375), this)),
+      m_calculator(new CalculateFrame(location, std::move(clock), this))
 {
     setObjectName(u"Form2"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -53,7 +52,7 @@ Form2::Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow)
     m_locationFrame->setObjectName(u"Frame1"_s);
     m_locationFrame->setGeometry(frame);
 
-    // The lists' places are given in the dialog; they lie inside the frame.
+    // The lists' places are given in the window; they lie inside the frame.
     // On Linux a list's accessible name is its current item, so a screen
     // reader learns what the list is for from its description.
     m_cityList->setObjectName(u"Combo2"_s);
@@ -72,15 +71,6 @@ Form2::Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow)
     m_instruction->setWordWrap(true);
     m_instruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_okButton->setObjectName(u"Command1"_s);
-    m_okButton->setGeometry(Twips::rect(90, 1680, 1185, 375));
-    m_cancelButton->setObjectName(u"Command2"_s);
-    m_cancelButton->setGeometry(Twips::rect(1350, 1680, 1185, 375));
-    for (QPushButton *button : {m_okButton, m_cancelButton}) {
-        // Enter presses the focused button; no button is a default one.
-        button->setAutoDefault(true);
-    }
-
     QList<QWidget *> tabOrder{m_cityList, m_continentList, m_okButton, m_cancelButton};
     tabOrder += m_calculator->tabOrder();
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
@@ -89,57 +79,64 @@ Form2::Form2(ZoneHolder &zone, Clock::Source clock, QWidget *mainWindow)
 
     // currentIndexChanged arrives before the selecting call returns, for the
     // user's choice and for the program's own selection alike.
-    connect(m_continentList, &QComboBox::currentIndexChanged, this, &Form2::onCombo1Click);
-    connect(m_okButton, &QPushButton::clicked, this, &Form2::onCommand1Click);
-    connect(m_cancelButton, &QPushButton::clicked, this, &Form2::onCommand2Click);
+    connect(m_continentList, &QComboBox::currentIndexChanged, this, &SetupWindow::refillCities);
+    connect(m_okButton, &QPushButton::clicked, this, &SetupWindow::confirmLocation);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SetupWindow::discardChoice);
 }
 
-bool Form2::selectContinent(const QString &continent)
+bool SetupWindow::selectContinent(const QString &continent)
 {
     return selectItem(m_continentList, continent);
 }
 
-bool Form2::selectCity(const QString &city)
+bool SetupWindow::selectCity(const QString &city)
 {
     return selectItem(m_cityList, city);
 }
 
-QString Form2::continentText() const
+void SetupWindow::preselect(const CurrentLocation::Selection &names)
+{
+    if (!names.continent.isEmpty())
+        selectContinent(names.continent);
+    // Selecting the continent the open window already shows refills
+    // nothing, so a city the user chose there without OK is replaced here.
+    if (!names.city.isEmpty())
+        selectCity(names.city);
+}
+
+QString SetupWindow::continentText() const
 {
     return m_continentList->currentText();
 }
 
-QString Form2::cityText() const
+QString SetupWindow::cityText() const
 {
     return m_cityList->currentText();
 }
 
-void Form2::onCombo1Click()
+void SetupWindow::refillCities()
 {
     const QString continent = continentText();
     const auto cities = Locations::cityList(continent);
     if (!cities)
         return;
-    // The list is alphabetical whatever the table's order; the table's
-    // first city is the continent's default.
+    // The list is alphabetical whatever the table's order.
     QStringList sorted = *cities;
     std::ranges::sort(sorted, Locations::comesBefore);
     m_cityList->clear();
     m_cityList->addItems(sorted);
-    selectCity(cities->front());
+    selectCity(*Locations::defaultCity(continent));
 }
 
-void Form2::onCommand1Click()
+void SetupWindow::confirmLocation()
 {
-    if (const auto zone = Locations::zoneLookup(cityText()))
-        m_zone.setText(*zone);
     // A failed save is reported on standard error; the new location holds
     // for this run all the same.
-    SettingsStore::saveLocation(continentText(), cityText(), m_zone.text());
+    m_location.confirm(continentText(), cityText());
     close();
 }
 
-void Form2::onCommand2Click()
+void SetupWindow::discardChoice()
 {
     close();
 }

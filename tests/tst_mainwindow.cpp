@@ -6,11 +6,11 @@
 
 using namespace Qt::StringLiterals;
 
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { m_fixture = std::make_unique<WindowFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
@@ -42,38 +42,40 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
-void TestForm1::firstStartStaysBlank()
+void TestMainWindow::firstStartStaysBlank()
 {
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     QVERIFY(!m_fixture->dialog());
-    QCOMPARE(form.zoneText(), u"0"_s);
-    QCOMPARE(form.windowTitle(), u"Tempelo V1.2"_s);
+    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(window.windowTitle(), u"Tempelo V1.2"_s);
     QCOMPARE(m_fixture->beatDisplay(), QString());
     m_fixture->tick();
-    QCOMPARE(form.windowTitle(), u"Tempelo V1.2"_s);
+    QCOMPARE(window.windowTitle(), u"Tempelo V1.2"_s);
     QCOMPARE(m_fixture->beatDisplay(), QString());
     QVERIFY(m_fixture->storeIsEmpty());
 }
 
-void TestForm1::restoresSavedLocationAtStart()
+void TestMainWindow::restoresSavedLocationAtStart()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     const QByteArray before = m_fixture->storeBytes();
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
 
-    Form2 *dialog = m_fixture->dialog();
+    SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
-    QCOMPARE(form.zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->zoneText(), u"60"_s);
+    // The hidden zone label shows the zone, though nothing reads it.
+    QCOMPARE(m_fixture->mainControl<QLabel>("Label2")->text(), u"60"_s);
     // The first count is there before the window is first shown.
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
-    QCOMPARE(form.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
-void TestForm1::startsFromPartlyOrWronglySavedLocations_data()
+void TestMainWindow::startsFromPartlyOrWronglySavedLocations_data()
 {
     QTest::addColumn<QString>("land");
     QTest::addColumn<QString>("city");
@@ -105,7 +107,7 @@ void TestForm1::startsFromPartlyOrWronglySavedLocations_data()
                               << u"London"_s << u"0"_s << u"583"_s;
 }
 
-void TestForm1::startsFromPartlyOrWronglySavedLocations()
+void TestMainWindow::startsFromPartlyOrWronglySavedLocations()
 {
     QFETCH(QString, land);
     QFETCH(QString, city);
@@ -118,17 +120,17 @@ void TestForm1::startsFromPartlyOrWronglySavedLocations()
 
     m_fixture->storeLocation(land, city, zone);
     const QByteArray before = m_fixture->storeBytes();
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
 
     QCOMPARE(m_fixture->dialog() != nullptr, dialogCreated);
-    if (Form2 *dialog = m_fixture->dialog()) {
+    if (SetupWindow *dialog = m_fixture->dialog()) {
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->continentText(), continentShown);
         QCOMPARE(dialog->cityText(), cityShown);
     }
-    QCOMPARE(form.zoneText(), zoneHeld);
+    QCOMPARE(m_fixture->zoneText(), zoneHeld);
     QCOMPARE(m_fixture->beatDisplay(), count);
-    QCOMPARE(form.windowTitle(),
+    QCOMPARE(window.windowTitle(),
              count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s);
     // The ticks go on and never bring a count where the start brought none.
     m_fixture->tick();
@@ -136,62 +138,62 @@ void TestForm1::startsFromPartlyOrWronglySavedLocations()
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
-void TestForm1::eachTickShowsTheCurrentCount()
+void TestMainWindow::eachTickShowsTheCurrentCount()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     m_fixture->now = QTime(12, 0, 0);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
-    QCOMPARE(form.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
     // Shortly after the location's midnight the count is 0, without a sign.
     m_fixture->now = QTime(0, 59, 59);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"0"_s);
 }
 
-void TestForm1::timerTicksEveryThreeSeconds()
+void TestMainWindow::timerTicksEveryThreeSeconds()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     auto *timer = m_fixture->mainControl<QTimer>("Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 3000);
     QVERIFY(!timer->isSingleShot());
 
     // One real tick: also while the window is minimized.
-    form.showMinimized();
+    window.showMinimized();
     m_fixture->now = QTime(12, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(form.windowTitle(), u"458 Beats (Tempelo V1.2)"_s, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s, 4000);
 }
 
-void TestForm1::utcCityShowsItsCount()
+void TestMainWindow::utcCityShowsItsCount()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
 
     // Choosing London must not leave Berlin's count frozen on screen.
-    Form2 &dialog = form.setupDialog();
+    SetupWindow &dialog = window.setupWindow();
     QVERIFY(dialog.selectCity(u"London"_s));
     m_fixture->dialogControl<QPushButton>("Command1")->click();
-    QCOMPARE(form.zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->zoneText(), u"0"_s);
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s); // renewed by the next tick
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
-    QCOMPARE(form.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
 }
 
-void TestForm1::summerTimeShowsTheWorldsCount()
+void TestMainWindow::summerTimeShowsTheWorldsCount()
 {
     // Sydney in December: the clock shows 15:08 on summer time, an hour
     // ahead of the standard time the table's offset is for; 04:08 UTC.
     m_fixture->storeLocation(u"Australia"_s, u"Sydney"_s, u"600"_s);
     m_fixture->now = QTime(15, 8, 0);
     m_fixture->summerShift = 3600;
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"172"_s);
-    QCOMPARE(form.windowTitle(), u"172 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(window.windowTitle(), u"172 Beats (Tempelo V1.2)"_s);
 
     // Back on standard time the same wall-clock time is an hour later.
     m_fixture->summerShift = 0;
@@ -199,23 +201,23 @@ void TestForm1::summerTimeShowsTheWorldsCount()
     QCOMPARE(m_fixture->beatDisplay(), u"214"_s);
 }
 
-void TestForm1::confirmingACityMendsAZoneThatIsNotANumber()
+void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"sixty"_s);
-    Form1 &form = m_fixture->start();
+    MainWindow &window = m_fixture->start();
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), QString());
 
     m_fixture->mainControl<QPushButton>("Command1")->click();
     m_fixture->dialogControl<QPushButton>("Command1")->click();
-    QCOMPARE(form.zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->zoneText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
-    QCOMPARE(form.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
 }
 
-void TestForm1::wholeCountFitsTheDisplay_data()
+void TestMainWindow::wholeCountFitsTheDisplay_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QTime>("time");
@@ -227,7 +229,7 @@ void TestForm1::wholeCountFitsTheDisplay_data()
     QTest::newRow("beyond the table") << u"-45745"_s << QTime(23, 59, 59) << u"32767"_s;
 }
 
-void TestForm1::wholeCountFitsTheDisplay()
+void TestMainWindow::wholeCountFitsTheDisplay()
 {
     QFETCH(QString, zone);
     QFETCH(QTime, time);
@@ -248,7 +250,7 @@ void TestForm1::wholeCountFitsTheDisplay()
         QVERIFY(display->font().pointSizeF() < 42.75);
 }
 
-void TestForm1::screenReaderHearsTheCount_data()
+void TestMainWindow::screenReaderHearsTheCount_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QTime>("time");
@@ -261,7 +263,7 @@ void TestForm1::screenReaderHearsTheCount_data()
     QTest::newRow("negative") << u"540"_s << QTime(8, 0, 0) << u"-42 beats"_s;
 }
 
-void TestForm1::screenReaderHearsTheCount()
+void TestMainWindow::screenReaderHearsTheCount()
 {
     QFETCH(QString, zone);
     QFETCH(QTime, time);
@@ -273,19 +275,19 @@ void TestForm1::screenReaderHearsTheCount()
     QCOMPARE(heard->text(QAccessible::Description), spoken);
 }
 
-void TestForm1::setupOnEmptyStoreSelectsEuropeBerlin()
+void TestMainWindow::setupOnEmptyStoreSelectsEuropeBerlin()
 {
-    Form1 &form = m_fixture->start();
-    form.show();
+    MainWindow &window = m_fixture->start();
+    window.show();
     m_fixture->mainControl<QPushButton>("Command1")->click();
 
-    Form2 *dialog = m_fixture->dialog();
+    SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
     QCOMPARE(m_fixture->dialogControl<QComboBox>("Combo2")->count(), 24);
-    QCOMPARE(form.zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->zoneText(), u"0"_s);
     QVERIFY(m_fixture->storeIsEmpty());
 
     // Cancel afterwards leaves the store as empty as it was.
@@ -295,13 +297,13 @@ void TestForm1::setupOnEmptyStoreSelectsEuropeBerlin()
     QVERIFY(m_fixture->storeIsEmpty());
 }
 
-void TestForm1::setupSelectsSavedLocationAgainWhileOpen()
+void TestMainWindow::setupSelectsSavedLocationAgainWhileOpen()
 {
     m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
-    Form1 &form = m_fixture->start();
+    m_fixture->start();
     auto *setup = m_fixture->mainControl<QPushButton>("Command1");
     setup->click();
-    Form2 *dialog = m_fixture->dialog();
+    SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->selectContinent(u"Europe"_s));
     QVERIFY(dialog->selectCity(u"Paris"_s));
 
@@ -310,10 +312,10 @@ void TestForm1::setupSelectsSavedLocationAgainWhileOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Asia"_s);
     QCOMPARE(dialog->cityText(), u"Tokyo"_s);
-    QCOMPARE(form.zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->zoneText(), u"540"_s);
 }
 
-void TestForm1::setupWithNamesTheTableDoesNotKnow_data()
+void TestMainWindow::setupWithNamesTheTableDoesNotKnow_data()
 {
     QTest::addColumn<QString>("land");
     QTest::addColumn<QString>("city");
@@ -329,7 +331,7 @@ void TestForm1::setupWithNamesTheTableDoesNotKnow_data()
         << QString() << u"Tokyo"_s << u"Europe"_s << u"Amsterdam"_s;
 }
 
-void TestForm1::setupWithNamesTheTableDoesNotKnow()
+void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
 {
     QFETCH(QString, land);
     QFETCH(QString, city);
@@ -341,7 +343,7 @@ void TestForm1::setupWithNamesTheTableDoesNotKnow()
     m_fixture->start();
     auto *setup = m_fixture->mainControl<QPushButton>("Command1");
     setup->click();
-    Form2 *dialog = m_fixture->dialog();
+    SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), continentShown);
     QCOMPARE(dialog->cityText(), cityShown);
@@ -353,44 +355,44 @@ void TestForm1::setupWithNamesTheTableDoesNotKnow()
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
-void TestForm1::exitClosesBothWindowsAndSavesNothing_data()
+void TestMainWindow::exitClosesBothWindowsAndSavesNothing_data()
 {
     QTest::addColumn<bool>("byExitButton");
     QTest::newRow("exit button") << true;
     QTest::newRow("close box") << false;
 }
 
-void TestForm1::exitClosesBothWindowsAndSavesNothing()
+void TestMainWindow::exitClosesBothWindowsAndSavesNothing()
 {
     QFETCH(bool, byExitButton);
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     const QByteArray before = m_fixture->storeBytes();
-    Form1 &form = m_fixture->start();
-    form.show();
+    MainWindow &window = m_fixture->start();
+    window.show();
     m_fixture->mainControl<QPushButton>("Command1")->click();
     QVERIFY(m_fixture->dialog()->selectContinent(u"Asia"_s));
 
     if (byExitButton)
         m_fixture->mainControl<QPushButton>("Command2")->click();
     else
-        form.close();
+        window.close();
 
-    QVERIFY(!form.isVisible());
+    QVERIFY(!window.isVisible());
     QVERIFY(!m_fixture->dialog());
     QVERIFY(!m_fixture->mainControl<QTimer>("Timer1")->isActive());
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
-void TestForm1::windowLayout()
+void TestMainWindow::windowLayout()
 {
-    Form1 &form = m_fixture->start();
-    QCOMPARE(form.size(), QSize(214, 67));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.geometry().topLeft(), QPoint(179, 246));
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form.palette().color(QPalette::Window), QColor(192, 192, 192));
-    QVERIFY(!form.windowIcon().isNull());
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(window.size(), QSize(214, 67));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(window.geometry().topLeft(), QPoint(179, 246));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 192));
+    QVERIFY(!window.windowIcon().isNull());
 
     const struct
     {
@@ -402,7 +404,7 @@ void TestForm1::windowLayout()
                     {"Label2", {0, 8, 61, 17}}};
     for (const auto &control : controls)
         QCOMPARE(m_fixture->mainControl<QWidget>(control.name)->geometry(), control.place);
-    QVERIFY(!m_fixture->mainControl<QLabel>("Label2")->isVisibleTo(&form));
+    QVERIFY(!m_fixture->mainControl<QLabel>("Label2")->isVisibleTo(&window));
     QCOMPARE(m_fixture->mainControl<QPushButton>("Command1")->text(), u"S&etup..."_s);
     QCOMPARE(m_fixture->mainControl<QPushButton>("Command2")->text(), u"E&xit"_s);
     QCOMPARE(m_fixture->mainControl<QLabel>("Label1")->accessibleName(), u"Beat count"_s);
@@ -414,26 +416,26 @@ void TestForm1::windowLayout()
     }
 }
 
-void TestForm1::keyboard()
+void TestMainWindow::keyboard()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
-    Form1 &form = m_fixture->start();
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    MainWindow &window = m_fixture->start();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *setup = m_fixture->mainControl<QPushButton>("Command1");
     auto *exit = m_fixture->mainControl<QPushButton>("Command2");
     QCOMPARE(QApplication::focusWidget(), setup);
-    QTest::keyClick(&form, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), exit);
-    QTest::keyClick(&form, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), setup);
 
     // Escape does nothing; Enter presses the focused button.
     QSignalSpy setupClicks(setup, &QPushButton::clicked);
     QSignalSpy exitClicks(exit, &QPushButton::clicked);
-    QTest::keyClick(&form, Qt::Key_Escape);
-    QVERIFY(form.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
     QVERIFY(!m_fixture->dialog()->isVisible());
     QTest::keyClick(setup, Qt::Key_Return);
     QCOMPARE(setupClicks.count(), 1);
@@ -441,14 +443,14 @@ void TestForm1::keyboard()
 
     // Alt+E opens setup, Alt+X exits; a mnemonic shows the button pressed
     // for a moment before it clicks.
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
     QTRY_COMPARE(setupClicks.count(), 2);
-    QTest::keyClick(&form, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
     QTRY_COMPARE(exitClicks.count(), 1);
-    QVERIFY(!form.isVisible());
+    QVERIFY(!window.isVisible());
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,164 @@
+#include "mainwindow.h"
+
+#include "beat.h"
+#include "currentlocation.h"
+#include "look.h"
+#include "numbers.h"
+#include "setupwindow.h"
+#include "stopwatchicon.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString programTitle = u"Tempelo V1.2"_s;
+const QString countTitleSuffix = u" Beats (Tempelo V1.2)"_s;
+constexpr int tickMilliseconds = 3000;
+
+// What a screen reader says for the display, behind its name "Beat count".
+QString spokenCount(const QString &countText)
+{
+    const bool one = countText == u"1"_s || countText == u"-1"_s;
+    return countText + (one ? u" beat"_s : u" beats"_s);
+}
+
+} // namespace
+
+MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_location(location), m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
+      m_setupButton(
+          Look::pushButton(u"Command1"_s, u"S&etup..."_s, Twips::rect(2070, 120, 1095, 375), this)),
+      m_exitButton(
+          Look::pushButton(u"Command2"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
+      m_zoneLabel(new QLabel(location.zoneText(), this)), m_tick(new QTimer(this))
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(programTitle);
+    setWindowIcon(stopwatchIcon());
+    setGeometry(Twips::rect(2685, 3690, 3210, 1005));
+    setFixedSize(size());
+    setFont(Look::dialogFont());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Look::lightGrey);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    m_beatDisplay->setObjectName(u"Label1"_s);
+    m_beatDisplay->setAccessibleName(u"Beat count"_s);
+    m_beatDisplay->setGeometry(Twips::rect(270, 0, 1725, 855));
+    m_beatDisplay->setFont(Look::beatDisplayFont());
+    m_beatDisplay->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_beatDisplay->setIndent(0);
+    m_beatDisplay->setMargin(0);
+
+    setTabOrder(m_setupButton, m_exitButton);
+    m_setupButton->setFocus();
+
+    m_zoneLabel->setObjectName(u"Label2"_s);
+    m_zoneLabel->setGeometry(Twips::rect(0, 120, 915, 255));
+    m_zoneLabel->setVisible(false);
+
+    m_tick->setObjectName(u"Timer1"_s);
+    m_tick->setInterval(tickMilliseconds);
+
+    connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
+    connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
+    connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
+    connect(&m_location, &CurrentLocation::zoneChanged, this, &MainWindow::followZone);
+    m_tick->start();
+
+    restoreLocation();
+}
+
+SetupWindow &MainWindow::setupWindow()
+{
+    if (!m_setupWindow)
+        m_setupWindow = new SetupWindow(m_location, m_clock, this);
+    return *m_setupWindow;
+}
+
+void MainWindow::restoreLocation()
+{
+    const CurrentLocation::Selection restored = m_location.restore();
+    // The setup window is made, hidden, to hold the saved names as the
+    // start restored them, also when the table knows none of them.
+    if (m_location.namesSaved())
+        setupWindow().preselect(restored);
+    showCount();
+}
+
+void MainWindow::showCount()
+{
+    // Until a location is known the display stays blank; from then on it
+    // shows the count for every offset, UTC's 0 included.
+    if (!m_location.isKnown())
+        return;
+    const auto zone = m_location.zoneMinutes();
+    if (!zone)
+        return;
+    const Clock::Reading now = m_clock();
+    const QTime time = now.timeOfDay;
+    const auto count =
+        Beat::beatCount(time.hour(), time.minute(), time.second(), *zone, now.summerShiftSeconds);
+    if (!count)
+        return;
+    const QString countText = Numbers::numberText(*count);
+    displayCount(countText);
+    setWindowTitle(countText + countTitleSuffix);
+}
+
+void MainWindow::openSetup()
+{
+    SetupWindow &setup = setupWindow();
+    setup.preselect(m_location.whenSetupOpens());
+    setup.show();
+    setup.raise();
+    setup.activateWindow();
+}
+
+void MainWindow::exitProgram()
+{
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The program ends at once: no tick after this, the setup window goes
+    // with the main window, and nothing is saved.
+    m_tick->stop();
+    delete m_setupWindow;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::displayCount(const QString &countText)
+{
+    if (m_beatDisplay->text() == countText)
+        return;
+    m_beatDisplay->setFont(Look::fittedFont(Look::beatDisplayFont(), countText,
+                                            m_beatDisplay->contentsRect().width()));
+    m_beatDisplay->setText(countText);
+    // The label's name says what it is, so the count travels in its
+    // description; a new one reaches the accessibility bus as a change
+    // that a screen reader can announce, and costs nothing while no
+    // assistive technology is listening.
+    m_beatDisplay->setAccessibleDescription(spokenCount(countText));
+}
+
+void MainWindow::followZone()
+{
+    m_zoneLabel->setText(m_location.zoneText());
+    // A user who has just moved their computer to another zone and picks
+    // the new city gets its count at once, whatever the watcher has seen.
+    Clock::reloadZone();
+}

@@ -1,0 +1,51 @@
+// The main window: the current beat count in large digits and in the title,
+// renewed every three seconds, with buttons to set the location and to exit.
+#pragma once
+
+#include "clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CurrentLocation;
+class QLabel;
+class QPushButton;
+class QTimer;
+class SetupWindow;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window restores the location at once, shows its count, and keeps
+    // showing the count for whatever location the setup window confirms.
+    // It takes the time of day from the clock given; tests give their own.
+    explicit MainWindow(CurrentLocation &location, Clock::Source clock = &Clock::now,
+                        QWidget *parent = nullptr);
+
+    // The setup window, created hidden when it does not exist yet.
+    SetupWindow &setupWindow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void restoreLocation();
+    void showCount();
+    void openSetup();
+    void exitProgram();
+    void followZone();
+
+    void displayCount(const QString &countText);
+
+    CurrentLocation &m_location;
+    Clock::Source m_clock;
+    Clock::ZoneWatcher m_zoneWatcher;
+    QLabel *m_beatDisplay;      // Label1
+    QPushButton *m_setupButton; // Command1
+    QPushButton *m_exitButton;  // Command2
+    QLabel *m_zoneLabel;        // Label2, shows the zone text; nothing reads it
+    QTimer *m_tick;             // Timer1
+    QPointer<SetupWindow> m_setupWindow;
+};
