@@ -26,7 +26,7 @@ class TestCalculation : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { checkTheGivenLocale(); }
     void timeToBeats_data();
     void timeToBeats();

@@ -14,7 +14,7 @@ class TestNumbers : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { checkTheGivenLocale(); }
     void readsNumbers_data();
     void readsNumbers();

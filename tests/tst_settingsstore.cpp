@@ -18,7 +18,7 @@ class TestSettingsStore : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void emptyStoreReadsEmptyTexts();
     void savedLocationLivesInTheOrganizationFile();
