@@ -7,8 +7,12 @@ source scripts/common.sh
 ensure_packages "${build_packages[@]}" xvfb xauth \
     python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file tzdata util-linux \
     lintian appstream man-db gzip \
-    clang libclang-rt-14-dev \
+    clang libclang-rt-14-dev clang-format-14 \
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland
+# The code is committed as the repository's .clang-format lays it out; a
+# file it would change fails the suite, before anything is built.
+find app core ui tests tools fuzz bench packaging \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
+    -print0 | sort -z | xargs -0 clang-format-14 --dry-run -Werror
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
