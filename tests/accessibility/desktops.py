@@ -12,7 +12,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop, Failure, X11Desktop, read_line, wait_for  # noqa: E402
+from desktop import (STARTUP_SECONDS, Desktop, Failure, X11Desktop, read_line,  # noqa: E402
+                     wait_for)
 
 
 class AccessibleDesktop(Desktop):
@@ -48,7 +49,7 @@ class AccessibleDesktop(Desktop):
         self.start(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                     f"--print-address={writer}"], pass_fds=(writer,))
         os.close(writer)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(reader, 10, "dbus-daemon")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(reader, STARTUP_SECONDS, "dbus-daemon")
         self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # The screen reader in this process speaks on the same buses.
         os.environ.update(self.env)
@@ -84,7 +85,7 @@ class WaylandDesktop(AccessibleDesktop):
         self.start(["weston", "--backend=headless-backend.so", "--use-pixman",
                     f"--socket={socket}", "--idle-time=0", "--debug",
                     "--width=640", "--height=400"])
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket)), 15,
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket)), STARTUP_SECONDS,
                  "weston opens its socket")
         self.env["WAYLAND_DISPLAY"] = socket
         self.env["QT_QPA_PLATFORM"] = "wayland"

@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (Failure, check, missing_tools_status, passed,  # noqa: E402
-                     run_on_desktop, wait_for)
+from desktop import (STARTUP_SECONDS, Failure, check, missing_tools_status,  # noqa: E402
+                     passed, run_on_desktop, wait_for)
 from desktops import DESKTOPS  # noqa: E402
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
@@ -122,9 +122,9 @@ class Tempelo:
         self.reader = reader
         self.started = time.time()
         self.process = desktop.start([program])
-        self.application = reader.wait_for(self._application, 20,
+        self.application = reader.wait_for(self._application, STARTUP_SECONDS,
                                            "the program appears on the accessibility bus")
-        self.main = reader.wait_for(lambda: self.window(PROGRAM_TITLE), 10,
+        self.main = reader.wait_for(lambda: self.window(PROGRAM_TITLE), STARTUP_SECONDS,
                                     "the main window appears on the bus")
 
     def _application(self):
@@ -155,7 +155,7 @@ class Tempelo:
 
     def open_setup(self):
         self.reader.press(self.button(self.main, "Setup..."))
-        return self.reader.wait_for(lambda: self.window(DIALOG_TITLE), 5,
+        return self.reader.wait_for(lambda: self.window(DIALOG_TITLE), STARTUP_SECONDS,
                                     "Setup's Press action opens the setup dialog")
 
     def exit(self):

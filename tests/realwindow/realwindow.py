@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (Failure, X11Desktop, check, missing_tools_status,  # noqa: E402
-                     run_on_desktop, wait_for)
+from desktop import (STARTUP_SECONDS, Failure, X11Desktop, check,  # noqa: E402
+                     missing_tools_status, run_on_desktop, wait_for)
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
 
@@ -66,7 +66,7 @@ class Tempelo:
         self.desktop = desktop
         self.started = time.time()
         self.process = desktop.start([program])
-        self.main = wait_for(self._main_window, 15, "the main window appears")
+        self.main = wait_for(self._main_window, STARTUP_SECONDS, "the main window appears")
 
     def _main_window(self):
         if self.process.poll() is not None:
@@ -85,7 +85,8 @@ class Tempelo:
         """Presses the keys on the main window and gives back the dialog."""
         self.desktop.activate(self.main)
         self.desktop.keys(*keys)
-        dialog = wait_for(self.dialog, 5, f"{' '.join(keys)} opens the setup dialog")
+        dialog = wait_for(self.dialog, STARTUP_SECONDS,
+                          f"{' '.join(keys)} opens the setup dialog")
         self.desktop.activate(dialog)
         return dialog
 

@@ -21,6 +21,12 @@ import time
 # CTest reads this exit status as a skip.
 SKIPPED = 77
 
+# How long a server, a window or a tool may take to appear or answer. It only
+# bounds a wait that ends as soon as the thing is there; on a loaded machine
+# (a sanitizer build while other display servers run) the program's first
+# window has taken more than 15 s.
+STARTUP_SECONDS = 60
+
 
 class Failure(Exception):
     pass
@@ -102,7 +108,7 @@ def read_line(reader, seconds, what):
     deadline = time.monotonic() + seconds
     while not line.endswith(b"\n"):
         if not select.select([reader], [], [], max(0, deadline - time.monotonic()))[0]:
-            raise Failure(f"{what} did not say it was ready")
+            raise Failure(f"{what} did not say it was ready (waited {seconds} s)")
         chunk = os.read(reader, 256)
         if not chunk:
             raise Failure(f"{what} ended before it was ready")
@@ -188,8 +194,11 @@ class Desktop:
 
     def run(self, *command, may_fail=False):
         """Runs a tool on the desktop to its end and gives back what it printed."""
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
-                                timeout=15)
+        try:
+            result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                    timeout=STARTUP_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(command)} did not end (waited {STARTUP_SECONDS} s)")
         if result.returncode != 0 and not may_fail:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
         return result.stdout.strip()
@@ -224,7 +233,7 @@ class X11Desktop(Desktop):
         self.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
                     "-nolisten", "tcp"], pass_fds=(writer,))
         os.close(writer)
-        self.display = ":" + read_line(reader, 15, "Xvfb")
+        self.display = ":" + read_line(reader, STARTUP_SECONDS, "Xvfb")
         self.env["DISPLAY"] = self.display
         return self.display
 
@@ -234,7 +243,7 @@ class X11Desktop(Desktop):
         self.start(["openbox", "--sm-disable"])
         wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                                  may_fail=True),
-                 10, "openbox manages the screen")
+                 STARTUP_SECONDS, "openbox manages the screen")
 
     def banner(self):
         return f"X server {self.display} with openbox"
