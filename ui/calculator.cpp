@@ -99,12 +99,12 @@ Calculator::Calculator(const ZoneHolder &zone, Clock::Source clock, QWidget *par
 
 void Calculator::onCommand3Click()
 {
-    showResult(Calculation::timeToBeats(fields(), m_zone.text(), m_clock().summerShiftSeconds));
+    showResult(Calculation::timeToBeats(fields(), m_zone.text(), m_clock().shiftsOfDay()));
 }
 
 void Calculator::onCommand5Click()
 {
-    showResult(Calculation::beatsToTime(fields(), m_zone.text(), m_clock().summerShiftSeconds));
+    showResult(Calculation::beatsToTime(fields(), m_zone.text(), m_clock().shiftsOfDay()));
 }
 
 Calculation::Fields Calculator::fields() const
