@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -118,6 +120,17 @@ DayShifts shiftsOn(QDate date)
 
 void reloadZone()
 {
+    // The C library reads the zone afresh only when TZ has changed since it
+    // last looked, and a TZ naming the system's own zone file, as some
+    // systems advise, never changes. Without TZ the library reads that
+    // file as it is now; with the same TZ back it keeps what it has read.
+    const QByteArray named = qgetenv("TZ");
+    const QByteArray file = named.startsWith(':') ? named.sliced(1) : named;
+    if (QLatin1StringView(file) == zoneFile) {
+        qunsetenv("TZ");
+        tzset();
+        qputenv("TZ", named);
+    }
     tzset();
 }
 

@@ -57,8 +57,9 @@ Reading now();
 // of localtime_r, for a click of the calculator rather than for every tick.
 DayShifts shiftsOn(QDate date);
 
-// Makes the C library take the system's time-zone setting afresh. A TZ
-// variable set for the program stays in force as it is.
+// Makes the C library take the system's time-zone setting afresh, also
+// where TZ names the system's zone file (":/etc/localtime"). A TZ naming a
+// zone of its own stays in force as it is.
 void reloadZone();
 
 // Watches the system's time-zone setting and reloads it when it changes:
