@@ -3,6 +3,7 @@
 #include "localecheck.h"
 #include "locations.h"
 #include "numbers.h"
+#include "scopedzone.h"
 
 #include <QDate>
 #include <QLocale>
@@ -21,31 +22,6 @@ QString localHalf()
 {
     return u"0"_s + QLocale::system().decimalPoint() + u"5"_s;
 }
-
-// The computer's zone set to Berlin's for as long as it lives.
-class BerlinZone
-{
-public:
-    BerlinZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Europe/Berlin");
-        Clock::reloadZone();
-    }
-    ~BerlinZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        Clock::reloadZone();
-    }
-    BerlinZone(const BerlinZone &) = delete;
-    BerlinZone &operator=(const BerlinZone &) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_saved;
-};
 
 // Berlin's clocks go forward at 02:00 and back at 03:00.
 const QDate intoSummer(2026, 3, 29);
@@ -327,7 +303,7 @@ void TestCalculation::timeToBeatsOnTheDayOfASwitch()
     QFETCH(Fields, time);
     QFETCH(QString, beats);
 
-    const BerlinZone berlin;
+    const ScopedZone berlin("Europe/Berlin");
     const auto result = Calculation::timeToBeats(time, u"60", Clock::shiftsOn(date));
     QVERIFY(result);
     QCOMPARE(result->beats, beats);
@@ -364,7 +340,7 @@ void TestCalculation::beatsToTimeOnTheDayOfASwitch()
     QFETCH(QString, beats);
     QFETCH(Fields, time);
 
-    const BerlinZone berlin;
+    const ScopedZone berlin("Europe/Berlin");
     const auto result =
         Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, u"60", Clock::shiftsOn(date));
     QVERIFY(result);

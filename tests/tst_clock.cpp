@@ -60,6 +60,8 @@ private slots:
     void shiftAtTheMomentOfACount();
     void theReadingsDayIsTheClicks_data();
     void theReadingsDayIsTheClicks();
+    void reloadLeavesTheZoneSettingAsItWas_data();
+    void reloadLeavesTheZoneSettingAsItWas();
     void nowIsTheClocks();
 
 private:
@@ -337,6 +339,41 @@ void TestClock::theReadingsDayIsTheClicks()
     QCOMPARE(reading.date, date);
     QCOMPARE(reading.summerShiftSeconds, shiftAtTheClick);
     QCOMPARE(reading.shiftsOfDay().atWallTime(14 * 3600.0), shiftThatAfternoon);
+}
+
+void TestClock::reloadLeavesTheZoneSettingAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("systemZone");
+    QTest::addColumn<QByteArray>("sameRulesAs");
+    // The system's zone file, read again at each reload, gives the same
+    // clock as no TZ at all.
+    QTest::newRow("the system's zone file") << ":/etc/localtime"_ba << QByteArray();
+    QTest::newRow("the system's zone file, no colon") << "/etc/localtime"_ba << QByteArray();
+    QTest::newRow("a zone of its own") << "Asia/Kolkata"_ba
+                                       << "Asia/Kolkata"_ba;
+    QTest::newRow("a zone of its own, with a colon") << ":Asia/Kolkata"_ba
+                                                     << "Asia/Kolkata"_ba;
+}
+
+void TestClock::reloadLeavesTheZoneSettingAsItWas()
+{
+    QFETCH(QByteArray, systemZone);
+    QFETCH(QByteArray, sameRulesAs);
+
+    if (sameRulesAs.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", sameRulesAs);
+    Clock::reloadZone();
+    const std::time_t moment = utcMoment(u"2026-07-15T12:00:00Z"_s);
+    const Clock::Reading expected = Clock::readingAt(moment);
+
+    useZone(systemZone.constData());
+    QCOMPARE(qgetenv("TZ"), systemZone);
+    Clock::reloadZone();
+    QCOMPARE(qgetenv("TZ"), systemZone);
+    QCOMPARE(Clock::readingAt(moment).timeOfDay, expected.timeOfDay);
+    QCOMPARE(Clock::readingAt(moment).summerShiftSeconds, expected.summerShiftSeconds);
 }
 
 void TestClock::nowIsTheClocks()

@@ -17,12 +17,8 @@ public:
     Calculator &start(const QString &zone)
     {
         m_zone.setText(zone);
-        m_calculator = std::make_unique<Calculator>(
-            m_zone,
-            [this] {
-                return Clock::Reading{now, summerShift};
-            },
-            nullptr);
+        Clock::Source fixed = [this] { return Clock::Reading{now, summerShift}; };
+        m_calculator = std::make_unique<Calculator>(m_zone, clock ? clock : fixed, nullptr);
         m_calculator->show();
         QApplication::setActiveWindow(m_calculator.get());
         if (!QTest::qWaitForWindowActive(m_calculator.get()))
@@ -54,6 +50,8 @@ public:
     QTime now{14, 0, 0};
     // How far the clock stands ahead of standard time: an hour in summer.
     int summerShift = 0;
+    // A clock of the test's own, read in place of the two above.
+    Clock::Source clock;
 
 private:
     ZoneHolder m_zone;
