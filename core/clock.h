@@ -53,8 +53,8 @@ Reading now();
 // The shift through a date, by the time-zone rules the C library holds
 // now: at a wall-clock time that the switch to summer time skips, the
 // shift before the switch; at one that the switch back shows twice, the
-// shift of the first. Each question looks the rules up afresh, a few calls
-// of localtime_r, for a click of the calculator rather than for every tick.
+// shift of the first. Each answer takes a few calls of localtime_r: for a
+// click of the calculator, not for every tick.
 DayShifts shiftsOn(QDate date);
 
 // Makes the C library take the system's time-zone setting afresh, also
