@@ -20,7 +20,7 @@ QString twoDigits(std::int64_t value)
 
 } // namespace
 
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, int summerShiftSeconds)
+std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, const DayShifts &shifts)
 {
     Fields result = fields;
 
@@ -51,8 +51,11 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, int su
     const auto zoneMinutes = Numbers::readNumber(zone);
     if (!zoneMinutes)
         return std::nullopt;
+    // On the day of a switch the shift depends on the time typed: 14:00 on
+    // the day summer time begins is summer time, whenever the click falls.
+    const double wallSeconds = (*hours * 3600.0 + *minutes * 60.0) + *seconds;
     const auto count =
-        Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes, summerShiftSeconds);
+        Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes, shifts.atWallTime(wallSeconds));
     if (!count)
         return std::nullopt;
     // The count as the main window shows it: without its sign, -42 would
@@ -61,7 +64,7 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, int su
     return result;
 }
 
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, int summerShiftSeconds)
+std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, const DayShifts &shifts)
 {
     const auto beats = Numbers::readNumber(fields.beats);
     const auto zoneMinutes = Numbers::readNumber(zone);
@@ -78,7 +81,8 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, int su
     // of an hour shows the time a second early.
     // Below 2^53 every whole number of seconds is a double of its own.
     constexpr double exactLimit = 9007199254740992.0;
-    const double local = (double(*utcSeconds) + *zoneMinutes * 60.0) + summerShiftSeconds;
+    const double local =
+        (double(*utcSeconds) + *zoneMinutes * 60.0) + shifts.atUtcTime(*utcSeconds);
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
     const auto localSeconds = static_cast<std::int64_t>(std::nearbyint(local));

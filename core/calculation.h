@@ -3,6 +3,8 @@
 // cannot be made gives nothing, and the fields stay as they are.
 #pragma once
 
+#include "dayshifts.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -22,19 +24,23 @@ struct Fields
 
 // Both work on the wall-clock time at the location, as the user reads it
 // off any clock there: in summer that stands ahead of the location's
-// standard time by the summer-time shift, in seconds, of today.
+// standard time by the summer-time shift. The shift is the one in force at
+// the time converted, so that on the day of a switch a time after it
+// converts as the clocks will show it then.
 
 // A time of day at the location (hours in 24-hour form) to its beat count.
 // Hours above 23 reset the whole time to "00"; minutes or seconds above 59
 // reset the minutes and seconds. The beats field shows the count as the main
-// window does, sign included.
+// window does, sign included. The shift is the one at that wall-clock time.
 std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone,
-                                  int summerShiftSeconds = 0);
+                                  const DayShifts &shifts = {});
 
 // A beat count to the time of day at the location, in whole seconds: hours,
 // minutes and seconds of two digits, except that hours past the location's
-// midnight are brought back into the day without a leading zero.
+// midnight are brought back into the day without a leading zero. The count
+// stands for seconds from the UTC midnight of the day's date; the shift is
+// the one at that moment.
 std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone,
-                                  int summerShiftSeconds = 0);
+                                  const DayShifts &shifts = {});
 
 } // namespace Calculation

@@ -6,6 +6,9 @@
 // then every city shows the same count at the same moment all year.
 #pragma once
 
+#include "dayshifts.h"
+
+#include <QDate>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTime>
@@ -28,6 +31,15 @@ struct Reading
     // winter time the daylight-saving one, so the zone's own flag cannot
     // tell it.
     int summerShiftSeconds = 0;
+    // The date the wall clock shows.
+    QDate date{};
+    // The zone's rules for the shift through a date. A clock without them,
+    // as a test gives, keeps the shift of its reading all day.
+    DayShifts (*rules)(QDate) = nullptr;
+
+    // The shift through the day of the reading, by which the calculator
+    // converts a time of that day.
+    DayShifts shiftsOfDay() const;
 };
 
 // Where the windows read the clock; tests give one of their own.
@@ -38,8 +50,16 @@ Reading readingAt(std::time_t moment);
 // The clock now.
 Reading now();
 
-// Makes the C library take the system's time-zone setting afresh. A TZ
-// variable set for the program stays in force as it is.
+// The shift through a date, by the time-zone rules the C library holds
+// now: at a wall-clock time that the switch to summer time skips, the
+// shift before the switch; at one that the switch back shows twice, the
+// shift of the first. Each answer takes a few calls of localtime_r: for a
+// click of the calculator, not for every tick.
+DayShifts shiftsOn(QDate date);
+
+// Makes the C library take the system's time-zone setting afresh, also
+// where TZ names the system's zone file (":/etc/localtime"). A TZ naming a
+// zone of its own stays in force as it is.
 void reloadZone();
 
 // Watches the system's time-zone setting and reloads it when it changes:

@@ -1,5 +1,7 @@
 #include "calculatorfixture.h"
+#include "scopedzone.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void convertsByKeyboardAtTheHeldZone();
     void failedConversionChangesNoField();
     void convertsTheClocksTimeInSummer();
+    void convertsAsTheClocksShowOnTheDayOfASwitch();
     void longCountsAreShownWhole_data();
     void longCountsAreShownWhole();
     void typingStaysWithinTheLimitAfterALongCount();
@@ -93,6 +96,24 @@ void TestCalculateFrame::convertsTheClocksTimeInSummer()
     QCOMPARE(field("Text4")->text(), u"167"_s);
     click("Command5");
     QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
+}
+
+void TestCalculateFrame::convertsAsTheClocksShowOnTheDayOfASwitch()
+{
+    // Berlin at 01:30 on the morning summer time begins, still on winter
+    // time: 14:00 that afternoon is 12:00 UTC, the count 500.
+    const ScopedZone berlin("Europe/Berlin");
+    m_fixture->clock = [] {
+        return Clock::readingAt(
+            QDateTime::fromString(u"2026-03-29T00:30:00Z"_s, Qt::ISODate).toSecsSinceEpoch());
+    };
+    m_fixture->start(u"60"_s);
+    m_fixture->setTime(u"14"_s, u"00"_s, u"00"_s);
+    click("Command3");
+    QCOMPARE(field("Text4")->text(), u"500"_s);
+    field("Text1")->setText(u"99"_s);
+    click("Command5");
+    QCOMPARE(texts(), (QStringList{u"14"_s, u"00"_s, u"00"_s, u"500"_s}));
 }
 
 void TestCalculateFrame::longCountsAreShownWhole_data()

@@ -1,8 +1,11 @@
 #include "calculation.h"
+#include "clock.h"
 #include "localecheck.h"
 #include "locations.h"
 #include "numbers.h"
+#include "scopedzone.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QSet>
 #include <QTest>
@@ -19,6 +22,10 @@ QString localHalf()
 {
     return u"0"_s + QLocale::system().decimalPoint() + u"5"_s;
 }
+
+// Berlin's clocks go forward at 02:00 and back at 03:00.
+const QDate intoSummer(2026, 3, 29);
+const QDate outOfSummer(2026, 10, 25);
 
 } // namespace
 
@@ -40,6 +47,10 @@ private Q_SLOTS:
     void convertsTheWallClockTimeInSummer();
     void beatsToTimeAndBackGivesTheCount_data();
     void beatsToTimeAndBackGivesTheCount();
+    void timeToBeatsOnTheDayOfASwitch_data();
+    void timeToBeatsOnTheDayOfASwitch();
+    void beatsToTimeOnTheDayOfASwitch_data();
+    void beatsToTimeOnTheDayOfASwitch();
 };
 
 void TestCalculation::timeToBeats_data()
@@ -259,6 +270,81 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
             }
         }
     }
+}
+
+void TestCalculation::timeToBeatsOnTheDayOfASwitch_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<Fields>("time");
+    QTest::addColumn<QString>("beats");
+
+    auto row = [](const char *name, QDate date, const QString &h, const QString &m,
+                  const QString &s, const QString &beats) {
+        QTest::newRow(name) << date << Fields{h, m, s, {}} << beats;
+    };
+    // 14:00 that afternoon is 12:00 UTC, whether the click falls before the
+    // switch or after it.
+    row("spring, the afternoon on summer time", intoSummer, u"14"_s, u"00"_s, u"00"_s, u"500"_s);
+    row("spring, before the switch", intoSummer, u"01"_s, u"30"_s, u"00"_s, u"21"_s);
+    row("spring, skipped: the shift before", intoSummer, u"02"_s, u"30"_s, u"00"_s, u"62"_s);
+    row("spring, just after the switch", intoSummer, u"03"_s, u"00"_s, u"00"_s, u"42"_s);
+    row("spring, half an hour", intoSummer, localHalf(), u"00"_s, u"00"_s, u"-21"_s);
+    row("autumn, twice: the first", outOfSummer, u"02"_s, u"30"_s, u"00"_s, u"21"_s);
+    row("autumn, just after the switch", outOfSummer, u"03"_s, u"00"_s, u"00"_s, u"83"_s);
+    row("autumn, the afternoon on winter time", outOfSummer, u"14"_s, u"00"_s, u"00"_s, u"542"_s);
+    row("autumn, an hour before midnight", outOfSummer, u"-1"_s, u"00"_s, u"00"_s, u"-125"_s);
+    row("a winter day", QDate(2026, 1, 15), u"14"_s, u"00"_s, u"00"_s, u"542"_s);
+    row("a summer day", QDate(2026, 7, 15), u"14"_s, u"00"_s, u"00"_s, u"500"_s);
+}
+
+void TestCalculation::timeToBeatsOnTheDayOfASwitch()
+{
+    QFETCH(QDate, date);
+    QFETCH(Fields, time);
+    QFETCH(QString, beats);
+
+    const ScopedZone berlin("Europe/Berlin");
+    const auto result = Calculation::timeToBeats(time, u"60", Clock::shiftsOn(date));
+    QVERIFY(result);
+    QCOMPARE(result->beats, beats);
+}
+
+void TestCalculation::beatsToTimeOnTheDayOfASwitch_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("beats");
+    QTest::addColumn<Fields>("time");
+
+    auto row = [](const char *name, QDate date, const QString &beats, const QString &h,
+                  const QString &m, const QString &s) {
+        QTest::newRow(name) << date << beats << Fields{h, m, s, beats};
+    };
+    // 500 is 12:00 UTC, when the clocks show 14:00 that afternoon.
+    row("spring, the afternoon on summer time", intoSummer, u"500"_s, u"14"_s, u"00"_s, u"00"_s);
+    row("spring, midnight UTC", intoSummer, u"0"_s, u"01"_s, u"00"_s, u"00"_s);
+    row("spring, the last count before the switch", intoSummer, u"41"_s, u"01"_s, u"59"_s, u"02"_s);
+    row("spring, the first count after it", intoSummer, u"42"_s, u"03"_s, u"00"_s, u"29"_s);
+    row("spring, the evening before", intoSummer, u"-42"_s, u"23"_s, u"59"_s, u"31"_s);
+    row("autumn, midnight UTC", outOfSummer, u"0"_s, u"02"_s, u"00"_s, u"00"_s);
+    row("autumn, the last count before the switch", outOfSummer, u"41"_s, u"02"_s, u"59"_s,
+        u"02"_s);
+    row("autumn, the first count after it", outOfSummer, u"42"_s, u"02"_s, u"00"_s, u"29"_s);
+    row("autumn, the afternoon on winter time", outOfSummer, u"500"_s, u"13"_s, u"00"_s, u"00"_s);
+    row("a winter day", QDate(2026, 1, 15), u"500"_s, u"13"_s, u"00"_s, u"00"_s);
+    row("a summer day", QDate(2026, 7, 15), u"500"_s, u"14"_s, u"00"_s, u"00"_s);
+}
+
+void TestCalculation::beatsToTimeOnTheDayOfASwitch()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, beats);
+    QFETCH(Fields, time);
+
+    const ScopedZone berlin("Europe/Berlin");
+    const auto result =
+        Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, u"60", Clock::shiftsOn(date));
+    QVERIFY(result);
+    QCOMPARE(*result, time);
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)

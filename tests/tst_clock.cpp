@@ -1,7 +1,9 @@
 #include "beat.h"
 #include "clock.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QTest>
 
 #include <cstdlib>
@@ -50,6 +52,16 @@ private Q_SLOTS:
     void countsFromTheLocationsStandardTime();
     void runsOnWithoutAStepAcrossTheSwitch_data();
     void runsOnWithoutAStepAcrossTheSwitch();
+    void shiftAtATimeTypedForTheDay_data();
+    void shiftAtATimeTypedForTheDay();
+    void shiftAtEachTimeIsTheOneTheClockShowsFirst_data();
+    void shiftAtEachTimeIsTheOneTheClockShowsFirst();
+    void shiftAtTheMomentOfACount_data();
+    void shiftAtTheMomentOfACount();
+    void theReadingsDayIsTheClicks_data();
+    void theReadingsDayIsTheClicks();
+    void reloadLeavesTheZoneSettingAsItWas_data();
+    void reloadLeavesTheZoneSettingAsItWas();
     void nowIsTheClocks();
 
 private:
@@ -157,6 +169,211 @@ void TestClock::runsOnWithoutAStepAcrossTheSwitch()
             QFAIL(qPrintable(u"%1 at %2 is not the world's count"_s.arg(*count).arg(moment)));
         previous = count;
     }
+}
+
+void TestClock::shiftAtATimeTypedForTheDay_data()
+{
+    QTest::addColumn<QByteArray>("systemZone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<double>("wallSeconds");
+    QTest::addColumn<int>("shift");
+
+    const QDate intoSummer(2026, 3, 29);
+    const QDate outOfSummer(2026, 10, 25);
+    const auto at = [](int hours, int minutes) { return hours * 3600.0 + minutes * 60.0; };
+    QTest::newRow("Berlin, spring, before the switch")
+        << "Europe/Berlin"_ba << intoSummer << at(1, 30) << 0;
+    QTest::newRow("Berlin, spring, skipped: the shift before")
+        << "Europe/Berlin"_ba << intoSummer << at(2, 30) << 0;
+    QTest::newRow("Berlin, spring, the switch's first minute")
+        << "Europe/Berlin"_ba << intoSummer << at(3, 0) << 3600;
+    QTest::newRow("Berlin, spring, afternoon")
+        << "Europe/Berlin"_ba << intoSummer << at(14, 0) << 3600;
+    QTest::newRow("Berlin, autumn, before the switch")
+        << "Europe/Berlin"_ba << outOfSummer << at(1, 30) << 3600;
+    QTest::newRow("Berlin, autumn, twice: the first")
+        << "Europe/Berlin"_ba << outOfSummer << at(2, 30) << 3600;
+    QTest::newRow("Berlin, autumn, after the switch")
+        << "Europe/Berlin"_ba << outOfSummer << at(3, 0) << 0;
+    QTest::newRow("Berlin, autumn, afternoon")
+        << "Europe/Berlin"_ba << outOfSummer << at(14, 0) << 0;
+    QTest::newRow("Berlin, a summer day")
+        << "Europe/Berlin"_ba << QDate(2026, 7, 15) << at(2, 30) << 3600;
+    QTest::newRow("Berlin, a winter day")
+        << "Europe/Berlin"_ba << QDate(2026, 1, 15) << at(14, 0) << 0;
+    // The user may type a half or a minus: the time lies within the day
+    // or before it, and still has a shift.
+    QTest::newRow("Berlin, spring, half an hour")
+        << "Europe/Berlin"_ba << intoSummer << 0.5 * 3600 << 0;
+    QTest::newRow("Berlin, spring, a fraction of a second after three")
+        << "Europe/Berlin"_ba << intoSummer << at(3, 0) + 0.25 << 3600;
+    QTest::newRow("Berlin, autumn, an hour before midnight")
+        << "Europe/Berlin"_ba << outOfSummer << -3600.0 << 3600;
+    QTest::newRow("Berlin, spring, past the day")
+        << "Europe/Berlin"_ba << intoSummer << at(26, 0) << 3600;
+    QTest::newRow("Berlin, hours of minus a million")
+        << "Europe/Berlin"_ba << intoSummer << -3.6e9 << 3600;
+    // Havana switches at midnight: the day begins in the gap, or twice.
+    QTest::newRow("Havana, spring, skipped midnight")
+        << "America/Havana"_ba << QDate(2026, 3, 8) << at(0, 30) << 0;
+    QTest::newRow("Havana, spring, after the switch")
+        << "America/Havana"_ba << QDate(2026, 3, 8) << at(1, 30) << 3600;
+    QTest::newRow("Havana, autumn, twice after midnight: the first")
+        << "America/Havana"_ba << QDate(2026, 11, 1) << at(0, 30) << 3600;
+    QTest::newRow("Sydney, autumn, twice: the first")
+        << "Australia/Sydney"_ba << QDate(2026, 4, 5) << at(2, 30) << 3600;
+    QTest::newRow("Sydney, spring, skipped: the shift before")
+        << "Australia/Sydney"_ba << QDate(2026, 10, 4) << at(2, 30) << 0;
+    // Morocco puts the clock back for Ramadan, and forward after it.
+    QTest::newRow("Casablanca, into Ramadan, twice: the first")
+        << "Africa/Casablanca"_ba << QDate(2026, 2, 15) << at(2, 30) << 0;
+    QTest::newRow("Casablanca, out of Ramadan, skipped: the shift before")
+        << "Africa/Casablanca"_ba << QDate(2026, 3, 22) << at(2, 30) << -3600;
+    QTest::newRow("UTC") << "UTC"_ba << intoSummer << at(2, 30) << 0;
+}
+
+void TestClock::shiftAtATimeTypedForTheDay()
+{
+    QFETCH(QByteArray, systemZone);
+    QFETCH(QDate, date);
+    QFETCH(double, wallSeconds);
+    QFETCH(int, shift);
+
+    useZone(systemZone.constData());
+    QCOMPARE(Clock::shiftsOn(date).atWallTime(wallSeconds), shift);
+}
+
+void TestClock::shiftAtEachTimeIsTheOneTheClockShowsFirst_data()
+{
+    QTest::addColumn<QByteArray>("systemZone");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("Berlin, into summer time") << "Europe/Berlin"_ba << QDate(2026, 3, 29);
+    QTest::newRow("Berlin, out of summer time") << "Europe/Berlin"_ba << QDate(2026, 10, 25);
+    QTest::newRow("Havana, into summer time") << "America/Havana"_ba << QDate(2026, 3, 8);
+    QTest::newRow("Havana, out of summer time") << "America/Havana"_ba << QDate(2026, 11, 1);
+    QTest::newRow("Sydney, out of summer time") << "Australia/Sydney"_ba << QDate(2026, 4, 5);
+    QTest::newRow("Casablanca, into Ramadan") << "Africa/Casablanca"_ba << QDate(2026, 2, 15);
+}
+
+void TestClock::shiftAtEachTimeIsTheOneTheClockShowsFirst()
+{
+    QFETCH(QByteArray, systemZone);
+    QFETCH(QDate, date);
+    useZone(systemZone.constData());
+
+    // Every minute the clock shows that day, with the shift it shows it on
+    // first; a time it never shows is left out.
+    const std::time_t utcMidnight = std::time_t(date.startOfDay(Qt::UTC).toSecsSinceEpoch());
+    QMap<int, int> firstShift;
+    for (std::time_t moment = utcMidnight - 2 * 86400; moment < utcMidnight + 2 * 86400;
+         moment += 60) {
+        const Clock::Reading reading = Clock::readingAt(moment);
+        if (reading.date == date && !firstShift.contains(reading.timeOfDay.msecsSinceStartOfDay()))
+            firstShift.insert(reading.timeOfDay.msecsSinceStartOfDay(), reading.summerShiftSeconds);
+    }
+    QVERIFY(firstShift.size() >= 23 * 60);
+    const DayShifts shifts = Clock::shiftsOn(date);
+    for (auto it = firstShift.cbegin(); it != firstShift.cend(); ++it) {
+        const int shift = shifts.atWallTime(it.key() / 1000.0);
+        if (shift != it.value())
+            QFAIL(qPrintable(u"%1 at %2, the clock shows %3"_s.arg(shift)
+                                 .arg(QTime::fromMSecsSinceStartOfDay(it.key()).toString())
+                                 .arg(it.value())));
+    }
+}
+
+void TestClock::shiftAtTheMomentOfACount_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<qint64>("utcSeconds");
+    QTest::addColumn<int>("shift");
+
+    // Berlin's clocks go forward at 01:00 UTC and back at 01:00 UTC.
+    const QDate intoSummer(2026, 3, 29);
+    const QDate outOfSummer(2026, 10, 25);
+    QTest::newRow("spring, UTC midnight") << intoSummer << qint64(0) << 0;
+    QTest::newRow("spring, the second before the switch") << intoSummer << qint64(3599) << 0;
+    QTest::newRow("spring, the switch") << intoSummer << qint64(3600) << 3600;
+    QTest::newRow("spring, UTC noon") << intoSummer << qint64(43200) << 3600;
+    QTest::newRow("autumn, the second before the switch") << outOfSummer << qint64(3599) << 3600;
+    QTest::newRow("autumn, UTC noon") << outOfSummer << qint64(43200) << 0;
+    QTest::newRow("autumn, a negative count, the evening before")
+        << outOfSummer << qint64(-3600) << 3600;
+    QTest::newRow("a winter day") << QDate(2026, 1, 15) << qint64(43200) << 0;
+}
+
+void TestClock::shiftAtTheMomentOfACount()
+{
+    QFETCH(QDate, date);
+    QFETCH(qint64, utcSeconds);
+    QFETCH(int, shift);
+
+    useZone("Europe/Berlin");
+    QCOMPARE(Clock::shiftsOn(date).atUtcTime(utcSeconds), shift);
+}
+
+void TestClock::theReadingsDayIsTheClicks_data()
+{
+    QTest::addColumn<QString>("clickUtc");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("shiftAtTheClick");
+    QTest::addColumn<int>("shiftThatAfternoon");
+
+    QTest::newRow("01:30 on the day summer time begins")
+        << u"2026-03-29T00:30:00Z"_s << QDate(2026, 3, 29) << 0 << 3600;
+    QTest::newRow("01:30 on the day summer time ends")
+        << u"2026-10-24T23:30:00Z"_s << QDate(2026, 10, 25) << 3600 << 0;
+    QTest::newRow("late on the evening before the switch")
+        << u"2026-03-28T22:30:00Z"_s << QDate(2026, 3, 28) << 0 << 0;
+}
+
+void TestClock::theReadingsDayIsTheClicks()
+{
+    QFETCH(QString, clickUtc);
+    QFETCH(QDate, date);
+    QFETCH(int, shiftAtTheClick);
+    QFETCH(int, shiftThatAfternoon);
+
+    useZone("Europe/Berlin");
+    const Clock::Reading reading = Clock::readingAt(utcMoment(clickUtc));
+    QCOMPARE(reading.date, date);
+    QCOMPARE(reading.summerShiftSeconds, shiftAtTheClick);
+    QCOMPARE(reading.shiftsOfDay().atWallTime(14 * 3600.0), shiftThatAfternoon);
+}
+
+void TestClock::reloadLeavesTheZoneSettingAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("systemZone");
+    QTest::addColumn<QByteArray>("sameRulesAs");
+    // The system's zone file, read again at each reload, gives the same
+    // clock as no TZ at all.
+    QTest::newRow("the system's zone file") << ":/etc/localtime"_ba << QByteArray();
+    QTest::newRow("the system's zone file, no colon") << "/etc/localtime"_ba << QByteArray();
+    QTest::newRow("a zone of its own") << "Asia/Kolkata"_ba
+                                       << "Asia/Kolkata"_ba;
+    QTest::newRow("a zone of its own, with a colon") << ":Asia/Kolkata"_ba
+                                                     << "Asia/Kolkata"_ba;
+}
+
+void TestClock::reloadLeavesTheZoneSettingAsItWas()
+{
+    QFETCH(QByteArray, systemZone);
+    QFETCH(QByteArray, sameRulesAs);
+
+    if (sameRulesAs.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", sameRulesAs);
+    Clock::reloadZone();
+    const std::time_t moment = utcMoment(u"2026-07-15T12:00:00Z"_s);
+    const Clock::Reading expected = Clock::readingAt(moment);
+
+    useZone(systemZone.constData());
+    QCOMPARE(qgetenv("TZ"), systemZone);
+    Clock::reloadZone();
+    QCOMPARE(qgetenv("TZ"), systemZone);
+    QCOMPARE(Clock::readingAt(moment).timeOfDay, expected.timeOfDay);
+    QCOMPARE(Clock::readingAt(moment).summerShiftSeconds, expected.summerShiftSeconds);
 }
 
 void TestClock::nowIsTheClocks()

@@ -8,7 +8,10 @@ and no TZ variable, starts the real program on its own X server with a
 saved Berlin and then moves the computer to New York: once as timedatectl
 does it, a new link put in the place of /etc/localtime, and once with
 /etc/localtime a plain file rewritten in place. Each time the title must
-show New York's count within 4 s. The machine's own /etc is never touched.
+show New York's count within 4 s. The same move is followed with TZ naming
+the zone file, as ":/etc/localtime" and as "/etc/localtime", as some
+systems advise; with TZ naming a zone of its own the program stays on
+that zone. The machine's own /etc is never touched.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) where no private mount namespace can be made (it needs root).
@@ -87,6 +90,51 @@ def rewritten_in_place(desktop, program):
     check(tempelo.exit() == 0, "Alt+X ends the program")
 
 
+def followed_with_tz(tz):
+    """A new link as timedatectl makes it, with TZ naming the zone file."""
+    def scenario(desktop, program):
+        desktop.env["TZ"] = tz
+        try:
+            os.remove(LOCALTIME)
+            os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+            tempelo = Tempelo(desktop, program)
+            wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                          f"TZ={tz}, /etc/localtime links to Berlin: the title shows "
+                          "Berlin's count")
+            os.symlink(os.path.join(ZONES, "America/New_York"), LOCALTIME + ".new")
+            os.rename(LOCALTIME + ".new", LOCALTIME)
+            moved = time.time()
+            wait_for_zone(tempelo, "America/New_York", moved, 4,
+                          f"TZ={tz}, a new link to New York in its place: within 4 s the title "
+                          "follows")
+            check(tempelo.exit() == 0, "Alt+X ends the program")
+        finally:
+            desktop.env.pop("TZ", None)
+    return scenario
+
+
+def kept_with_tz_naming_a_zone(desktop, program):
+    """TZ naming a zone of its own: a change of the system's zone leaves it."""
+    desktop.env["TZ"] = "Europe/Berlin"
+    try:
+        os.remove(LOCALTIME)
+        os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+        tempelo = Tempelo(desktop, program)
+        wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                      "TZ=Europe/Berlin: the title shows Berlin's count")
+        os.symlink(os.path.join(ZONES, "America/New_York"), LOCALTIME + ".new")
+        os.rename(LOCALTIME + ".new", LOCALTIME)
+        moved = time.time()
+        # Long enough for the watch and the next tick to have seen the move.
+        time.sleep(4)
+        wait_for_zone(tempelo, "Europe/Berlin", moved, 1,
+                      "TZ=Europe/Berlin, /etc/localtime moved to New York: the title stays "
+                      "on Berlin")
+        check(tempelo.exit() == 0, "Alt+X ends the program")
+    finally:
+        desktop.env.pop("TZ", None)
+
+
 def berlin_saved_and_no_tz(desktop, program):
     desktop.env.pop("TZ", None)
     with open(os.path.join(desktop.config, STORE_NAME), "w") as store:
@@ -105,7 +153,9 @@ def inside_namespace(program):
         subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
         try:
             return run_on_desktop(DrivenDesktop(scratch),
-                                  (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place),
+                                  (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place,
+                                   followed_with_tz(":" + LOCALTIME), followed_with_tz(LOCALTIME),
+                                   kept_with_tz_naming_a_zone),
                                   program)
         finally:
             subprocess.run(["umount", "/etc"])

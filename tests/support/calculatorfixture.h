@@ -36,12 +36,11 @@ public:
         }
         m_location = std::make_unique<CurrentLocation>();
         m_location->restore();
-        m_calculator = std::make_unique<CalculateFrame>(
-            *m_location,
-            [this] {
+        m_calculator =
+            std::make_unique<CalculateFrame>(*m_location, clock ? clock : Clock::Source([this] {
                 return Clock::Reading{now, summerShift};
-            },
-            nullptr);
+            }),
+                                             nullptr);
         m_calculator->show();
         QApplication::setActiveWindow(m_calculator.get());
         if (!QTest::qWaitForWindowActive(m_calculator.get()))
@@ -73,6 +72,8 @@ public:
     QTime now{14, 0, 0};
     // How far the clock stands ahead of standard time: an hour in summer.
     int summerShift = 0;
+    // A clock of the test's own, read in place of the two above.
+    Clock::Source clock;
 
 private:
     QTemporaryDir m_folder;
