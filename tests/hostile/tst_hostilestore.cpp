@@ -259,7 +259,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
     // The store's lock is no file, so a folder of the old lock file's name
     // blocks nothing by itself; held by something that never lets go, the
-    // lock makes OK give up within its second and change nothing.
+    // lock is waited for a moment, and OK then saves without it.
     std::optional<HeldLock> heldLock;
     if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(folder()).mkdir(storeName + u".lock"_s));
@@ -311,7 +311,6 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QVERIFY(form2->selectCity(u"Tokyo"_s));
     const bool saveFails = obstacle == Obstacle::FolderInTheFilesPlace ||
                            obstacle == Obstacle::ReadOnlyFolder ||
-                           obstacle == Obstacle::FolderInTheLocksPlace ||
                            (obstacle == Obstacle::FileWithoutReadPermission && !runsAsRoot());
     // One warning on standard error where the save fails, none where it
     // works.
