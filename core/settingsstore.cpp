@@ -108,7 +108,13 @@ QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names)
 
 QString fileName()
 {
-    return openStore().fileName();
+    // QSettings opens its file as soon as it is made, which a FIFO in the
+    // store's place would answer by holding the program for ever. Asked for
+    // a file inside the store's place, it names that place without opening
+    // it: opening the file inside fails at once, whatever the place holds.
+    const QSettings inside(QSettings::NativeFormat, QSettings::UserScope,
+                           organization + QLatin1StringView(".conf/inside"));
+    return QFileInfo(inside.fileName()).path();
 }
 
 QString read(QLatin1StringView name)
