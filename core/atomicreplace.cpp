@@ -173,10 +173,16 @@ bool putInPlace(int folder, int draft, bool unnamed, const QByteArray &draftName
 
 std::optional<QByteArray> readFile(const QString &path)
 {
+    // Looked at before it is opened: opening a device can have effects of
+    // its own.
+    if (!isRegularOrAbsent(path))
+        return std::nullopt;
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isValid())
         return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    // What is opened is checked again: something else may have taken the
+    // file's place in between.
     struct stat status;
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
