@@ -3,7 +3,8 @@
 // On Linux the store is the file Brennaforge.conf in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config), group [Tempelo],
 // keys land (continent), city and zone (offset in minutes). Every value is a
-// text and comes back exactly as it was written.
+// text and comes back exactly as it was written. QSettings reads the file
+// and makes its every byte; AtomicReplace puts a new one in its place.
 #pragma once
 
 #include <QString>
@@ -28,11 +29,15 @@ struct Saved
     QString city;
     QString zone;
 };
-// Reads land, city and zone. Reading never creates anything.
+// Reads land, city and zone. Reading never creates anything. Something other
+// than a regular file in the store's place (a folder, a FIFO), or a link to
+// one, is never opened and reads as nothing stored.
 Saved readLocation();
 
 // Removes what a save cut off by a kill of the whole session left beside
 // the store: its draft, which no later read must mistake for settings.
+// Called at the start, before the location is read; waits at most a moment
+// for a save of another copy still running.
 void removeLeftovers();
 
 // The stored text of a key, or the empty text when nothing is stored.
@@ -41,10 +46,13 @@ QString read(QLatin1StringView key);
 
 // Writes land, city and zone, in this order, and puts them on disk
 // together before returning, so that a second running copy never reads a
-// mixture of two locations. On failure the earlier file stays as it was, a
-// warning goes to standard error, and false is returned. A save cut off at
-// any moment, by a crash or a kill, leaves the earlier file or the new one,
-// whole, and nothing beside it.
+// mixture of two locations. Everything else the file holds stays, in the
+// form QSettings writes it. A link in the store's place stays a link and
+// its target is written; something other than a regular file there is not
+// replaced. On failure the earlier file stays as it was, a warning goes to
+// standard error, and false is returned. A save cut off at any moment, by a
+// crash or a kill, leaves the earlier file or the new one, whole, and
+// nothing beside it (see atomicreplace.h for a kill of the whole session).
 bool saveLocation(const QString &land, const QString &city, const QString &zone);
 
 } // namespace SettingsStore

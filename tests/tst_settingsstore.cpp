@@ -6,13 +6,80 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What can stand in the store's place besides a file.
+enum class Placeholder {
+    Fifo,
+    LinkToAFifo,
+    Folder,
+    LinkToADevice,
+};
+
+const QByteArray berlinFile("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
+const QByteArray tokyoFile("[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n");
+
+// A folder's lock taken by something other than a save, and held for as
+// long as this guard lives.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// What a link says, word for word.
+QString linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, length));
+}
+
+mode_t kindOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Placeholder)
 
 class TestSettingsStore : public QObject
 {
@@ -39,6 +106,20 @@ private Q_SLOTS:
     void saveKeepsThePermissions();
     void saveClearsWhatADeadSaveLeft_data();
     void saveClearsWhatADeadSaveLeft();
+    void saveKeepsHandWrittenKeysAndTheirValues();
+    void nothingIsReadFromAStoreThatIsNoFile_data();
+    void nothingIsReadFromAStoreThatIsNoFile();
+    void saveLeavesAStoreThatIsNoFileInPlace_data();
+    void saveLeavesAStoreThatIsNoFileInPlace();
+    void saveWritesADanglingLinksTarget_data();
+    void saveWritesADanglingLinksTarget();
+    void saveGoesOnWhileAnotherProgramHoldsTheLock_data();
+    void saveGoesOnWhileAnotherProgramHoldsTheLock();
+    void leftoversOfAKilledSaveGoAtStart_data();
+    void leftoversOfAKilledSaveGoAtStart();
+    void readingChangesNothingInTheFolder();
+    void saveRemovesScratchFoldersOfKilledSaves_data();
+    void saveRemovesScratchFoldersOfKilledSaves();
 
 private:
     QString storeFile() const { return m_folder->filePath(storeName); }
@@ -59,7 +140,39 @@ private:
         QCOMPARE(SettingsStore::read(SettingsStore::cityKey), city);
         QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), zone);
     }
+    void makePlaceholder(Placeholder kind, const QString &path, QTemporaryDir &elsewhere) const
+    {
+        switch (kind) {
+        case Placeholder::Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Placeholder::LinkToAFifo: {
+            const QString fifo = elsewhere.filePath(u"fifo"_s);
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, path));
+            break;
+        }
+        case Placeholder::Folder:
+            QVERIFY(QDir().mkdir(path));
+            break;
+        case Placeholder::LinkToADevice:
+            QVERIFY(QFile::link(u"/dev/null"_s, path));
+            break;
+        }
+    }
+    void addPlaceholderRows() const
+    {
+        QTest::addColumn<Placeholder>("placeholder");
+        QTest::newRow("FIFO") << Placeholder::Fifo;
+        QTest::newRow("link to a FIFO") << Placeholder::LinkToAFifo;
+        QTest::newRow("folder") << Placeholder::Folder;
+        QTest::newRow("link to a device") << Placeholder::LinkToADevice;
+    }
+    QString scratchPrefix() const { return u"tempelo-save-%1-"_s.arg(::geteuid()); }
+
     std::unique_ptr<QTemporaryDir> m_folder;
+    // Where saves make their scratch folders.
+    std::unique_ptr<QTemporaryDir> m_runtime;
 };
 
 void TestSettingsStore::init()
@@ -67,6 +180,9 @@ void TestSettingsStore::init()
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
 }
 
 void TestSettingsStore::emptyStoreReadsEmptyTexts()
@@ -88,6 +204,9 @@ void TestSettingsStore::savedLocationLivesInTheOrganizationFile()
     QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Europe"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"60"_s);
+    // Nothing else is left behind, in the settings folder or elsewhere.
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
+    QCOMPARE(entriesOf(m_runtime->path()), QStringList());
 }
 
 void TestSettingsStore::textsComeBackExactly_data()
@@ -250,44 +369,75 @@ void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("text");
+    // Whether every key has a name that QSettings gives back: then a new file
+    // holding the same settings, written by QSettings, has the same bytes.
+    QTest::addColumn<bool>("keysNamed");
     const QByteArray berlin("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
-    QTest::newRow("empty store") << QByteArray() << u"Tokyo"_s;
-    QTest::newRow("saved location") << berlin << u"Tokyo"_s;
-    QTest::newRow("spaces around") << berlin << u"  eUrOpE  "_s;
-    QTest::newRow("comma, semicolon, equals sign") << berlin << u"a,b; c=d"_s;
-    QTest::newRow("quotes and backslash") << berlin << u"\"a\\b\""_s;
-    QTest::newRow("at sign first") << berlin << u"@Variant(x)"_s;
+    QTest::newRow("empty store") << QByteArray() << u"Tokyo"_s << true;
+    QTest::newRow("saved location") << berlin << u"Tokyo"_s << true;
+    QTest::newRow("spaces around") << berlin << u"  eUrOpE  "_s << true;
+    QTest::newRow("comma, semicolon, equals sign") << berlin << u"a,b; c=d"_s << true;
+    QTest::newRow("quotes and backslash") << berlin << u"\"a\\b\""_s << true;
+    QTest::newRow("at sign first") << berlin << u"@Variant(x)"_s << true;
     QTest::newRow("control characters") << berlin
                                         << u"a\nb\tc\rd\ae\x01"
-                                           "f\x7f"_s;
-    QTest::newRow("NUL before hex digits") << berlin << QString::fromUtf16(u"a\0bc9g", 6);
-    QTest::newRow("not latin") << berlin << u"\u0666\u0660 Zürich \U0001F600"_s;
+                                           "f\x7f"_s
+                                        << true;
+    QTest::newRow("NUL before hex digits") << berlin << QString::fromUtf16(u"a\0bc9g", 6) << true;
+    QTest::newRow("not latin") << berlin << u"\u0666\u0660 Zürich \U0001F600"_s << true;
     QTest::newRow("other groups and keys")
         << QByteArray("[General]\ntheme=dark\n\n[Other]\nZone=12\nsub\\key=1\n\n"
                       "[%General]\nx=1\n\n[Tempelo]\nZone=99\nzone=60\n\n[a%20b]\n%E4=%U4E2D\n")
-        << u"Tokyo"_s;
+        << u"Tokyo"_s << true;
     QTest::newRow("lists")
         << QByteArray(
                "[Tempelo]\nlist=a, b, \"c,d\"\none=\"x, \"\nmixed=@Invalid(), @ByteArray(q)\n")
-        << u"Tokyo"_s;
+        << u"Tokyo"_s << true;
     QTest::newRow("encoded values")
         << QByteArray("[Tempelo]\nbytes=@ByteArray(\\0\\xff\\x7f)\nrect=@Rect(1 2 3 4)\n"
                       "size=@Size(5 6)\npoint=@Point(-7 8)\nnone=@Invalid()\n"
                       "text=@@at\nwithnul=@String(a\\0b)\n"
                       "variant=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQDate\\0\\0%\\x86\\xe3)\"\n")
-        << u"Tokyo"_s;
+        << u"Tokyo"_s << true;
+    // Keys written by hand whose names QSettings reads but cannot name back:
+    // only QSettings writing the file itself keeps their values.
+    QTest::newRow("key ending in two slashes") << berlin + "\n[hand]\nk2//=v2\n"
+                                               << u"Tokyo"_s << false;
+    QTest::newRow("key beginning with a slash") << berlin + "\n[hand]\n/lead=v3\n"
+                                                << u"Tokyo"_s << false;
+    QTest::newRow("key with an escaped backslash") << berlin + "\n[hand]\nnested\\\\key=v\n"
+                                                   << u"Tokyo"_s << false;
+    QTest::newRow("all three in the location's group")
+        << QByteArray("[Tempelo]\nk2//=v2\n/lead=v3\nnested\\\\key=v\nzone=60\n") << u"Tokyo"_s
+        << false;
 }
 
 void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt()
 {
-    // What QSettings itself writes for the same settings into a new file
-    // is the form readers expect, byte for byte.
+    // What QSettings itself writes for the same save is the form readers
+    // expect, byte for byte: into a copy of the file, and, where it can name
+    // every key, into a new file holding the same settings.
     QFETCH(QByteArray, contents);
     QFETCH(QString, text);
+    QFETCH(bool, keysNamed);
     if (!contents.isEmpty())
         writeStoreFile(contents);
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
+    const QString inPlaceFile = elsewhere.filePath(u"in place.conf"_s);
+    {
+        QFile copy(inPlaceFile);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        QCOMPARE(copy.write(contents), contents.size());
+    }
+    {
+        QSettings inPlace(inPlaceFile, QSettings::IniFormat);
+        inPlace.setValue(u"Tempelo/land"_s, text);
+        inPlace.setValue(u"Tempelo/city"_s, text);
+        inPlace.setValue(u"Tempelo/zone"_s, text);
+        inPlace.sync();
+        QCOMPARE(inPlace.status(), QSettings::NoError);
+    }
     const QString expectedFile = elsewhere.filePath(u"expected.conf"_s);
     {
         const QSettings earlier(QSettings::NativeFormat, QSettings::UserScope,
@@ -304,9 +454,13 @@ void TestSettingsStore::saveWritesTheFileAsQSettingsWritesIt()
     }
     QFile expected(expectedFile);
     QVERIFY(expected.open(QIODevice::ReadOnly));
+    QFile inPlace(inPlaceFile);
+    QVERIFY(inPlace.open(QIODevice::ReadOnly));
 
     QVERIFY(SettingsStore::saveLocation(text, text, text));
-    QCOMPARE(storeBytes(), expected.readAll());
+    QCOMPARE(storeBytes(), inPlace.readAll());
+    if (keysNamed)
+        QCOMPARE(storeBytes(), expected.readAll());
 }
 
 void TestSettingsStore::saveKeepsThePermissions_data()
@@ -377,6 +531,266 @@ void TestSettingsStore::saveClearsWhatADeadSaveLeft()
     QCOMPARE(
         QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         expected);
+}
+
+void TestSettingsStore::saveKeepsHandWrittenKeysAndTheirValues()
+{
+    writeStoreFile("[hand]\nk2//=v2\n/lead=v3\nnested\\\\key=v\n");
+    QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(storeBytes(),
+             "[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n\n[hand]\n\\lead=v3\nk2\\\\=v2\n"
+             "nested\\\\key=v\n");
+}
+
+void TestSettingsStore::nothingIsReadFromAStoreThatIsNoFile_data()
+{
+    addPlaceholderRows();
+}
+
+void TestSettingsStore::nothingIsReadFromAStoreThatIsNoFile()
+{
+    // Opened for reading, a FIFO would hold the program at its start for
+    // as long as no one writes into it.
+    QFETCH(Placeholder, placeholder);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    makePlaceholder(placeholder, storeFile(), elsewhere);
+    const mode_t kind = kindOf(storeFile());
+    const QStringList entries = entriesOf(m_folder->path());
+
+    const SettingsStore::Saved saved = SettingsStore::readLocation();
+    QCOMPARE(saved.land, QString());
+    QCOMPARE(saved.city, QString());
+    QCOMPARE(saved.zone, QString());
+    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), QString());
+    SettingsStore::removeLeftovers();
+    QCOMPARE(kindOf(storeFile()), kind);
+    QCOMPARE(entriesOf(m_folder->path()), entries);
+}
+
+void TestSettingsStore::saveLeavesAStoreThatIsNoFileInPlace_data()
+{
+    addPlaceholderRows();
+}
+
+void TestSettingsStore::saveLeavesAStoreThatIsNoFileInPlace()
+{
+    QFETCH(Placeholder, placeholder);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    makePlaceholder(placeholder, storeFile(), elsewhere);
+    const mode_t kind = kindOf(storeFile());
+    const QStringList entries = entriesOf(m_folder->path());
+    const QStringList entriesElsewhere = entriesOf(elsewhere.path());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE_LT(clock.elapsed(), 1000);
+    QCOMPARE(kindOf(storeFile()), kind);
+    QCOMPARE(entriesOf(m_folder->path()), entries);
+    QCOMPARE(entriesOf(elsewhere.path()), entriesElsewhere);
+    QCOMPARE(entriesOf(m_runtime->path()), QStringList());
+}
+
+void TestSettingsStore::saveWritesADanglingLinksTarget_data()
+{
+    // How the link names a file that is not there yet (a synced folder not
+    // filled yet, a dotfile manager's link), and whether its folder is.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("absolute link") << u"absolute"_s << true;
+    QTest::newRow("relative link") << u"relative"_s << true;
+    QTest::newRow("link to a dangling link") << u"chain"_s << true;
+    QTest::newRow("link into a folder not there") << u"absolute"_s << false;
+}
+
+void TestSettingsStore::saveWritesADanglingLinksTarget()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, folderThere);
+    const QString synced = m_folder->filePath(u"synced"_s);
+    if (folderThere)
+        QVERIFY(QDir().mkdir(synced));
+    const QString target = synced + u"/tempelo.conf"_s;
+    QString link = target;
+    if (how == u"relative"_s)
+        link = u"synced/tempelo.conf"_s;
+    if (how == u"chain"_s) {
+        link = m_folder->filePath(u"middle"_s);
+        QVERIFY(QFile::link(target, link));
+    }
+    QCOMPARE(
+        ::symlink(QFile::encodeName(link).constData(), QFile::encodeName(storeFile()).constData()),
+        0);
+    const QStringList entries = entriesOf(m_folder->path());
+
+    if (!folderThere)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
+    QCOMPARE(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s), folderThere);
+    QVERIFY(QFileInfo(storeFile()).isSymLink());
+    QCOMPARE(linkText(storeFile()), link);
+    QCOMPARE(entriesOf(m_folder->path()), entries);
+    if (!folderThere) {
+        QVERIFY(!QFileInfo::exists(synced));
+        return;
+    }
+    QCOMPARE(entriesOf(synced), QStringList{u"tempelo.conf"_s});
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), tokyoFile);
+    compareStored(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+}
+
+void TestSettingsStore::saveGoesOnWhileAnotherProgramHoldsTheLock_data()
+{
+    QTest::addColumn<bool>("draftLeft");
+    QTest::newRow("lock held") << false;
+    QTest::newRow("lock held, and a killed save's draft beside the store") << true;
+}
+
+void TestSettingsStore::saveGoesOnWhileAnotherProgramHoldsTheLock()
+{
+    // A save holds the folder's lock for milliseconds; one held longer is
+    // not a save's, and OK must not freeze the window waiting for it.
+    QFETCH(bool, draftLeft);
+    writeStoreFile(berlinFile);
+    if (draftLeft) {
+        QFile draft(storeFile() + u".tempelo-save"_s);
+        QVERIFY(draft.open(QIODevice::WriteOnly));
+        draft.write("[Tempelo]\ncity=Lon");
+    }
+    const HeldLock lock(m_folder->path());
+    QVERIFY(lock.isHeld());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE_LT(clock.elapsed(), 500);
+    QCOMPARE(storeBytes(), tokyoFile);
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
+}
+
+void TestSettingsStore::leftoversOfAKilledSaveGoAtStart_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<bool>("lockHeld");
+    QTest::addColumn<bool>("stays");
+    const QString draft = storeName + u".tempelo-save"_s;
+    QTest::newRow("draft of a killed save") << draft << false << false << false;
+    // Held longer than a save holds it, the lock is no save's.
+    QTest::newRow("draft, lock held by another program") << draft << false << true << false;
+    QTest::newRow("folder of the draft's name") << draft << true << false << true;
+    QTest::newRow("file of another name") << storeName + u".bak"_s << false << false << true;
+}
+
+void TestSettingsStore::leftoversOfAKilledSaveGoAtStart()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, isFolder);
+    QFETCH(bool, lockHeld);
+    QFETCH(bool, stays);
+    writeStoreFile(berlinFile);
+    if (isFolder) {
+        QVERIFY(QDir(m_folder->path()).mkdir(entry));
+    } else {
+        QFile file(m_folder->filePath(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Tempelo]\ncity=Lon");
+    }
+    std::optional<HeldLock> lock;
+    if (lockHeld) {
+        lock.emplace(m_folder->path());
+        QVERIFY(lock->isHeld());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    SettingsStore::removeLeftovers();
+    QCOMPARE_LT(clock.elapsed(), 500);
+    QStringList expected{storeName};
+    if (stays)
+        expected.append(entry);
+    expected.sort();
+    QCOMPARE(entriesOf(m_folder->path()), expected);
+    QCOMPARE(storeBytes(), berlinFile);
+    compareStored(u"Europe"_s, u"Berlin"_s, u"60"_s);
+}
+
+void TestSettingsStore::readingChangesNothingInTheFolder()
+{
+    // What the terminal modes read must leave the folder as it was, byte
+    // for byte: a draft there is for the next start of the window to remove.
+    writeStoreFile(berlinFile);
+    QFile draft(storeFile() + u".tempelo-save"_s);
+    QVERIFY(draft.open(QIODevice::WriteOnly));
+    draft.write("[Tempelo]\ncity=Lon");
+    draft.close();
+    const QStringList entries = entriesOf(m_folder->path());
+    const SettingsStore::Saved saved = SettingsStore::readLocation();
+    QCOMPARE(saved.land, u"Europe"_s);
+    QCOMPARE(saved.city, u"Berlin"_s);
+    QCOMPARE(saved.zone, u"60"_s);
+    QCOMPARE(entriesOf(m_folder->path()), entries);
+    QCOMPARE(storeBytes(), berlinFile);
+    QVERIFY(draft.open(QIODevice::ReadOnly));
+    QCOMPARE(draft.readAll(), "[Tempelo]\ncity=Lon");
+    QCOMPARE(entriesOf(m_runtime->path()), QStringList());
+}
+
+void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves_data()
+{
+    QTest::addColumn<bool>("runtimeFolder");
+    QTest::newRow("in the runtime folder") << true;
+    // Without a runtime folder the system's temporary folder serves.
+    QTest::newRow("in the temporary folder") << false;
+}
+
+void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
+{
+    QFETCH(bool, runtimeFolder);
+    const QString parent = m_runtime->path();
+    const QString prefix = scratchPrefix();
+    // Left by a killed save: QSettings' file and its own temporary file.
+    const QString dead = parent + u'/' + prefix + u"dead01"_s;
+    QVERIFY(QDir().mkdir(dead));
+    for (const QString &name : {u"settings.conf"_s, u"settings.conf.aB3dE9"_s}) {
+        QFile file(dead + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Tempelo]\nzone=60\n");
+    }
+    // Of a save that is still running: it holds its folder's lock.
+    const QString live = prefix + u"live01"_s;
+    QVERIFY(QDir(parent).mkdir(live));
+    const HeldLock running(parent + u'/' + live);
+    QVERIFY(running.isHeld());
+    // Not ours: a link of the name (never followed) and another name.
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QFile kept(elsewhere.filePath(u"kept"_s));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString link = prefix + u"link01"_s;
+    QVERIFY(QFile::link(elsewhere.path(), parent + u'/' + link));
+    const QString other = u"tempelo-save-other"_s;
+    QVERIFY(QDir(parent).mkdir(other));
+
+    const QByteArray temporaryBefore = qgetenv("TMPDIR");
+    if (!runtimeFolder) {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(m_runtime->path()));
+    }
+    const bool saved = SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    if (!runtimeFolder && temporaryBefore.isNull())
+        qunsetenv("TMPDIR");
+    else if (!runtimeFolder)
+        qputenv("TMPDIR", temporaryBefore);
+    QVERIFY(saved);
+    QCOMPARE(storeBytes(), tokyoFile);
+    QStringList expected{live, link, other};
+    expected.sort();
+    QCOMPARE(entriesOf(parent), expected);
+    QCOMPARE(entriesOf(elsewhere.path()), QStringList{u"kept"_s});
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +93,33 @@ private:
     bool m_held = false;
 };
 
+// The environment of a save helper with a library loaded ahead of the C
+// library.
+QProcessEnvironment preloading(const char *library)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_PRELOAD"_s, QString::fromUtf8(library));
+    // A sanitized build wants its runtime first among the libraries; the
+    // preloaded one comes before it and asks for nothing it provides.
+    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
+    environment.insert(u"ASAN_OPTIONS"_s, (sanitizer.isEmpty() ? QString() : sanitizer + u':') +
+                                              u"verify_asan_link_order=0"_s);
+    return environment;
+}
+
+// Whether no save holds the store folder's lock, as a save's helper does
+// until it has put the new file in place.
+bool noSaveRunsIn(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
 QString countTitle(const QString &count)
 {
     return count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s;
@@ -111,7 +140,13 @@ private Q_SLOTS:
     void startsSetsUpAndSavesWhateverTheFileHolds_data();
     void startsSetsUpAndSavesWhateverTheFileHolds();
     void twoCopiesSavingAtOnceLeaveOneWholeLocation();
+    void savesCutOffAtAnyMomentLeaveOnlyTheStore_data();
     void savesCutOffAtAnyMomentLeaveOnlyTheStore();
+    void groupKillBetweenNamingAndRenamingStillSaves();
+    void savesAtOnceWhereTheFolderCannotBeLocked_data();
+    void savesAtOnceWhereTheFolderCannotBeLocked();
+    void startsAndSavesPastAFifoInTheStoresPlace_data();
+    void startsAndSavesPastAFifoInTheStoresPlace();
 
 private:
     QString storeFile() const { return m_fixture->storeFile(); }
@@ -259,7 +294,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
     // The store's lock is no file, so a folder of the old lock file's name
     // blocks nothing by itself; held by something that never lets go, the
-    // lock makes OK give up within its second and change nothing.
+    // lock is waited for a moment, and OK then saves without it.
     std::optional<HeldLock> heldLock;
     if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(folder()).mkdir(storeName + u".lock"_s));
@@ -311,7 +346,6 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QVERIFY(form2->selectCity(u"Tokyo"_s));
     const bool saveFails = obstacle == Obstacle::FolderInTheFilesPlace ||
                            obstacle == Obstacle::ReadOnlyFolder ||
-                           obstacle == Obstacle::FolderInTheLocksPlace ||
                            (obstacle == Obstacle::FileWithoutReadPermission && !runsAsRoot());
     // One warning on standard error where the save fails, none where it
     // works.
@@ -397,12 +431,26 @@ void TestHostileStore::twoCopiesSavingAtOnceLeaveOneWholeLocation()
     QCOMPARE(folderEntries(), QStringList{storeName});
 }
 
+void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore_data()
+{
+    QTest::addColumn<bool>("wholeGroup");
+    QTest::newRow("the copy killed") << false;
+    // As the end of a session kills every process of the program's group.
+    QTest::newRow("the copy's process group killed") << true;
+}
+
 void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
 {
     // A copy of the program is killed outright (a crash, a logout, a power
     // cut) at a random moment of its save, again and again, each time from
     // the store the last one left. Afterwards the store holds one whole
-    // location and the folder holds nothing else: no draft, no lock.
+    // location and the folder holds nothing else: no draft, no lock; nor is
+    // any of the saves' scratch folders left once the next save has run.
+    QFETCH(bool, wholeGroup);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
     const QStringList locations[2] = {{u"Asia"_s, u"Tokyo"_s, u"540"_s},
                                       {u"North America"_s, u"Chicago"_s, u"-360"_s}};
     const QByteArray files[2] = {savedFile(locations[0][0], locations[0][1], locations[0][2]),
@@ -410,6 +458,9 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
     auto save = [&](const QStringList &location, const QString &times) {
         auto copy = std::make_unique<QProcess>();
         copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy->setProcessEnvironment(environment);
+        if (wholeGroup)
+            copy->setChildProcessModifier([] { ::setpgid(0, 0); });
         copy->start(QStringLiteral(TEMPELO_SAVE_HELPER),
                     QStringList{folder()} + location + QStringList{times});
         return copy;
@@ -443,7 +494,8 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
         const auto copy = save(locations[which], u"endless"_s);
         QVERIFY2(copy->waitForReadyRead(10000), "the saving copy did not begin to save");
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        ::kill(pid_t(copy->processId()), SIGKILL);
+        const pid_t pid = pid_t(copy->processId());
+        ::kill(wholeGroup ? -pid : pid, SIGKILL);
         QVERIFY(copy->waitForFinished());
         QCOMPARE(copy->exitStatus(), QProcess::CrashExit);
         waitForSavesToEnd();
@@ -477,6 +529,134 @@ void TestHostileStore::savesCutOffAtAnyMomentLeaveOnlyTheStore()
     QCOMPARE(later->exitCode(), 0);
     QCOMPARE(storeBytes(), files[1]);
     QCOMPARE(folderEntries(), QStringList{storeName});
+    QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestHostileStore::groupKillBetweenNamingAndRenamingStillSaves()
+{
+    // The end of a session kills the program's whole process group in the
+    // very moment its save has named the finished file: the save's helper,
+    // in a group of its own, still puts the file in place.
+    QFile store(storeFile());
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write(savedFile(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    store.close();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString renaming = elsewhere.filePath(u"renaming"_s);
+    QProcessEnvironment environment = preloading(TEMPELO_SLOW_RENAME);
+    environment.insert(u"TEMPELO_RENAME_SEEN"_s, renaming);
+    environment.insert(u"TEMPELO_RENAME_PAUSE_MS"_s, u"300"_s);
+
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    copy.setChildProcessModifier([] { ::setpgid(0, 0); });
+    copy.start(QStringLiteral(TEMPELO_SAVE_HELPER),
+               QStringList{folder(), u"North America"_s, u"Chicago"_s, u"-360"_s, u"1"_s});
+    QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(renaming), 10000);
+    // The moment is the one asked for: the draft has its name.
+    QCOMPARE(folderEntries(), (QStringList{storeName, storeName + u".tempelo-save"_s}));
+    ::kill(-pid_t(copy.processId()), SIGKILL);
+    QVERIFY(copy.waitForFinished());
+    QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
+
+    QTRY_VERIFY_WITH_TIMEOUT(noSaveRunsIn(folder()), 10000);
+    QCOMPARE(storeBytes(), savedFile(u"North America"_s, u"Chicago"_s, u"-360"_s));
+    QCOMPARE(folderEntries(), QStringList{storeName});
+}
+
+void TestHostileStore::savesAtOnceWhereTheFolderCannotBeLocked_data()
+{
+    // flock on a home on NFS, emulated by byte-range locks, fails on a
+    // folder opened for reading.
+    QTest::addColumn<int>("error");
+    QTest::newRow("bad descriptor (EBADF)") << EBADF;
+    QTest::newRow("no locks available (ENOLCK)") << ENOLCK;
+    QTest::newRow("not supported (EOPNOTSUPP)") << EOPNOTSUPP;
+}
+
+void TestHostileStore::savesAtOnceWhereTheFolderCannotBeLocked()
+{
+    QFETCH(int, error);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString seen = elsewhere.filePath(u"flock refused"_s);
+    QProcessEnvironment environment = preloading(TEMPELO_FLOCK_FAILS);
+    environment.insert(u"TEMPELO_FLOCK_ERRNO"_s, QString::number(error));
+    environment.insert(u"TEMPELO_FLOCK_SEEN"_s, seen);
+
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    copy.start(QStringLiteral(TEMPELO_SAVE_HELPER),
+               QStringList{folder(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"3"_s});
+    QVERIFY2(copy.waitForFinished(), qPrintable(copy.errorString()));
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
+    // Three saves, none of them waiting on the lock.
+    QCOMPARE_LT(clock.elapsed(), 3000);
+    QVERIFY2(QFile::exists(seen), "the library that makes flock fail was not in place");
+    QCOMPARE(storeBytes(), savedFile(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(folderEntries(), QStringList{storeName});
+}
+
+void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("FIFO in the file's place") << false;
+    QTest::newRow("link to a FIFO in the file's place") << true;
+}
+
+void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
+{
+    // Opened for reading, a FIFO would hold the program for as long as no
+    // one writes into it: it is a store that cannot be read, and no save
+    // replaces it.
+    QFETCH(bool, linked);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString fifo = linked ? elsewhere.filePath(storeName) : storeFile();
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (linked)
+        QVERIFY(QFile::link(fifo, storeFile()));
+    const QStringList entriesBefore = folderEntries();
+    auto isFifo = [&] {
+        struct stat status;
+        return ::stat(QFile::encodeName(storeFile()).constData(), &status) == 0 &&
+               S_ISFIFO(status.st_mode);
+    };
+
+    auto &window = m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), QString());
+    QCOMPARE(window.windowTitle(), countTitle(QString()));
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
+    QVERIFY(setup);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    QVERIFY(dialog());
+    QCOMPARE(dialog()->continentText(), u"Europe"_s);
+    QCOMPARE(dialog()->cityText(), u"Berlin"_s);
+    QVERIFY(dialog()->selectContinent(u"Asia"_s));
+    QVERIFY(dialog()->selectCity(u"Tokyo"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
+    QVERIFY(ok);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE_LT(clock.elapsed(), 1000);
+    m_fixture->settle();
+    QVERIFY(!dialog());
+    // The choice holds for this run all the same.
+    m_fixture->tick();
+    QCOMPARE(m_fixture->beatDisplay(), u"208"_s);
+    QVERIFY(isFifo());
+    QCOMPARE(QFileInfo(storeFile()).isSymLink(), linked);
+    QCOMPARE(folderEntries(), entriesBefore);
 }
 
 QTEST_MAIN(TestHostileStore)
