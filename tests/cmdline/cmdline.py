@@ -9,8 +9,8 @@ Xvfb of the test's own, and on the offscreen platform chosen with
 -platform), or says in its one line that there is no display. The
 terminal modes' mistakes that need no clock are named in one line, with
 nothing on standard output, with or without a display; --list-cities
-lists the table.
-    cmdline.py PROGRAM VERSION
+lists the table, and the bash completion completes options and cities.
+    cmdline.py PROGRAM VERSION COMPLETION
 """
 import os
 import shutil
@@ -60,7 +60,8 @@ def keeps_running(program, env, arguments):
 
 
 def main():
-    program, version = sys.argv[1:3]
+    program, version, completion = sys.argv[1:4]
+    completion_checks(program, completion)
     if not shutil.which("Xvfb"):
         print("skipped: no Xvfb to give the program a display (./test.sh installs xvfb)")
         return SKIPPED
@@ -156,6 +157,31 @@ def terminal_mode_checks(program, where, env):
           and rows[-1][0] == "Australia",
           f"--list-cities {where} lists every city with its continent and offset: "
           f"{status} {rows[:2]} {len(rows)} {err!r}")
+
+
+def completion_checks(program, completion):
+    """What bash offers at a tab after the words typed so far."""
+    if not shutil.which("bash"):
+        print("skipped: no bash for the completion checks")
+        return
+    for words, offered in ((["--ci"], ["--city"]), (["--fo"], ["--follow", "--format"]),
+                           (["--print", "--city", "Syd"], ["Sydney"]),
+                           (["--city", "UTC"], ["UTC/GMT"]),
+                           (["--city", "New\\ Y"], ["New\\ York"]),
+                           (["--city", "'New Y"], ["'New York'"]),
+                           (["--city", "=", "Berl"], ["Berlin"]),
+                           (["--city", "Atlantis"], [])):
+        script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tempelo; '
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        done = subprocess.run(["bash", "-c", script, "bash", completion, program, *words],
+                              capture_output=True, text=True, timeout=30)
+        got = [line for line in done.stdout.splitlines() if line]
+        check(got == offered and done.stderr == "",
+              f"tab after {' '.join(words)!r} offers {offered}: {got} {done.stderr!r}")
+    done = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=("$2" --city ""); COMP_CWORD=2; '
+                           '_tempelo; echo ${#COMPREPLY[@]}', "bash", completion, program],
+                          capture_output=True, text=True, timeout=30)
+    check(done.stdout.strip() == "99", f"tab after --city offers every city: {done.stdout!r}")
 
 
 if __name__ == "__main__":
