@@ -275,22 +275,36 @@ Written write(const QByteArray &bytes)
     return Written::Done;
 }
 
+namespace {
+
+// A zone offset edited into the settings by hand can be a number and still
+// give no count, at any time of day; the window then shows none either.
+std::optional<Sample> sampleNowOrSay(const Request &request)
+{
+    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
+    if (!sample)
+        std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
+                   "or give --city NAME.\n",
+                   stderr);
+    return sample;
+}
+
+} // namespace
+
 int print(const Request &request)
 {
     // A reader that has gone (tempelo --print | true) is told by the write.
     std::signal(SIGPIPE, SIG_IGN);
-    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
-    if (!sample) {
-        std::fputs("tempelo: the zone offset gives no count; choose a location in Setup or give "
-                   "--city NAME.\n",
-                   stderr);
+    const auto sample = sampleNowOrSay(request);
+    if (!sample)
         return EXIT_FAILURE;
-    }
     return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 int follow(const Request &request, int argc, char *argv[])
 {
+    if (!sampleNowOrSay(request))
+        return EXIT_FAILURE;
     std::signal(SIGPIPE, SIG_IGN);
     // The end signals arrive as a readable descriptor beside the timers;
     // they are blocked before anything could start a thread that would
