@@ -157,6 +157,7 @@ void ZoneWatcher::onZoneSettingChanged()
 {
     watchZoneFile();
     reloadZone();
+    Q_EMIT zoneReloaded();
 }
 
 } // namespace Clock

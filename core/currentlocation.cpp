@@ -11,6 +11,11 @@ CurrentLocation::Selection CurrentLocation::restore()
     // A save that was cut off may have left its draft; it goes before the
     // settings are read.
     SettingsStore::removeLeftovers();
+    return restoreReadOnly();
+}
+
+CurrentLocation::Selection CurrentLocation::restoreReadOnly()
+{
     const SettingsStore::Saved saved = SettingsStore::readLocation();
     m_namesSaved = !saved.land.isEmpty() || !saved.city.isEmpty();
     m_continent.clear();

@@ -49,6 +49,11 @@ public:
     // false, changing nothing, for a name that is no city of the table.
     bool choose(QStringView city);
 
+    // As restore, touching nothing in the settings folder: a draft that a
+    // killed save left there stays for the windows' next start to remove.
+    // For the terminal modes, which only look at the saved location.
+    Selection restoreReadOnly();
+
     // Whether a zone was restored or confirmed: until then there is no
     // count to show.
     bool isKnown() const { return m_known; }

@@ -1,0 +1,325 @@
+#include "terminalcount.h"
+
+#include "beat.h"
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace TerminalCount {
+
+namespace {
+
+// The count from the clock at a whole second, by the same steps as the
+// main window's display, so that the two never differ.
+struct Sample
+{
+    std::int16_t count = 0;
+    QTime timeOfDay;
+};
+
+std::optional<Sample> sampleAt(std::time_t second, double zone)
+{
+    const Clock::Reading reading = Clock::readingAt(second);
+    const QTime time = reading.timeOfDay;
+    const auto count = Beat::beatCount(time.hour(), time.minute(), time.second(), zone,
+                                       reading.summerShiftSeconds);
+    if (!count)
+        return std::nullopt;
+    return Sample{*count, time};
+}
+
+std::optional<std::int16_t> countAt(std::time_t second, double zone)
+{
+    if (const auto sample = sampleAt(second, zone))
+        return sample->count;
+    return std::nullopt;
+}
+
+QByteArray lineFor(const Request &request, const Sample &sample)
+{
+    const CountFormat::Moment moment{sample.count, request.city, request.continent,
+                                     sample.timeOfDay};
+    const QString text = CountFormat::formatted(request.format, moment);
+    return (request.json ? CountFormat::jsonLine(text, moment) : text).toUtf8() + '\n';
+}
+
+// The clock as the count reads it: to the nanosecond, for the wait until
+// the next whole second; time() may lag a few milliseconds behind it.
+timespec realTimeNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// A count lasts 86.4 seconds and a bit; nothing but a zone's rules changing
+// its standard offset makes it last longer.
+constexpr std::time_t longestWait = 1000;
+
+// The first whole second after this one at which the count differs. The
+// count changes when the rounded thousandths of a day do and at local
+// midnight, where it drops by 1000; at a switch of summer time the clock
+// and its shift move together and the count stays. Going second by second
+// keeps all of that the count's own business.
+std::time_t nextChange(std::time_t second, double zone)
+{
+    const auto count = countAt(second, zone);
+    for (std::time_t later = second + 1; later < second + longestWait; ++later) {
+        if (countAt(later, zone) != count)
+            return later;
+    }
+    return second + longestWait;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Follows the count with two timers. The wait for the next change runs on
+// the boot-time clock, which goes on counting while the machine sleeps: a
+// change that passed during a sleep fires at once on waking. The second
+// timer never fires on its own: it is set on the real-time clock far
+// ahead, and the kernel cancels it when that clock is set (and on waking),
+// which is then the moment to look again. A change of the time zone comes
+// from the zone watch, the end signals through a descriptor of their own.
+// Between two changes nothing runs.
+class Follower
+{
+public:
+    explicit Follower(const Request &request, const sigset_t &endSignals)
+        : m_request(request),
+          m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
+          m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
+          m_endSignals(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC))
+    {
+    }
+
+    // Writes the first line and sets everything up for the next ones;
+    // false when the program ends already, with its status.
+    bool start()
+    {
+        if (m_changeTimer.get() < 0 || m_clockSetTimer.get() < 0 || m_endSignals.get() < 0) {
+            std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(errno));
+            m_status = EXIT_FAILURE;
+            return false;
+        }
+        watchClockSet();
+        watch(m_changeTimer.get(), [this] {
+            drain(m_changeTimer.get());
+            update();
+        });
+        watch(m_clockSetTimer.get(), [this] {
+            // ECANCELED: the clock was set, and the timer must be set anew.
+            drain(m_clockSetTimer.get());
+            watchClockSet();
+            update();
+        });
+        watch(m_endSignals.get(), [this] { end(EXIT_SUCCESS); });
+        endWhenReaderGoes();
+        QObject::connect(&m_zoneWatcher, &Clock::ZoneWatcher::zoneReloaded, &m_watches,
+                         [this] { update(); });
+        update();
+        return !m_ended;
+    }
+
+    int status() const { return m_status; }
+
+private:
+    template <typename Handler> QSocketNotifier *watch(int fd, Handler handler)
+    {
+        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &m_watches);
+        QObject::connect(notifier, &QSocketNotifier::activated, &m_watches, handler);
+        return notifier;
+    }
+
+    static void drain(int fd)
+    {
+        std::uint64_t expiries = 0;
+        [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
+    }
+
+    // A status bar that restarts closes its end of the pipe: the program
+    // ends then, not only when its next line finds nobody there.
+    void endWhenReaderGoes()
+    {
+        struct stat output = {};
+        if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISFIFO(output.st_mode))
+            return;
+        m_readerWatch = watch(STDOUT_FILENO, [this] {
+            pollfd pipe{STDOUT_FILENO, 0, 0};
+            if (::poll(&pipe, 1, 0) == 1 && (pipe.revents & (POLLERR | POLLHUP)))
+                return end(EXIT_SUCCESS);
+            // A pipe also open for reading somewhere says "readable" for
+            // what the program wrote itself; the next line will tell.
+            m_readerWatch->setEnabled(false);
+        });
+    }
+
+    void watchClockSet()
+    {
+        // Fifty years ahead is "never", also for a clock that a test has
+        // put years back.
+        itimerspec farAhead{};
+        farAhead.it_value.tv_sec = realTimeNow().tv_sec + std::time_t(50) * 365 * 86400;
+        timerfd_settime(m_clockSetTimer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+                        &farAhead, nullptr);
+    }
+
+    // A line when the count differs from the last one written, then the
+    // wait for the next change.
+    void update()
+    {
+        if (m_ended)
+            return;
+        const timespec now = realTimeNow();
+        const auto sample = sampleAt(now.tv_sec, m_request.zoneMinutes);
+        if (sample && sample->count != m_shown) {
+            m_shown = sample->count;
+            const Written written = write(lineFor(m_request, *sample));
+            if (written != Written::Done)
+                return end(written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE);
+        }
+        armChangeTimer(now, nextChange(now.tv_sec, m_request.zoneMinutes));
+    }
+
+    void armChangeTimer(timespec now, std::time_t change)
+    {
+        // A millisecond past the change, so that a timer that runs a hair
+        // fast never wakes the program just before it.
+        constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+        constexpr std::int64_t margin = 1'000'000;
+        const std::int64_t wait =
+            (std::int64_t(change) - now.tv_sec) * nanosecondsPerSecond - now.tv_nsec + margin;
+        itimerspec once{};
+        once.it_value.tv_sec = std::time_t(wait / nanosecondsPerSecond);
+        once.it_value.tv_nsec = long(wait % nanosecondsPerSecond);
+        timerfd_settime(m_changeTimer.get(), 0, &once, nullptr);
+    }
+
+    void end(int status)
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_status = status;
+        QCoreApplication::exit(status);
+    }
+
+    const Request m_request;
+    const Descriptor m_changeTimer;
+    const Descriptor m_clockSetTimer;
+    const Descriptor m_endSignals;
+    Clock::ZoneWatcher m_zoneWatcher;
+    // The descriptors' notifiers, gone before the descriptors close.
+    QObject m_watches;
+    QSocketNotifier *m_readerWatch = nullptr;
+    std::optional<std::int16_t> m_shown;
+    bool m_ended = false;
+    int m_status = EXIT_SUCCESS;
+};
+
+} // namespace
+
+Written write(const QByteArray &bytes)
+{
+    const char *next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(STDOUT_FILENO, next, size_t(left));
+        if (done >= 0) {
+            next += done;
+            left -= done;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            pollfd output{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&output, 1, -1);
+            continue;
+        }
+        if (errno == EPIPE)
+            return Written::ReaderGone;
+        std::fprintf(stderr, "tempelo: cannot write the count: %s\n", std::strerror(errno));
+        return Written::Failed;
+    }
+    return Written::Done;
+}
+
+namespace {
+
+// A zone offset edited into the settings by hand can be a number and still
+// give no count, at any time of day; the window then shows none either.
+std::optional<Sample> sampleNowOrSay(const Request &request)
+{
+    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
+    if (!sample)
+        std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
+                   "or give --city NAME.\n",
+                   stderr);
+    return sample;
+}
+
+} // namespace
+
+int print(const Request &request)
+{
+    // A reader that has gone (tempelo --print | true) is told by the write.
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto sample = sampleNowOrSay(request);
+    if (!sample)
+        return EXIT_FAILURE;
+    return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+int follow(const Request &request, int argc, char *argv[])
+{
+    if (!sampleNowOrSay(request))
+        return EXIT_FAILURE;
+    std::signal(SIGPIPE, SIG_IGN);
+    // The end signals arrive as a readable descriptor beside the timers;
+    // they are blocked before anything could start a thread that would
+    // take them instead.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+    const QCoreApplication loop(argc, argv);
+    Follower follower(request, endSignals);
+    if (follower.start())
+        QCoreApplication::exec();
+    return follower.status();
+}
+
+} // namespace TerminalCount
