@@ -1,7 +1,7 @@
 #include "terminalcount.h"
 
-#include "beat.h"
 #include "clock.h"
+#include "filedescriptor.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -36,12 +36,10 @@ struct Sample
 std::optional<Sample> sampleAt(std::time_t second, double zone)
 {
     const Clock::Reading reading = Clock::readingAt(second);
-    const QTime time = reading.timeOfDay;
-    const auto count = Beat::beatCount(time.hour(), time.minute(), time.second(), zone,
-                                       reading.summerShiftSeconds);
+    const auto count = reading.beatCount(zone);
     if (!count)
         return std::nullopt;
-    return Sample{*count, time};
+    return Sample{*count, reading.timeOfDay};
 }
 
 std::optional<std::int16_t> countAt(std::time_t second, double zone)
@@ -86,23 +84,6 @@ std::time_t nextChange(std::time_t second, double zone)
     }
     return second + longestWait;
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Follows the count with two timers. The wait for the next change runs on
 // the boot-time clock, which goes on counting while the machine sleeps: a
@@ -235,9 +216,9 @@ private:
     }
 
     const Request m_request;
-    const Descriptor m_changeTimer;
-    const Descriptor m_clockSetTimer;
-    const Descriptor m_endSignals;
+    const FileDescriptor m_changeTimer;
+    const FileDescriptor m_clockSetTimer;
+    const FileDescriptor m_endSignals;
     Clock::ZoneWatcher m_zoneWatcher;
     // The descriptors' notifiers, gone before the descriptors close.
     QObject m_watches;

@@ -1,5 +1,7 @@
 #include "atomicreplace.h"
 
+#include "filedescriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -25,31 +27,6 @@ constexpr auto lockWait = std::chrono::milliseconds(100);
 // The finished file's name for the moment between being written and taking
 // the target's place.
 constexpr char draftSuffix[] = ".tempelo-save";
-
-// A descriptor closed on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // The file a path stands for: the end of its chain of links, which need
 // not exist yet (a synced folder not there yet, a dotfile manager's link).
@@ -177,7 +154,7 @@ std::optional<QByteArray> readFile(const QString &path)
     // its own.
     if (!isRegularOrAbsent(path))
         return std::nullopt;
-    const Descriptor file(
+    const FileDescriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isValid())
         return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
@@ -216,7 +193,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
     const auto place = placeOf(path);
     if (!place)
         return false;
-    const Descriptor folder(::open(place->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(
+        ::open(place->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())
         return false;
     lockFolder(folder.get());
@@ -231,7 +209,7 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
         return false;
 
     bool unnamed = true;
-    Descriptor draft(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    FileDescriptor draft(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (!draft.isValid()) {
         // A file system without unnamed files gets a named draft, which the
         // next start or replacement removes should this one be cut off.
@@ -263,7 +241,8 @@ void removeDraft(const QString &path)
     const auto place = placeOf(path);
     if (!place)
         return;
-    const Descriptor folder(::open(place->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(
+        ::open(place->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())
         return;
     lockFolder(folder.get());

@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include "beat.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -96,6 +98,12 @@ Reading readingAt(std::time_t moment)
     const long shift = local.tm_gmtoff - standardOffsetOfYear(local.tm_year);
     return {QTime(local.tm_hour, local.tm_min, local.tm_sec), int(shift),
             QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), &shiftsOn};
+}
+
+std::optional<std::int16_t> Reading::beatCount(double zoneMinutes) const
+{
+    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), zoneMinutes,
+                           summerShiftSeconds);
 }
 
 DayShifts Reading::shiftsOfDay() const

@@ -13,8 +13,10 @@
 #include <QObject>
 #include <QTime>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 namespace Clock {
 
@@ -40,6 +42,11 @@ struct Reading
     // The shift through the day of the reading, by which the calculator
     // converts a time of that day.
     DayShifts shiftsOfDay() const;
+
+    // The beat count the reading gives at a zone offset in minutes east of
+    // UTC: the summer-time shift comes off with the offset. The main window
+    // and the terminal modes both count by it, so the two never differ.
+    std::optional<std::int16_t> beatCount(double zoneMinutes) const;
 };
 
 // Where the windows read the clock; tests give one of their own.

@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 
-#include "beat.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
@@ -106,10 +105,7 @@ void MainWindow::showCount()
     const auto zone = m_location.zoneMinutes();
     if (!zone)
         return;
-    const Clock::Reading now = m_clock();
-    const QTime time = now.timeOfDay;
-    const auto count =
-        Beat::beatCount(time.hour(), time.minute(), time.second(), *zone, now.summerShiftSeconds);
+    const auto count = m_clock().beatCount(*zone);
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
