@@ -13,6 +13,8 @@ namespace Clock {
 namespace {
 
 constexpr auto zoneFile = QLatin1StringView("/etc/localtime");
+// How long the zone setting must have been left alone before it is read.
+constexpr int settleMilliseconds = 200;
 constexpr auto zoneFolder = QLatin1StringView("/etc");
 
 std::optional<long> offsetAt(std::time_t moment)
@@ -148,9 +150,16 @@ ZoneWatcher::ZoneWatcher(QObject *parent) : QObject(parent)
     // the file itself of a rewrite in place.
     m_watcher.addPath(zoneFolder);
     watchZoneFile();
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &ZoneWatcher::onZoneSettingChanged);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ZoneWatcher::onZoneSettingChanged);
+    // A file rewritten in place is seen first truncated or half written;
+    // read then, the C library would take it for UTC and, as long as the
+    // file's time has not moved on by a whole second, keep that. So the
+    // rules are read once the writing has been quiet for a moment.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMilliseconds);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
+            qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+    connect(&m_settle, &QTimer::timeout, this, &ZoneWatcher::onZoneSettingChanged);
 }
 
 void ZoneWatcher::watchZoneFile()

@@ -12,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTime>
+#include <QTimer>
 
 #include <cstdint>
 #include <ctime>
@@ -89,6 +90,7 @@ private:
     void onZoneSettingChanged();
 
     QFileSystemWatcher m_watcher;
+    QTimer m_settle;
 };
 
 } // namespace Clock
