@@ -11,7 +11,6 @@ holds only where both bars draw the same text.
 
 import json
 import os
-import shlex
 import subprocess
 import sys
 
@@ -33,7 +32,9 @@ FONT_PIXELS = 20
 class StatusBarDesktop(Desktop):
     """What both desktops have: the two bars and a screenshot of them."""
 
-    def start_bars(self, program_command, reference_command):
+    def start_bars(self, program_line, reference_line):
+        """Starts the two bars, the modules running the shell command lines
+        given."""
         raise NotImplementedError
 
     def screenshot(self):
@@ -90,17 +91,17 @@ class WaybarDesktop(SwayDesktop):
     name = "waybar"
     box_means = "the box drawn for the class the program's lines give"
 
-    def start_bars(self, program_command, reference_command):
+    def start_bars(self, program_line, reference_line):
         folder = os.path.join(self.config, "waybar")
         os.makedirs(folder)
 
-        def bar(position, module, command):
+        def bar(position, module, line):
             return {"position": position, "height": BAR_HEIGHT, "modules-left": [module],
-                    module: {"exec": shlex.join(command), "return-type": "json"}}
+                    module: {"exec": line, "return-type": "json"}}
         config = os.path.join(folder, "config")
         with open(config, "w") as file:
-            json.dump([bar("top", "custom/tempelo", program_command),
-                       bar("bottom", "custom/reference", reference_command)], file, indent=2)
+            json.dump([bar("top", "custom/tempelo", program_line),
+                       bar("bottom", "custom/reference", reference_line)], file, indent=2)
         # The box is drawn only for a module of the class the program gives
         # its lines, so a box at the top says that the class came through.
         style = os.path.join(folder, "style.css")
@@ -127,7 +128,7 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
     def banner(self):
         return f"X server {self.display}"
 
-    def start_bars(self, program_command, reference_command):
+    def start_bars(self, program_line, reference_line):
         folder = os.path.join(self.config, "polybar")
         os.makedirs(folder)
         config = os.path.join(folder, "config.ini")
@@ -149,14 +150,14 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
                 "\n"
                 "[module/tempelo]\n"
                 "type = custom/script\n"
-                f"exec = {shlex.join(program_command)}\n"
+                f"exec = {program_line}\n"
                 "tail = true\n"
                 f"format-background = {BOX_COLOUR}\n"
                 "format-padding = 1\n"
                 "\n"
                 "[module/reference]\n"
                 "inherit = module/tempelo\n"
-                f"exec = {shlex.join(reference_command)}\n")
+                f"exec = {reference_line}\n")
         for bar in ("tempelo", "reference"):
             self.start(["polybar", f"--config={config}", bar])
 

@@ -21,6 +21,7 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 
 import glob
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -71,6 +72,7 @@ class StatusBarTest:
         self.output = output
         self.setup = setup
         self.log = os.path.join(desktop.scratch, "reference.log")
+        self.errors = os.path.join(desktop.scratch, "program-errors.txt")
         self.store = os.path.join(desktop.config, STORE_NAME)
 
     def prepare(self):
@@ -85,7 +87,11 @@ class StatusBarTest:
                      str(setup["zone"]), setup["pattern"], "--log", self.log]
         if setup["json"]:
             reference.append("--json")
-        self.desktop.start_bars([self.program, *setup["options"]], reference)
+        # polybar shows a module's error output in the bar, in the place of
+        # its count, and waybar passes it on to its own: the program's goes
+        # to a file of the test's instead, which is to stay empty.
+        program = f"{shlex.join([self.program, *setup['options']])} 2>>{shlex.quote(self.errors)}"
+        self.desktop.start_bars(program, shlex.join(reference))
 
     def reference_lines(self):
         """(moment, text) of each count the reference module has printed."""
@@ -194,15 +200,16 @@ def leaves_settings_alone(desktop, test):
                   "the settings file is byte for byte as it was")
 
 
-def sanitizer_reports(desktop):
-    """1 where the program, built with the sanitizers, reported anything on
-    the error output its bar keeps, else 0."""
-    with open(desktop.log.name) as log:
-        reports = [line for line in log if "Sanitizer" in line or "runtime error:" in line]
-    if reports:
-        print(f"FAILED: the program's error output holds sanitizer reports: {reports[0]}",
-              file=sys.stderr)
-        return 1
+def quiet_to_the_end(test):
+    """0 where the program wrote nothing to its error output, up to its end
+    with the bar (where a build with the sanitizers reports leaks), else 1."""
+    if os.path.exists(test.errors):
+        with open(test.errors) as errors:
+            written = errors.read()
+        if written:
+            print(f"FAILED: the program wrote to its error output:\n{written}", file=sys.stderr)
+            return 1
+    passed("the program wrote nothing to its error output, up to its end")
     return 0
 
 
@@ -225,7 +232,7 @@ def main():
         test.prepare()
         status = run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
                                           leaves_settings_alone), test)
-        status = status or sanitizer_reports(desktop)
+        status = status or quiet_to_the_end(test)
     print(f"{bar}: {time.monotonic() - started:.1f} s", flush=True)
     return status
 
