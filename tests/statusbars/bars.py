@@ -9,6 +9,7 @@ finds the two boxes in a screenshot and compares them pixel for pixel, which
 holds only where both bars draw the same text.
 """
 
+import glob
 import json
 import os
 import subprocess
@@ -34,7 +35,7 @@ class StatusBarDesktop(Desktop):
 
     def start_bars(self, program_line, reference_line):
         """Starts the two bars, the modules running the shell command lines
-        given."""
+        given; self.bars holds the processes of the bars."""
         raise NotImplementedError
 
     def screenshot(self):
@@ -74,6 +75,10 @@ class SwayDesktop(StatusBarDesktop):
         socket = os.path.join(self.runtime, "wayland-1")
         wait_for(lambda: os.path.exists(socket), 30, f"sway opens its socket {socket}")
         self.env["WAYLAND_DISPLAY"] = "wayland-1"
+        # Where sway takes commands, which waybar asks for the bar's state.
+        self.env["SWAYSOCK"] = wait_for(
+            lambda: glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock")), 30,
+            "sway opens its command socket")[0]
 
     def banner(self):
         return f"sway (headless) {self.WIDTH}x{self.HEIGHT}"
@@ -112,7 +117,7 @@ class WaybarDesktop(SwayDesktop):
                 "window#waybar { background: #000000; color: #ffffff; }\n"
                 "#custom-tempelo.tempelo, #custom-reference.tempelo {"
                 f" background: {BOX_COLOUR}; color: #ffffff; padding: 0 8px; }}\n")
-        self.start(["waybar", "--config", config, "--style", style])
+        self.bars = [self.start(["waybar", "--config", config, "--style", style])]
 
 
 class PolybarDesktop(X11Desktop, StatusBarDesktop):
@@ -158,8 +163,8 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
                 "[module/reference]\n"
                 "inherit = module/tempelo\n"
                 f"exec = {reference_line}\n")
-        for bar in ("tempelo", "reference"):
-            self.start(["polybar", f"--config={config}", bar])
+        self.bars = [self.start(["polybar", f"--config={config}", bar])
+                     for bar in ("tempelo", "reference")]
 
     def screenshot(self):
         shot = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,

@@ -12,8 +12,9 @@ a second bar of the same look whose module prints the count that Python's
 own reading of the zone rules gives (reference.py). The program's module
 must show exactly the pixels of the reference's, once at the start and
 again after the count has changed; the screenshots are saved in
-OUTPUT_FOLDER as BAR.png and BAR-after-change.png. The settings are never
-written.
+OUTPUT_FOLDER as BAR.png and BAR-after-change.png. Once the bar has gone,
+the program ends by its next line at the latest. It writes nothing to its
+error output and nothing to the settings.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) where the bar cannot be installed or run on this machine.
@@ -32,7 +33,7 @@ sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 from bars import DESKTOPS  # noqa: E402
 from desktop import (SKIPPED, Failure, check, missing_tools_status, passed,  # noqa: E402
                      run_on_desktop, wait_for)
-from program import STORE_NAME  # noqa: E402
+from program import STORE_NAME, count_in_zone  # noqa: E402
 
 # What each bar is set up with: the computer's zone, the city's offset, the
 # saved settings (None: none at all), the program's options and the text of
@@ -57,6 +58,9 @@ CHANGE_SECONDS = 120
 # Both modules write a new count within a fraction of a second of each
 # other, and the bars draw it soon after.
 SAME_SECONDS = 15
+# How long the program may take to end after the line it could not write,
+# on a loaded machine.
+END_SLACK = 5
 # A screenshot costs a little; twice a second is often enough.
 BETWEEN_SHOTS = 0.5
 
@@ -148,6 +152,17 @@ class StatusBarTest:
                 found.append(int(os.path.basename(folder)))
         return found
 
+    def next_change(self, moment):
+        """The first moment after the given one, to a tenth of a second,
+        when the count is no longer what it was then."""
+        def count(at):
+            return count_in_zone(at, self.setup["zone_name"], self.setup["zone"])
+        now = count(moment)
+        step = 0
+        while count(moment + step / 10) == now:
+            step += 1
+        return moment + step / 10
+
     def where(self):
         return f"TZ={self.setup['zone_name']}, zone {self.setup['zone']}"
 
@@ -173,6 +188,24 @@ def follows_the_change(desktop, test):
              "the reference module's next count")
     same_count(test, test.first, "after the count has changed")
     test.save(f"{desktop.name}-after-change")
+
+
+def ends_with_its_bar(desktop, test):
+    """A bar that restarts leaves its module behind with nobody to read it;
+    the program must end by itself, at its next line at the latest (or at
+    once, where the bar ends its modules itself)."""
+    modules = test.program_modules()
+    for bar in desktop.bars:
+        bar.terminate()
+        bar.wait(10)
+    gone = time.time()
+    change = test.next_change(gone)
+    wait_for(lambda: not set(modules) & set(test.program_modules()), CHANGE_SECONDS,
+             f"the program (process {modules}) ends once its bar has gone")
+    ended = time.time()
+    when = (f"{ended - change:.1f} s after" if ended >= change else "before")
+    check(ended <= change + END_SLACK,
+          f"the program ended {ended - gone:.1f} s after its bar, {when} the count's next change")
 
 
 def same_count(test, unlike, when):
@@ -231,7 +264,7 @@ def main():
         test = StatusBarTest(desktop, os.path.abspath(program), output, SETUPS[bar])
         test.prepare()
         status = run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
-                                          leaves_settings_alone), test)
+                                          ends_with_its_bar, leaves_settings_alone), test)
         status = status or quiet_to_the_end(test)
     print(f"{bar}: {time.monotonic() - started:.1f} s", flush=True)
     return status
