@@ -23,9 +23,8 @@ from pictures import read_ppm, read_xwd  # noqa: E402
 BOX = (0x20, 0x40, 0x80)
 BOX_COLOUR = "#%02x%02x%02x" % BOX
 BAR_HEIGHT = 30
-# A font of fixed width that Debian's fonts-dejavu-core brings, so the box
-# of a longer count is wider and the two boxes are the same size only when
-# their texts are as long.
+# A font that Debian's fonts-dejavu-core brings, named so that both bars
+# draw with the same one whatever else the machine has installed.
 FONT = "DejaVu Sans Mono"
 FONT_PIXELS = 20
 
@@ -126,6 +125,14 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
     TOOLS = {"polybar": "polybar", "xwd": "x11-apps"}
     name = "polybar"
     box_means = "the module's box"
+
+    @classmethod
+    def missing_tools(cls):
+        missing = super().missing_tools()
+        # The window manager's, which this desktop does without.
+        for tool in ("openbox", "xprop"):
+            missing.pop(tool, None)
+        return missing
 
     def start_display(self):
         self.start_server()

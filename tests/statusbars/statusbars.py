@@ -265,7 +265,9 @@ def main():
         test.prepare()
         status = run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
                                           ends_with_its_bar, leaves_settings_alone), test)
-        status = status or quiet_to_the_end(test)
+        # Also after a failure: what the program wrote may tell why.
+        quiet = quiet_to_the_end(test)
+        status = status or quiet
     print(f"{bar}: {time.monotonic() - started:.1f} s", flush=True)
     return status
 
