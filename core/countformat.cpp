@@ -16,8 +16,11 @@ std::optional<QString> unknownSequence(QStringView format)
         if (i + 1 == format.size())
             return u"%"_s;
         const QChar next = format[i + 1];
-        if (!QStringView(u"bBcCt%").contains(next))
-            return format.mid(i, 2).toString();
+        if (!QStringView(u"bBcCt%").contains(next)) {
+            // A character beyond the basic plane is named whole.
+            const bool pair = next.isHighSurrogate() && i + 2 < format.size();
+            return format.mid(i, pair ? 3 : 2).toString();
+        }
         ++i;
     }
     return std::nullopt;
