@@ -1,5 +1,5 @@
 """The real status bars the tests run, each on a desktop of its own: waybar
-on sway's headless backend, polybar on Xvfb.
+on sway's headless backend, polybar on Xvfb with openbox.
 
 Each desktop shows two bars of the same look, one at the top of the screen
 and one at the bottom, each with one module at its left end: at the top the
@@ -120,25 +120,12 @@ class WaybarDesktop(SwayDesktop):
 
 
 class PolybarDesktop(X11Desktop, StatusBarDesktop):
-    """Xvfb, with no window manager: the bars place themselves."""
+    """Xvfb with openbox, which also keeps the X server from starting over
+    whenever its last client (a screenshot) leaves."""
 
     TOOLS = {"polybar": "polybar", "xwd": "x11-apps"}
     name = "polybar"
     box_means = "the module's box"
-
-    @classmethod
-    def missing_tools(cls):
-        missing = super().missing_tools()
-        # The window manager's, which this desktop does without.
-        for tool in ("openbox", "xprop"):
-            missing.pop(tool, None)
-        return missing
-
-    def start_display(self):
-        self.start_server()
-
-    def banner(self):
-        return f"X server {self.display}"
 
     def start_bars(self, program_line, reference_line):
         folder = os.path.join(self.config, "polybar")

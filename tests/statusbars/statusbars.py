@@ -5,9 +5,9 @@
 
 waybar runs on a headless sway with a custom module running
 `tempelo --follow --json` for a saved Berlin, the computer's zone
-Europe/Berlin; polybar runs on Xvfb with a custom/script module running
-`tempelo --follow --city Sydney --format @%B` with `tail = true`, the
-computer's zone Australia/Sydney. Beside the program's bar each desktop has
+Europe/Berlin; polybar runs on Xvfb with openbox, with a custom/script
+module running `tempelo --follow --city Sydney --format @%B` with
+`tail = true`, the computer's zone Australia/Sydney. Beside the program's bar each desktop has
 a second bar of the same look whose module prints the count that Python's
 own reading of the zone rules gives (reference.py). The program's module
 must show exactly the pixels of the reference's, once at the start and
