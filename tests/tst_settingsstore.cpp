@@ -1,3 +1,4 @@
+#include "heldlock.h"
 #include "settingsstore.h"
 #include "storename.h"
 
@@ -32,30 +33,6 @@ enum class Placeholder {
 
 const QByteArray berlinFile("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
 const QByteArray tokyoFile("[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n");
-
-// A folder's lock taken by something other than a save, and held for as
-// long as this guard lives.
-class HeldLock
-{
-public:
-    explicit HeldLock(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-    bool isHeld() const { return m_held; }
-
-private:
-    int m_fd;
-    bool m_held = false;
-};
 
 QStringList entriesOf(const QString &folder)
 {

@@ -3,6 +3,7 @@
 // file's place, and a second copy of the program saving at the same time.
 // Whatever the file holds, the program starts, shows a count only for a
 // zone it can compute, opens Setup, and writes nothing before an OK.
+#include "heldlock.h"
 #include "readonlyfolder.h"
 #include "settingsstore.h"
 #include "storename.h"
@@ -68,30 +69,6 @@ QByteArray savedFile(const QString &land, const QString &city, const QString &zo
 {
     return "[Tempelo]\n" + savedLines(land, city, zone);
 }
-
-// The store's lock taken by something other than a copy of the program and
-// held for as long as this guard lives.
-class HeldLock
-{
-public:
-    explicit HeldLock(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-    bool isHeld() const { return m_held; }
-
-private:
-    int m_fd;
-    bool m_held = false;
-};
 
 // The environment of a save helper with a library loaded ahead of the C
 // library.
