@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include <dirent.h>
@@ -50,8 +51,23 @@ void removeFolder(int parent, const char *name, int folder)
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// Whether the process a folder's name gives is gone. A name without one is
+// not told apart by it.
+bool saverIsGone(QByteArrayView name, QByteArrayView prefix)
+{
+    const QByteArrayView rest = name.sliced(prefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    bool isNumber = false;
+    const int pid = dash > 0 ? rest.first(dash).toInt(&isNumber) : 0;
+    if (!isNumber || pid <= 0)
+        return true;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // A save holds its folder's lock for as long as it runs, so a folder of the
-// user's whose lock can be taken was left by a save that died.
+// user's whose lock can be taken, and whose saving process is gone, was left
+// by a save that died. (Where folders cannot be locked, a running save's
+// folder is told by its process.)
 void removeAbandoned(int parent, const QByteArray &prefix)
 {
     const int listed = ::dup(parent);
@@ -73,7 +89,7 @@ void removeAbandoned(int parent, const QByteArray &prefix)
             ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0)
             continue;
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0 && saverIsGone(entry->d_name, prefix))
             removeFolder(parent, entry->d_name, folder);
         ::close(folder);
     }
@@ -91,7 +107,7 @@ std::unique_ptr<ScratchFolder> ScratchFolder::make()
     const QByteArray prefix = namePrefix();
     removeAbandoned(parent, prefix);
     // A new name of the user's own, readable by the user alone.
-    QByteArray path = parentPath + '/' + prefix + "XXXXXX";
+    QByteArray path = parentPath + '/' + prefix + QByteArray::number(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(path.data())) {
         ::close(parent);
         return nullptr;

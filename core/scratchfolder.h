@@ -1,9 +1,9 @@
 // A private folder for files that no one may find in the settings folder,
 // not even for a moment: the user's runtime folder, or the system's
 // temporary folder where there is none, holds one folder per save, named
-// "tempelo-save-" with the user's number, readable by the user alone, and
-// removed with everything in it when the save ends. One that a killed save
-// left is removed by the next save.
+// "tempelo-save-" with the user's number and the saving process's, readable
+// by the user alone, and removed with everything in it when the save ends.
+// One that a killed save left is removed by the next save.
 #pragma once
 
 #include <QString>

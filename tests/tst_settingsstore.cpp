@@ -736,6 +736,10 @@ void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Tempelo]\nzone=60\n");
     }
+    // Of a save still running where folders cannot be locked: not locked,
+    // but its process is there.
+    const QString unlocked = prefix + QString::number(::getpid()) + u"-fresh1"_s;
+    QVERIFY(QDir(parent).mkdir(unlocked));
     // Of a save that is still running: it holds its folder's lock.
     const QString live = prefix + u"live01"_s;
     QVERIFY(QDir(parent).mkdir(live));
@@ -764,7 +768,7 @@ void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
         qputenv("TMPDIR", temporaryBefore);
     QVERIFY(saved);
     QCOMPARE(storeBytes(), tokyoFile);
-    QStringList expected{live, link, other};
+    QStringList expected{live, unlocked, link, other};
     expected.sort();
     QCOMPARE(entriesOf(parent), expected);
     QCOMPARE(entriesOf(elsewhere.path()), QStringList{u"kept"_s});
