@@ -124,6 +124,7 @@ private Q_SLOTS:
     void savesAtOnceWhereTheFolderCannotBeLocked();
     void startsAndSavesPastAFifoInTheStoresPlace_data();
     void startsAndSavesPastAFifoInTheStoresPlace();
+    void startRemovesTheDraftOfASaveCutOff();
 
 private:
     QString storeFile() const { return m_fixture->storeFile(); }
@@ -634,6 +635,23 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
     QVERIFY(isFifo());
     QCOMPARE(QFileInfo(storeFile()).isSymLink(), linked);
     QCOMPARE(folderEntries(), entriesBefore);
+}
+
+void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
+{
+    // A whole session killed between a save's naming of its new file and
+    // the rename leaves that draft beside the store; the next start takes
+    // the saved location and removes the draft before reading.
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    const QString draft = storeFile() + u".tempelo-save"_s;
+    {
+        QFile file(draft);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n");
+    }
+    m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+    QCOMPARE(folderEntries(), QStringList{storeName});
 }
 
 QTEST_MAIN(TestHostileStore)
