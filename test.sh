@@ -8,7 +8,7 @@ ensure_packages "${build_packages[@]}" xvfb xauth \
     python3 openbox xdotool x11-utils desktop-file-utils dpkg-dev file tzdata util-linux \
     lintian appstream man-db gzip \
     clang libclang-rt-14-dev \
-    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland
+    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland libfaketime
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
