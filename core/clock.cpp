@@ -77,6 +77,7 @@ void ZoneWatcher::onZoneSettingChanged()
 {
     watchZoneFile();
     reloadZone();
+    Q_EMIT zoneReloaded();
 }
 
 } // namespace Clock

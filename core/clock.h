@@ -52,6 +52,11 @@ class ZoneWatcher : public QObject
 public:
     explicit ZoneWatcher(QObject *parent = nullptr);
 
+Q_SIGNALS:
+    // The setting changed and the C library holds its rules afresh: a
+    // count computed now may differ from one a moment ago.
+    void zoneReloaded();
+
 private:
     void watchZoneFile();
     void onZoneSettingChanged();

@@ -12,6 +12,11 @@ CurrentLocation::Selection CurrentLocation::restore()
     // A save that was cut off may have left its draft; it goes before the
     // settings are read.
     SettingsStore::removeLeftovers();
+    return restoreReadOnly();
+}
+
+CurrentLocation::Selection CurrentLocation::restoreReadOnly()
+{
     const SettingsStore::Saved saved = SettingsStore::readLocation();
     const Choice::Restored restored = Choice::atStart(saved.land, saved.city, saved.zone);
     m_continent = restored.continent.value_or(QString());

@@ -34,6 +34,10 @@ public:
     // an unknown city keeps the continent, and neither restores the zone.
     // Gives the names restored, for the setup window to select.
     Selection restore();
+    // The same, touching nothing in the settings folder: a draft that a
+    // killed save left there stays for the windows' next start to remove.
+    // For the terminal modes, which only look at the saved location.
+    Selection restoreReadOnly();
 
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.

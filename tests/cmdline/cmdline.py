@@ -3,11 +3,14 @@
 
 --help and --version answer and exit 0 with or without a display; a wrong
 option or a stray argument is named in one line and the program exits 2;
-without options, and with the toolkit's own options, the program starts
-its window as before (checked under an Xvfb of the test's own, and on the
-offscreen platform chosen with -platform), or says in its one line that
-there is no display.
-    cmdline.py PROGRAM VERSION
+without options, and with the toolkit's own options (those with a value
+among them), the program starts its window as before (checked under an
+Xvfb of the test's own, and on the offscreen platform chosen with
+-platform), or says in its one line that there is no display. The
+terminal modes' mistakes that need no clock are named in one line, with
+nothing on standard output, with or without a display; --list-cities
+lists the table, and the bash completion completes options and cities.
+    cmdline.py PROGRAM VERSION COMPLETION
 """
 import os
 import shutil
@@ -57,7 +60,8 @@ def keeps_running(program, env, arguments):
 
 
 def main():
-    program, version = sys.argv[1:3]
+    program, version, completion = sys.argv[1:4]
+    completion_checks(program, completion)
     if not shutil.which("Xvfb"):
         print("skipped: no Xvfb to give the program a display (./test.sh installs xvfb)")
         return SKIPPED
@@ -91,24 +95,93 @@ def run_checks(program, version, bare, x11):
             status, out, err = answers(program, env, [option])
             check((status, out, err) == (0, f"tempelo {version}\n", ""),
                   f"{option} {where} prints the version and exits 0: {status} {out!r}")
+        for arguments in (["-name", "clock", "--version"], ["-title", "x", "-v"]):
+            status, out, err = answers(program, env, arguments)
+            check((status, out, err) == (0, f"tempelo {version}\n", ""),
+                  f"{' '.join(arguments)} {where} prints the version: {status} {out!r}")
         for arguments, named in ((["--bogus"], "'bogus'"), (["-style"], "style"),
-                                 (["tomorrow"], "'tomorrow'")):
+                                 (["tomorrow"], "'tomorrow'"), (["--print", "--bogus"], "'bogus'"),
+                                 (["--follow", "tomorrow"], "'tomorrow'"),
+                                 (["--print", "--city"], "city")):
             status, out, err = answers(program, env, arguments)
             check(status == 2 and out == "" and err.count("\n") == 1 and named in err
                   and err.startswith("tempelo: "),
                   f"{' '.join(arguments)} {where} is named in one line, exit 2: "
                   f"{status} {err!r}")
 
-    for arguments in ([], ["-style", "Fusion"], ["-reverse"]):
+    for arguments in ([], ["-style", "Fusion"], ["-reverse"], ["-name", "clock"],
+                      ["-title", "x"], ["-name=clock"], ["-qwindowtitle", "x", "-icon", "y"],
+                      ["-session", "s1", "-visual", "33", "-sync", "-testability"],
+                      ["--name", "clock", "-stylesheet", "none.qss"]):
         status, out, err = answers(program, bare, arguments)
         check((status, err) == (1, NO_DISPLAY),
               f"{' '.join(arguments) or 'no options'} without a display says so and "
               f"exits 1: {status} {err!r}")
-    for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"]):
+    for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"],
+                      ["-title", "x", "-name", "clock"]):
         check(keeps_running(program, x11, arguments),
               f"{' '.join(arguments) or 'no options'} on X starts the program")
     check(keeps_running(program, bare, ["-platform", "offscreen"]),
           "-platform offscreen without a display starts the program")
+
+    for where, env in (("without a display", bare), ("on X", x11)):
+        terminal_mode_checks(program, where, env)
+
+
+def terminal_mode_checks(program, where, env):
+    """The terminal modes' answers that need no clock."""
+    def refused(arguments, status, *named):
+        code, out, err = answers(program, env, arguments)
+        check(code == status and out == "" and err.count("\n") == 1
+              and err.startswith("tempelo: ") and all(name in err for name in named),
+              f"{' '.join(arguments)} {where} is refused in one line naming "
+              f"{', '.join(named)}, exit {status}: {code} {out!r} {err!r}")
+
+    for arguments, named in ((["--city", "Berlin"], "--city"), (["--format", "%b"], "--format"),
+                             (["--json"], "--json"), (["--city=Sydney", "--json"], "--city"),
+                             (["--list-cities", "--json"], "--json")):
+        refused(arguments, 2, named, "--print", "--follow")
+    for mode in ("--print", "--follow"):
+        refused([mode, "--city", "Atlantis"], 2, "'Atlantis'", "--list-cities")
+        refused([mode, "--city", "berlin"], 2, "'berlin'", "--list-cities")
+        refused([mode, "--city", "Berlin", "--format", "%x"], 2, "'%x'")
+        refused([mode, "--city", "Berlin", "--format", "@%B %"], 2, "'%'")
+        # The settings folder of the test's own holds nothing yet.
+        refused([mode], 1, "Setup", "--city")
+
+    status, out, err = answers(program, env, ["--list-cities"])
+    rows = [line.split("\t") for line in out.splitlines()]
+    check(status == 0 and err == "" and len(rows) == 99 and all(len(row) == 3 for row in rows)
+          and rows[0] == ["North America", "Chicago", "-360"]
+          and ["Europe", "UTC/GMT", "0"] in rows and ["Australia", "Sydney", "600"] in rows
+          and rows[-1][0] == "Australia",
+          f"--list-cities {where} lists every city with its continent and offset: "
+          f"{status} {rows[:2]} {len(rows)} {err!r}")
+
+
+def completion_checks(program, completion):
+    """What bash offers at a tab after the words typed so far."""
+    if not shutil.which("bash"):
+        print("skipped: no bash for the completion checks")
+        return
+    for words, offered in ((["--ci"], ["--city"]), (["--fo"], ["--follow", "--format"]),
+                           (["--print", "--city", "Syd"], ["Sydney"]),
+                           (["--city", "UTC"], ["UTC/GMT"]),
+                           (["--city", "New\\ Y"], ["New\\ York"]),
+                           (["--city", "'New Y"], ["'New York'"]),
+                           (["--city", "=", "Berl"], ["Berlin"]),
+                           (["--city", "Atlantis"], [])):
+        script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tempelo; '
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        done = subprocess.run(["bash", "-c", script, "bash", completion, program, *words],
+                              capture_output=True, text=True, timeout=30)
+        got = [line for line in done.stdout.splitlines() if line]
+        check(got == offered and done.stderr == "",
+              f"tab after {' '.join(words)!r} offers {offered}: {got} {done.stderr!r}")
+    done = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=("$2" --city ""); COMP_CWORD=2; '
+                           '_tempelo; echo ${#COMPREPLY[@]}', "bash", completion, program],
+                          capture_output=True, text=True, timeout=30)
+    check(done.stdout.strip() == "99", f"tab after --city offers every city: {done.stdout!r}")
 
 
 if __name__ == "__main__":

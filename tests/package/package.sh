@@ -64,6 +64,7 @@ done
 contents=$(dpkg-deb -c "$package" | awk '{ print $1, $6 }')
 entries=('-rwxr-xr-x ./usr/bin/tempelo'
          '-rw-r--r-- ./usr/share/applications/org.brennaforge.tempelo.desktop'
+         '-rw-r--r-- ./usr/share/bash-completion/completions/tempelo'
          '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
          '-rw-r--r-- ./usr/share/doc/tempelo/copyright'
          '-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/tempelo.png'
@@ -92,6 +93,9 @@ for size in 16 32; do
         grep -q "^PNG image data, $size x $size," \
         <<<"$(file -b "$usr/share/icons/hicolor/${size}x${size}/apps/tempelo.png")"
 done
+check "the bash completion completes the options" \
+    bash -c 'source "$1" && complete -p tempelo | grep -q _tempelo' _ \
+    "$usr/share/bash-completion/completions/tempelo"
 check "the scalable icon is an SVG" \
     grep -q '^SVG Scalable Vector Graphics image' \
     <<<"$(file -b "$usr/share/icons/hicolor/scalable/apps/tempelo.svg")"
@@ -124,7 +128,8 @@ manual=$(MANWIDTH=80 man -l "$usr/share/man/man1/tempelo.1.gz")
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT 'SEE ALSO'; do
     check "the manual page has $section" grep -qx -- "$section" <<<"$manual"
 done
-for text in --help --version Brennaforge.conf XDG_CONFIG_HOME TZ; do
+for text in --help --version --print --follow --city --format --json --list-cities \
+            Brennaforge.conf XDG_CONFIG_HOME TZ 'summer time' waybar polybar i3blocks tint2; do
     check "the manual page mentions $text" grep -qF -- "$text" <<<"$manual"
 done
 metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"

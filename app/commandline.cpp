@@ -1,0 +1,268 @@
+#include "commandline.h"
+
+#include "countformat.h"
+#include "currentlocation.h"
+#include "locations.h"
+#include "terminalcount.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace CommandLine {
+
+namespace {
+
+// A mistake on the command line: the shell's convention for it, apart
+// from the 1 of a missing display or a missing location.
+constexpr int usageError = 2;
+constexpr int noCount = 1;
+
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Show this help and exit."));
+const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("Show the version and exit."));
+const QCommandLineOption printOption(
+    QStringLiteral("print"),
+    QStringLiteral("Print the count for the saved location in one line and exit; no window."));
+const QCommandLineOption followOption(
+    QStringLiteral("follow"),
+    QStringLiteral("Print the count, then a new line each time it changes; no window."));
+const QCommandLineOption cityOption(
+    QStringLiteral("city"),
+    QStringLiteral("With --print or --follow: the count for this city of the list, not the "
+                   "saved one. Nothing is saved."),
+    QStringLiteral("name"));
+const QCommandLineOption formatOption(
+    QStringLiteral("format"),
+    QStringLiteral("With --print or --follow: the line's text. %b the count, %B the count with "
+                   "at least three digits, %c the city, %C the continent, %t the local time, "
+                   "%% a percent sign. Default: %b."),
+    QStringLiteral("text"));
+const QCommandLineOption
+    jsonOption(QStringLiteral("json"),
+               QStringLiteral("With --print or --follow: each line a JSON object for a status bar "
+                              "(waybar's return-type json)."));
+const QCommandLineOption listCitiesOption(
+    QStringLiteral("list-cities"),
+    QStringLiteral("List every city: continent, city and offset in minutes, tab-separated."));
+
+void describeOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Shows the current time as Internet Time, in beats, for a city of your "
+                       "choice.\nThe Qt toolkit's options (-platform, -style, ...) are taken "
+                       "as well."));
+    parser.addOptions({helpOption, versionOption, printOption, followOption, cityOption,
+                       formatOption, jsonOption, listCitiesOption});
+    // The toolkit's own options are single words after one dash
+    // ("-platform offscreen", "-style Fusion").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+}
+
+// The options the toolkit takes itself. Before it has run they are known
+// here so that "tempelo -name clock" without a display is told that the
+// display is missing, not that the option is wrong, and so that the
+// terminal modes, which never start the toolkit, take them too; once the
+// toolkit runs it removes every option it understands, these and any
+// others.
+void addToolkitOptions(QCommandLineParser &parser)
+{
+    const auto add = [&parser](const QStringList &names, const QString &valueName) {
+        for (const QString &name : names) {
+            QCommandLineOption option(name);
+            option.setValueName(valueName);
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    };
+    add({QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+         QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"),
+         QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+         QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("display"),
+         QStringLiteral("geometry"), QStringLiteral("icon"), QStringLiteral("name"),
+         QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("style"),
+         QStringLiteral("stylesheet")},
+        QStringLiteral("value"));
+    add({QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+         QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("testability")},
+        QString());
+}
+
+QStringList commandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The usage line names the program as a user types it, wherever it was
+// started from.
+void printHelp(const QCommandLineParser &parser)
+{
+    int argc = 1;
+    char name[] = "tempelo";
+    char *argv[] = {name, nullptr};
+    const QCoreApplication terminal(argc, argv);
+    std::fputs(qPrintable(parser.helpText()), stdout);
+}
+
+// Every refusal is one line on standard error, as a terminal user expects.
+int refuse(int status, const QString &problem)
+{
+    std::fprintf(stderr, "tempelo: %s\n", qPrintable(problem));
+    return status;
+}
+
+// Names the mistake and the way to the list of options.
+int reportUsageError(const QCommandLineParser &parser)
+{
+    const QString problem =
+        parser.positionalArguments().isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    return refuse(usageError, problem + QStringLiteral(" Try 'tempelo --help'."));
+}
+
+bool hasUsageError(const QCommandLineParser &parser, bool understood)
+{
+    return !understood || !parser.positionalArguments().isEmpty();
+}
+
+// Without a display Qt aborts with a long message about platform plugins;
+// say in one line what is missing and how to run the program anyway.
+bool haveDisplay(const QCommandLineParser &parser)
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+           std::getenv("QT_QPA_PLATFORM") || parser.isSet(QStringLiteral("platform")) ||
+           parser.isSet(QStringLiteral("display"));
+}
+
+bool wantsTerminal(const QCommandLineParser &parser)
+{
+    for (const QCommandLineOption &option :
+         {printOption, followOption, cityOption, formatOption, jsonOption, listCitiesOption}) {
+        if (parser.isSet(option))
+            return true;
+    }
+    return false;
+}
+
+int listCities()
+{
+    QByteArray list;
+    for (const QString &continent : Locations::continentNames()) {
+        for (const QString &city : Locations::cityList(continent).value_or(QStringList())) {
+            list += (continent + u'\t' + city + u'\t' +
+                     Locations::zoneLookup(city).value_or(QString()) + u'\n')
+                        .toUtf8();
+        }
+    }
+    return TerminalCount::write(list) == TerminalCount::Written::Failed ? noCount : EXIT_SUCCESS;
+}
+
+// The location the count is for: the named city, else the saved one.
+std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocation &location)
+{
+    if (parser.isSet(cityOption)) {
+        const QString city = parser.value(cityOption);
+        if (!location.choose(city))
+            return refuse(
+                usageError,
+                QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city));
+        return std::nullopt;
+    }
+    location.restoreReadOnly();
+    if (!location.isKnown())
+        return refuse(noCount, QStringLiteral("no location saved yet; choose one in Setup or give "
+                                              "--city NAME."));
+    if (!location.zoneMinutes())
+        return refuse(noCount, QStringLiteral("the saved zone '%1' is not a number; choose a "
+                                              "location in Setup or give --city NAME.")
+                                   .arg(location.zoneText()));
+    return std::nullopt;
+}
+
+// The count on the terminal: the options are checked before anything is
+// read, so that a mistake is named whatever the settings hold.
+int answerOnTerminal(const QCommandLineParser &parser, int argc, char *argv[])
+{
+    const bool counting = parser.isSet(printOption) || parser.isSet(followOption);
+    for (const QCommandLineOption &option : {cityOption, formatOption, jsonOption}) {
+        if (parser.isSet(option) && !counting)
+            return refuse(
+                usageError,
+                QStringLiteral("--%1 needs --print or --follow.").arg(option.names().constFirst()));
+    }
+    if (parser.isSet(listCitiesOption))
+        return listCities();
+
+    TerminalCount::Request request;
+    if (parser.isSet(formatOption))
+        request.format = parser.value(formatOption);
+    if (const auto unknown = CountFormat::unknownSequence(request.format))
+        return refuse(usageError,
+                      QStringLiteral("--format does not know '%1'; it takes %b, %B, %c, %C, %t "
+                                     "and %%.")
+                          .arg(*unknown));
+    request.json = parser.isSet(jsonOption);
+
+    CurrentLocation location;
+    if (const auto refused = takeLocation(parser, location))
+        return *refused;
+    request.continent = location.continent();
+    request.city = location.city();
+    request.zoneMinutes = *location.zoneMinutes();
+    if (parser.isSet(followOption))
+        return TerminalCount::follow(request, argc, argv);
+    return TerminalCount::print(request);
+}
+
+} // namespace
+
+std::optional<int> answerWithoutWindow(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tempelo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TEMPELO_VERSION));
+
+    QCommandLineParser parser;
+    describeOptions(parser);
+    addToolkitOptions(parser);
+    const bool understood = parser.parse(commandLine(argc, argv));
+    if (parser.isSet(helpOption)) {
+        printHelp(parser);
+        return EXIT_SUCCESS;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("tempelo %s\n", TEMPELO_VERSION);
+        return EXIT_SUCCESS;
+    }
+    if (wantsTerminal(parser)) {
+        if (hasUsageError(parser, understood))
+            return reportUsageError(parser);
+        return answerOnTerminal(parser, argc, argv);
+    }
+    if (haveDisplay(parser))
+        return std::nullopt;
+    if (hasUsageError(parser, understood))
+        return reportUsageError(parser);
+    return refuse(1, QStringLiteral("no display found (DISPLAY is not set); on a machine without "
+                                    "a desktop, run it as: xvfb-run tempelo"));
+}
+
+std::optional<int> refuseLeftovers(const QStringList &arguments)
+{
+    // What the toolkit left over is the program's alone, and with a window
+    // it takes nothing but help and version.
+    QCommandLineParser parser;
+    describeOptions(parser);
+    if (hasUsageError(parser, parser.parse(arguments)))
+        return reportUsageError(parser);
+    return std::nullopt;
+}
+
+} // namespace CommandLine

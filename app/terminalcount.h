@@ -1,0 +1,40 @@
+// The count on standard output for status bars, prompts and scripts: one
+// line and the end (--print), or a line at each change of the count
+// (--follow). Neither starts anything of the windows or of the toolkit's
+// display, so both work over ssh and in a console.
+#pragma once
+
+#include "countformat.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace TerminalCount {
+
+// What to count for, and how to write it.
+struct Request
+{
+    QString format = CountFormat::plainCount;
+    bool json = false;
+    QString continent;
+    QString city;
+    double zoneMinutes = 0;
+};
+
+// One line with the count now; gives the exit status.
+int print(const Request &request);
+
+// The first line at once, then a line each time the count changes and
+// nothing in between, until SIGTERM or SIGINT (status 0) or until nobody
+// reads the output any more (status 0, quietly). The count is followed
+// across a change of the computer's time zone, a clock set, and a sleep of
+// the whole machine.
+int follow(const Request &request, int argc, char *argv[]);
+
+// Writes to standard output at once, unbuffered. A reader that has gone is
+// no error of the program's: false, quietly. Another failure is reported
+// in one line on standard error, and false.
+enum class Written { Done, ReaderGone, Failed };
+Written write(const QByteArray &bytes);
+
+} // namespace TerminalCount

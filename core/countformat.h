@@ -1,0 +1,56 @@
+// The count as the terminal modes write it: the user's own line format
+// (a status bar's "@%B", a prompt's "%b beats"), and the JSON line a
+// status bar's custom module reads.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QTime>
+
+#include <cstdint>
+#include <optional>
+
+namespace CountFormat {
+
+// What one line tells of one moment.
+struct Moment
+{
+    std::int16_t count = 0;
+    QString city;
+    QString continent;
+    // The wall clock's time of day at that moment.
+    QTime timeOfDay;
+};
+
+// The format a line has when the user gives none: the count alone.
+inline constexpr auto plainCount = QLatin1StringView("%b");
+
+// The first "%" sequence of a format that it does not know, such as "%x",
+// or "%" alone at the end; nothing when the whole format is good.
+std::optional<QString> unknownSequence(QStringView format);
+
+// The format with its sequences filled in: %b the count as the main window
+// shows it, %B the count with at least three digits, %c the city, %C the
+// continent, %t the time of day, %% a percent sign. Everything else is
+// copied as it is, an unknown sequence too.
+QString formatted(QStringView format, const Moment &moment);
+
+// The count with zeros after the sign up to three digits ("008", "-021",
+// "1319"): a bar that shows it keeps the same width all day.
+QString paddedCount(std::int16_t count);
+
+// The wall clock's time of day as HH:MM:SS, the same in every locale.
+QString timeText(QTime timeOfDay);
+
+// "Berlin, Europe: 14:00:00": where the count is for, and what the clocks
+// show there.
+QString tooltip(const Moment &moment);
+
+// One JSON object for a status bar's custom module: the formatted text, the
+// tooltip, and a class a style sheet can name.
+QString jsonLine(QStringView text, const Moment &moment);
+
+// A JSON string, quotes included, with what JSON needs escaped.
+QString jsonString(QStringView text);
+
+} // namespace CountFormat
