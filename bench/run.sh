@@ -46,7 +46,7 @@ terminal_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
 }
 
-ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace libfaketime \
+ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace libfaketime time \
     python3 tzdata
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo

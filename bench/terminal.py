@@ -48,31 +48,39 @@ def spread(values, scale=1.0, form="{:.2f}"):
             f"[{form.format(min(values))}-{form.format(max(values))}]")
 
 
-def run_once(command, env):
-    """Runs a command to its end: wall seconds, and its own accounting
-    (peak memory in KiB, CPU seconds, context switches)."""
+def run_once(command, env, work):
+    """Runs a command to its end: wall seconds, and its own accounting (CPU
+    seconds, context switches); then once more under GNU time for its peak
+    memory in KiB. A child's peak as wait4 gives it cannot be less than the
+    peak of the process it was forked from, here this interpreter's; GNU
+    time is a small program."""
     started = time.perf_counter()
     process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - started
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise SystemExit(f"bench: {' '.join(command)} exited with {process.returncode}")
-    return dict(wall=wall, peak=usage.ru_maxrss, cpu=usage.ru_utime + usage.ru_stime,
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"bench: {' '.join(command)} exited with "
+                         f"{os.waitstatus_to_exitcode(status)}")
+    peak_file = os.path.join(work, "peak")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, *command], env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+    with open(peak_file) as peak:
+        kib = int(peak.read().split()[-1])
+    return dict(wall=wall, peak=kib, cpu=usage.ru_utime + usage.ru_stime,
                 switches=usage.ru_nvcsw + usage.ru_nivcsw)
 
 
-def start_to_exit(commands, env):
+def start_to_exit(commands, env, work):
     """Each command STARTS times, in turn, after one start of each that is
     not counted; the ratio of the first two is taken start by start, so
     that a drift of the machine's speed does not move it."""
     for command in commands.values():
-        run_once(command, env)
+        run_once(command, env, work)
     figures = {name: [] for name in commands}
     for _ in range(STARTS):
         for name, command in commands.items():
-            figures[name].append(run_once(command, env))
+            figures[name].append(run_once(command, env, work))
     return figures
 
 
@@ -139,7 +147,8 @@ def stale_share(lines, start, end):
     these lines shows a count that is no longer right."""
     wrong = total = 0
     for second in range(int(start) + 1, int(end)):
-        shown = [text for moment, text in lines if moment <= second]
+        # Halfway through the second, the count of that whole second.
+        shown = [text for moment, text in lines if moment <= second + 0.5]
         total += 1
         if not shown or shown[-1] != str(count_in_zone(second, ZONE_NAME, ZONE_MINUTES)):
             wrong += 1
@@ -152,6 +161,8 @@ def line_delays(lines):
     delays = []
     for moment, text in lines[1:]:
         second = int(moment)
+        if text != str(count_in_zone(second, ZONE_NAME, ZONE_MINUTES)):
+            continue  # not the count of its moment: no delay to tell
         while count_in_zone(second - 1, ZONE_NAME, ZONE_MINUTES) == int(text):
             second -= 1
         delays.append(moment - second)
@@ -199,7 +210,7 @@ def main():
     commands = {"tempelo --print": [program, "--print"],
                 "tempelo --version": [program, "--version"],
                 "date +%s": ["date", "+%s"]}
-    starts = start_to_exit(commands, env)
+    starts = start_to_exit(commands, env, work)
     ratios = [a["wall"] / b["wall"] for a, b in zip(starts["tempelo --print"],
                                                       starts["tempelo --version"])]
     opened = opened_files(program, env, work)
