@@ -169,8 +169,9 @@ class Terminal:
         return (done.returncode, done.stdout.decode("utf-8", "replace"),
                 done.stderr.decode("utf-8", "replace"))
 
-    def follow(self, *arguments, **when):
-        follower = Follower(self, ["--follow", *arguments], self.environment(**when))
+    def follow(self, *arguments, read=lambda text: text, **when):
+        """Starts tempelo --follow; read is how each line is read back."""
+        follower = Follower(self, ["--follow", *arguments], self.environment(**when), read)
         self.followers.append(follower)
         return follower
 
@@ -191,7 +192,7 @@ def default_signals():
 class Follower:
     """A running tempelo --follow: its lines with the real moment each came."""
 
-    def __init__(self, terminal, arguments, env):
+    def __init__(self, terminal, arguments, env, read):
         self.errors = open(os.path.join(terminal.scratch, f"follow-{time.monotonic_ns()}.err"),
                            "w+b")
         self.started = time.time()
@@ -201,6 +202,7 @@ class Follower:
         self.pid = self.process.pid
         self.reader = self.process.stdout.fileno()
         self.pending = b""
+        self.read = read
         self.lines = []
 
     def next_line(self, seconds):
@@ -217,7 +219,7 @@ class Follower:
             self.pending += chunk
         arrived = time.time()
         line, self.pending = self.pending.split(b"\n", 1)
-        text = line.decode("utf-8", "replace")
+        text = self.read(line.decode("utf-8", "replace"))
         self.lines.append((text, arrived))
         return text, arrived
 
@@ -570,15 +572,21 @@ def city_changing(cities, soonest, latest):
     return city, zone, change, count
 
 
-def check_first_line(follower, line, zone_name, zone, what):
+def plain_line(count):
+    return str(count)
+
+
+def check_first_line(follower, line, zone_name, zone, what, offset=0.0, form=plain_line):
+    """The first line, at once: the count of some moment from the start to
+    the line (on a clock that stands offset seconds off the real one)."""
     text, arrived = line
-    expected = counts_from(zone_name, zone, follower.started, arrived)
-    check(text.lstrip("-").isdigit() and int(text) in expected,
+    expected = counts_from(zone_name, zone, follower.started + offset, arrived + offset)
+    check(any(text == form(count) for count in expected),
           f"{what}: the first line at once is the count: {text!r}, expected one of "
-          f"{sorted(expected)}")
+          f"{[form(count) for count in sorted(expected)]}")
 
 
-def check_line_at_change(follower, change_real, count, what):
+def check_line_at_change(follower, change_real, count, what, form=plain_line):
     """The line the change brings: it comes no sooner than the change and
     within LINE_WITHIN after it, and nothing comes before it."""
     lines = follower.lines_until(change_real + 2)
@@ -588,9 +596,9 @@ def check_line_at_change(follower, change_real, count, what):
     if not check(late, f"{what}: a line comes at the change"):
         return
     text, arrived = late[0]
-    check(text == str(count) and arrived - change_real <= LINE_WITHIN,
+    check(text == form(count) and arrived - change_real <= LINE_WITHIN,
           f"{what}: {text!r} came {arrived - change_real:.3f} s after the change, expected "
-          f"{count!r} within {LINE_WITHIN} s")
+          f"{form(count)!r} within {LINE_WITHIN} s")
 
 
 def follow_change_on_real_clock(terminal, cities):
@@ -603,22 +611,51 @@ def follow_change_on_real_clock(terminal, cities):
     follower.end()
 
 
+def json_prefixed_line(count):
+    """The line --json --format '@%B' gives for Berlin, as the program
+    writes it once read back: compared as JSON, whatever the spacing."""
+    padded = f"-{-count:03d}" if count < 0 else f"{count:03d}"
+    return json.dumps({"text": f"@{padded}", "class": "tempelo"}, sort_keys=True)
+
+
+def as_json_without_tooltip(text):
+    try:
+        value = json.loads(text)
+    except ValueError:
+        return text
+    if not isinstance(value, dict):
+        return text
+    value.pop("tooltip", None)
+    return json.dumps(value, sort_keys=True)
+
+
+# Name, arguments, the line of a count, how a line the program wrote is
+# read before it is compared with that.
+FOLLOW_FORMS = [
+    ("plain lines", [], plain_line, lambda text: text),
+    ("JSON lines with a format", ["--json", "--format", "@%B"], json_prefixed_line,
+     as_json_without_tooltip),
+]
+
+
 def follow_change_under_faketime(terminal, cities):
     """Berlin saved, on a clock put forward into a winter afternoon, three
     seconds before its count changes."""
     terminal.save(BERLIN_SAVED)
     afternoon = epoch("Europe/Berlin", "2026-01-15 14:00:00")
-    change_fake, count = next_change("Europe/Berlin", 60, afternoon)
-    start_real = time.time() + 0.05
-    offset = (change_fake - 3) - start_real
-    what = f"--follow with Berlin saved at {wall_clock(change_fake - 3, 'Europe/Berlin')} CET"
-    follower = terminal.follow(zone_name="Europe/Berlin", offset=offset)
-    text, arrived = follower.first_line(what)
-    expected = counts_from("Europe/Berlin", 60, follower.started + offset, arrived + offset)
-    check(text.lstrip("-").isdigit() and int(text) in expected,
-          f"{what}: the first line is the count: {text!r}, expected one of {sorted(expected)}")
-    check_line_at_change(follower, change_fake - offset, count, what)
-    follower.end()
+    for name, arguments, form, read in FOLLOW_FORMS:
+        change_fake, count = next_change("Europe/Berlin", 60, afternoon)
+        afternoon = change_fake + 60
+        start_real = time.time() + 0.05
+        offset = (change_fake - 3) - start_real
+        what = (f"{' '.join(['--follow', *arguments])}, {name}, with Berlin saved at "
+                f"{wall_clock(change_fake - 3, 'Europe/Berlin')} CET")
+        follower = terminal.follow(*arguments, zone_name="Europe/Berlin", offset=offset,
+                                   read=read)
+        check_first_line(follower, follower.first_line(what), "Europe/Berlin", 60, what,
+                         offset, form)
+        check_line_at_change(follower, change_fake - offset, count, what, form)
+        follower.end()
 
 
 def follow_quiet(terminal, cities):
