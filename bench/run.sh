@@ -46,8 +46,13 @@ terminal_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
 }
 
-ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace libfaketime time \
-    python3 tzdata
+terminal_packages=(strace time libfaketime python3 tzdata)
+if [ "$mode" = terminal ]; then
+    ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
+else
+    ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind \
+        "${terminal_packages[@]}"
+fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -264,7 +264,7 @@ def main():
     loop_switches = loop_usage.ru_nvcsw + loop_usage.ru_nivcsw
     print(f"idle over {window:.0f} s, in which the count changed {changes} times:")
     print(f"  tempelo --follow      {len(follow_in_window)} lines, main thread woke "
-          f"{main_wakeups} times, all {after[3]} threads {all_wakeups} times, "
+          f"{main_wakeups} times, its {after[3]} thread(s) {all_wakeups} times, "
           f"CPU {cpu_ms:.2f} ms; RSS {rss / 1024:.2f} MiB (peak {peak / 1024:.2f} MiB)")
     delays = line_delays(follow_lines.lines)
     if delays:
