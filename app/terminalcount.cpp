@@ -31,8 +31,6 @@ struct Sample
 {
     std::int16_t count = 0;
     QTime timeOfDay;
-
-    friend bool operator==(const Sample &, const Sample &) = default;
 };
 
 std::optional<Sample> sampleAt(std::time_t second, double zone)
@@ -110,51 +108,79 @@ private:
 // the boot-time clock, which goes on counting while the machine sleeps: a
 // change that passed during a sleep fires at once on waking. The second
 // timer never fires on its own: it is set on the real-time clock far
-// ahead, and the kernel cancels it when that clock is set, which is then
-// the moment to look again. A change of the time zone comes from the zone
-// watch. Between two changes nothing runs.
+// ahead, and the kernel cancels it when that clock is set (and on waking),
+// which is then the moment to look again. A change of the time zone comes
+// from the zone watch, the end signals through a descriptor of their own.
+// Between two changes nothing runs.
 class Follower
 {
 public:
-    explicit Follower(const Request &request)
+    explicit Follower(const Request &request, const sigset_t &endSignals)
         : m_request(request),
           m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
-          m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC))
+          m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
+          m_endSignals(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC))
     {
     }
 
-    bool ready() const { return m_changeTimer.get() >= 0 && m_clockSetTimer.get() >= 0; }
-
-    // Writes the first line and arms the timers; false when the end has come
-    // already.
+    // Writes the first line and sets everything up for the next ones;
+    // false when the program ends already, with its status.
     bool start()
     {
+        if (m_changeTimer.get() < 0 || m_clockSetTimer.get() < 0 || m_endSignals.get() < 0) {
+            std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(errno));
+            m_status = EXIT_FAILURE;
+            return false;
+        }
         watchClockSet();
-        connectTimer(m_changeTimer.get(), [this] { update(); });
-        connectTimer(m_clockSetTimer.get(), [this] {
+        watch(m_changeTimer.get(), [this] {
+            drain(m_changeTimer.get());
+            update();
+        });
+        watch(m_clockSetTimer.get(), [this] {
+            // ECANCELED: the clock was set, and the timer must be set anew.
+            drain(m_clockSetTimer.get());
             watchClockSet();
             update();
         });
-        QObject::connect(&m_zoneWatcher, &Clock::ZoneWatcher::zoneReloaded, &m_zoneWatcher,
+        watch(m_endSignals.get(), [this] { end(EXIT_SUCCESS); });
+        endWhenReaderGoes();
+        QObject::connect(&m_zoneWatcher, &Clock::ZoneWatcher::zoneReloaded, &m_watches,
                          [this] { update(); });
         update();
         return !m_ended;
     }
 
-    bool ended() const { return m_ended; }
     int status() const { return m_status; }
 
 private:
-    template <typename Handler> void connectTimer(int fd, Handler handler)
+    template <typename Handler> QSocketNotifier *watch(int fd, Handler handler)
     {
-        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &m_zoneWatcher);
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, handler] {
-            // The count of expiries, or ECANCELED after a clock set: either
-            // way only the moment matters.
-            std::uint64_t expiries = 0;
-            if (::read(fd, &expiries, sizeof expiries) < 0 && errno == EAGAIN)
-                return;
-            handler();
+        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &m_watches);
+        QObject::connect(notifier, &QSocketNotifier::activated, &m_watches, handler);
+        return notifier;
+    }
+
+    static void drain(int fd)
+    {
+        std::uint64_t expiries = 0;
+        [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
+    }
+
+    // A status bar that restarts closes its end of the pipe: the program
+    // ends then, not only when its next line finds nobody there.
+    void endWhenReaderGoes()
+    {
+        struct stat output = {};
+        if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISFIFO(output.st_mode))
+            return;
+        m_readerWatch = watch(STDOUT_FILENO, [this] {
+            pollfd pipe{STDOUT_FILENO, 0, 0};
+            if (::poll(&pipe, 1, 0) == 1 && (pipe.revents & (POLLERR | POLLHUP)))
+                return end(EXIT_SUCCESS);
+            // A pipe also open for reading somewhere says "readable" for
+            // what the program wrote itself; the next line will tell.
+            m_readerWatch->setEnabled(false);
         });
     }
 
@@ -168,13 +194,15 @@ private:
                         &farAhead, nullptr);
     }
 
+    // A line when the count differs from the last one written, then the
+    // wait for the next change.
     void update()
     {
         if (m_ended)
             return;
         const timespec now = realTimeNow();
         const auto sample = sampleAt(now.tv_sec, m_request.zoneMinutes);
-        if (sample && (!m_shown || sample->count != *m_shown)) {
+        if (sample && sample->count != m_shown) {
             m_shown = sample->count;
             const Written written = write(lineFor(m_request, *sample));
             if (written != Written::Done)
@@ -197,7 +225,6 @@ private:
         timerfd_settime(m_changeTimer.get(), 0, &once, nullptr);
     }
 
-public:
     void end(int status)
     {
         if (m_ended)
@@ -207,35 +234,18 @@ public:
         QCoreApplication::exit(status);
     }
 
-private:
     const Request m_request;
-    Descriptor m_changeTimer;
-    Descriptor m_clockSetTimer;
+    const Descriptor m_changeTimer;
+    const Descriptor m_clockSetTimer;
+    const Descriptor m_endSignals;
     Clock::ZoneWatcher m_zoneWatcher;
+    // The descriptors' notifiers, gone before the descriptors close.
+    QObject m_watches;
+    QSocketNotifier *m_readerWatch = nullptr;
     std::optional<std::int16_t> m_shown;
     bool m_ended = false;
     int m_status = EXIT_SUCCESS;
 };
-
-// A status bar that restarts closes its end of the pipe: the program ends
-// then, not only when its next line finds nobody there.
-void endWhenReaderGoes(QObject *parent, Follower &follower)
-{
-    struct stat kind
-    {
-    };
-    if (::fstat(STDOUT_FILENO, &kind) != 0 || !S_ISFIFO(kind.st_mode))
-        return;
-    auto *notifier = new QSocketNotifier(STDOUT_FILENO, QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, &follower] {
-        pollfd output{STDOUT_FILENO, 0, 0};
-        if (::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)))
-            return follower.end(EXIT_SUCCESS);
-        // A pipe also open for reading somewhere says "readable" for what
-        // the program wrote itself; the next line will tell instead.
-        notifier->setEnabled(false);
-    });
-}
 
 } // namespace
 
@@ -265,46 +275,50 @@ Written write(const QByteArray &bytes)
     return Written::Done;
 }
 
+namespace {
+
+// A zone offset edited into the settings by hand can be a number and still
+// give no count, at any time of day; the window then shows none either.
+std::optional<Sample> sampleNowOrSay(const Request &request)
+{
+    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
+    if (!sample)
+        std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
+                   "or give --city NAME.\n",
+                   stderr);
+    return sample;
+}
+
+} // namespace
+
 int print(const Request &request)
 {
     // A reader that has gone (tempelo --print | true) is told by the write.
     std::signal(SIGPIPE, SIG_IGN);
-    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
-    if (!sample) {
-        std::fputs("tempelo: the zone offset gives no count; choose a location in Setup or give "
-                   "--city NAME.\n",
-                   stderr);
+    const auto sample = sampleNowOrSay(request);
+    if (!sample)
         return EXIT_FAILURE;
-    }
     return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 int follow(const Request &request, int argc, char *argv[])
 {
+    if (!sampleNowOrSay(request))
+        return EXIT_FAILURE;
     std::signal(SIGPIPE, SIG_IGN);
-    // The end signals arrive as a readable descriptor among the timers,
-    // blocked before anything else could start a thread that takes them.
+    // The end signals arrive as a readable descriptor beside the timers;
+    // they are blocked before anything could start a thread that would
+    // take them instead.
     sigset_t endSignals;
     sigemptyset(&endSignals);
     sigaddset(&endSignals, SIGTERM);
     sigaddset(&endSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-    const Descriptor signalDescriptor(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC));
 
     const QCoreApplication loop(argc, argv);
-    Follower follower(request);
-    if (signalDescriptor.get() < 0 || !follower.ready()) {
-        std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(errno));
-        return EXIT_FAILURE;
-    }
-    QSocketNotifier endNotifier(signalDescriptor.get(), QSocketNotifier::Read);
-    QObject::connect(&endNotifier, &QSocketNotifier::activated, &endNotifier,
-                     [&follower] { follower.end(EXIT_SUCCESS); });
-    QObject endWatch;
-    endWhenReaderGoes(&endWatch, follower);
-    if (!follower.start())
-        return follower.status();
-    QCoreApplication::exec();
+    Follower follower(request, endSignals);
+    if (follower.start())
+        QCoreApplication::exec();
     return follower.status();
 }
 

@@ -34,10 +34,6 @@ public:
     // an unknown city keeps the continent, and neither restores the zone.
     // Gives the names restored, for the setup window to select.
     Selection restore();
-    // The same, touching nothing in the settings folder: a draft that a
-    // killed save left there stays for the windows' next start to remove.
-    // For the terminal modes, which only look at the saved location.
-    Selection restoreReadOnly();
 
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.
@@ -53,6 +49,11 @@ public:
     // A city of the table for this run only, as the command line names it;
     // false, changing nothing, for a name that is no city of the table.
     bool choose(QStringView city);
+
+    // As restore, touching nothing in the settings folder: a draft that a
+    // killed save left there stays for the windows' next start to remove.
+    // For the terminal modes, which only look at the saved location.
+    Selection restoreReadOnly();
 
     // Whether a zone was restored or confirmed: until then there is no
     // count to show.

@@ -148,6 +148,16 @@ def terminal_mode_checks(program, where, env):
         refused([mode, "--city", "Berlin", "--format", "@%B %"], 2, "'%'")
         # The settings folder of the test's own holds nothing yet.
         refused([mode], 1, "Setup", "--city")
+    # A zone edited by hand that is a number but far outside the table's
+    # offsets gives no count at any time of day.
+    store = os.path.join(env["XDG_CONFIG_HOME"], "Brennaforge.conf")
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    for zone in ("sixty", "99999"):
+        with open(store, "w", encoding="utf-8") as saved:
+            saved.write(f"[Tempelo]\nland=Europe\ncity=Berlin\nzone={zone}\n")
+        for mode in ("--print", "--follow"):
+            refused([mode], 1, "Setup", "--city")
+    os.remove(store)
 
     status, out, err = answers(program, env, ["--list-cities"])
     rows = [line.split("\t") for line in out.splitlines()]
