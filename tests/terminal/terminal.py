@@ -468,6 +468,7 @@ def json_lines(terminal, cities):
 # --- Errors ---
 
 NOT_A_NUMBER_STORE = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=sixty\n"
+FAR_OFF_STORE = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=9999999\n"
 # Name, arguments, saved settings, exit status, what standard error names.
 ERROR_CASES = [
     ("an unknown city", ["--print", "--city", "Atlantis"], BERLIN_SAVED, 2,
@@ -501,6 +502,11 @@ ERROR_CASES = [
     ("--print with a saved zone that is empty", ["--print"],
      "[Tempelo]\nland=Europe\ncity=Berlin\nzone=\n", 1, ["Setup", "--city"]),
     ("--follow with a saved zone that is not a number", ["--follow"], NOT_A_NUMBER_STORE, 1,
+     ["Setup", "--city"]),
+    # The count must fit the window's display: a zone this far off gives none.
+    ("--print with a saved zone too far off to give a count", ["--print"], FAR_OFF_STORE, 1,
+     ["Setup", "--city"]),
+    ("--follow with a saved zone too far off to give a count", ["--follow"], FAR_OFF_STORE, 1,
      ["Setup", "--city"]),
     ("--city without its name", ["--print", "--city"], BERLIN_SAVED, 2, ["city"]),
     ("an unknown option beside --print", ["--print", "--bogus"], BERLIN_SAVED, 2, ["bogus"]),
