@@ -7,9 +7,9 @@ script runs them: --print, --follow, --list-cities, --city, --format and
 
 (PART: the name of one part below, to run only those; all of them without.)
 
-Nothing here needs a display: every run has no DISPLAY and no
-WAYLAND_DISPLAY, a HOME and a settings folder of the test's own, TZ set per
-case, and Debian's libfaketime preloaded where the case needs a moment of
+Nothing here needs a display: the runs have no DISPLAY and no
+WAYLAND_DISPLAY (but for one, whose DISPLAY takes the connection and never
+answers), a HOME and a settings folder of the test's own, TZ set per case, and Debian's libfaketime preloaded where the case needs a moment of
 its own (the clock stopped at that moment for --print, or put forward or
 back by a fixed offset for --follow, so that --follow's lines can still be
 timed against the real clock). Each count is checked against one worked
@@ -529,7 +529,7 @@ def no_display(terminal, cities):
     """A DISPLAY whose server takes the connection and never answers: a
     program that opened it would wait for ever."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as server:
-        number = next(n for n in range(40, 100) if _bound(server, 6000 + n))
+        number = next(n for n in range(40, 100) if binds(server, 6000 + n))
         server.listen(4)
         hostile = dict(DISPLAY=f"127.0.0.1:{number}", WAYLAND_DISPLAY="wayland-none",
                        QT_QPA_PLATFORM="xcb")
@@ -551,7 +551,7 @@ def no_display(terminal, cities):
               "neither connected to the display")
 
 
-def _bound(server, port):
+def binds(server, port):
     try:
         server.bind(("127.0.0.1", port))
         return True
@@ -667,7 +667,7 @@ def follow_change_under_faketime(terminal, cities):
 def follow_quiet(terminal, cities):
     """While the count stays, no line and (almost) no wake-up."""
     terminal.save(None)
-    city, zone, change, _ = city_changing(cities, QUIET_SECONDS + 8, 90)
+    city, zone, change, _ = city_changing(cities, QUIET_SECONDS + 12, 90)
     what = f"--follow --city {city!r} while the count stays"
     follower = terminal.follow("--city", city, zone_name="UTC")
     follower.first_line(what)
