@@ -2,8 +2,13 @@
 # How light Tempelo is to leave running: start-up time, memory, idle CPU and
 # wake-ups, measured side by side with the floor (the least Qt Widgets
 # program with one window and one label) and with xclock, all on one Xvfb
-# server; then the cost of one display step under callgrind and strace.
-# bench/README.md says what each figure means.
+# server; then the cost of one display step under callgrind and strace;
+# last, the terminal modes (bench/terminal.py): --print from start to exit
+# beside --version and `date +%s`, and --follow left idle beside a shell
+# loop. bench/README.md says what each figure means.
+#
+#   bench/run.sh            everything (about 14 minutes)
+#   bench/run.sh terminal   the terminal modes only (about 11 minutes)
 #
 # Settings, all optional, as environment variables:
 #   BUILD_DIR         build folder (build); configured here if it is not yet
@@ -13,6 +18,10 @@
 #   IDLE_SECONDS      idle time over which CPU and wake-ups are counted (60)
 #   CALLGRIND_SECONDS how long tempelo runs under callgrind after its map (19)
 #   KEEP_FILES=1      keep the working folder (callgrind dumps, strace log)
+# and for the terminal modes:
+#   TERMINAL_STARTS   starts of each command timed from start to exit (30)
+#   FOLLOW_SECONDS    idle time over which --follow and the loop are counted (600)
+#   SWITCH_SECONDS    how long --follow runs across a switch of summer time (180; 0: not)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -23,10 +32,37 @@ copies=${COPIES:-$starts}
 settle_seconds=${SETTLE_SECONDS:-10}
 idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
+mode=${1:-all}
+case $mode in
+all | terminal) ;;
+*)
+    echo "usage: bench/run.sh [terminal]" >&2
+    exit 2
+    ;;
+esac
 
-ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind strace libfaketime
+# The terminal modes' figures; they need no display.
+terminal_figures() {
+    STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
+}
+
+terminal_packages=(strace time libfaketime python3 tzdata)
+if [ "$mode" = terminal ]; then
+    ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
+else
+    ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind \
+        "${terminal_packages[@]}"
+fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "$mode" = terminal ]; then
+    cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
+    tempelo=$(realpath "$build_dir")/app/tempelo
+    work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+    terminal_figures "$work"
+    exit
 fi
 cmake --build "$build_dir" --target bench --parallel "$(nproc)"
 
@@ -345,3 +381,6 @@ step_verdict=met
     awk -v a="$step_alloc" 'BEGIN {exit !(a <= 2)}' || step_verdict=missed
 printf '%-41s%-10s%-10s%s\n' "one tick: settings, files, allocations" \
     "$step_settings,$((file_syscalls / 3)),$step_alloc" "0,0,2" "$step_verdict"
+
+echo
+terminal_figures "$work"
