@@ -30,9 +30,9 @@ QByteArray namePrefix()
     return "tempelo-save-" + QByteArray::number(::geteuid()) + '-';
 }
 
-// Removes what a save put in its folder (plain files only: what QSettings
-// writes there), then the folder itself. No link is followed.
-void removeFolder(int parent, const char *name, int folder)
+// The names a folder holds, "." and ".." aside, each handed to the given
+// function while the folder is read.
+template <typename Visit> void forEachName(int folder, Visit visit)
 {
     const int listed = ::dup(folder);
     if (listed < 0)
@@ -43,11 +43,18 @@ void removeFolder(int parent, const char *name, int folder)
         return;
     }
     while (const dirent *entry = ::readdir(entries)) {
-        const QByteArrayView entryName(entry->d_name);
-        if (entryName != "." && entryName != "..")
-            ::unlinkat(folder, entry->d_name, 0);
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..")
+            visit(entry->d_name);
     }
     ::closedir(entries);
+}
+
+// Removes what a save put in its folder (plain files only: what QSettings
+// writes there), then the folder itself. No link is followed.
+void removeFolder(int parent, const char *name, int folder)
+{
+    forEachName(folder, [folder](const char *entry) { ::unlinkat(folder, entry, 0); });
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
@@ -70,30 +77,20 @@ bool saverIsGone(QByteArrayView name, QByteArrayView prefix)
 // folder is told by its process.)
 void removeAbandoned(int parent, const QByteArray &prefix)
 {
-    const int listed = ::dup(parent);
-    if (listed < 0)
-        return;
-    DIR *entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent *entry = ::readdir(entries)) {
-        if (!QByteArrayView(entry->d_name).startsWith(prefix))
-            continue;
+    forEachName(parent, [parent, &prefix](const char *name) {
+        if (!QByteArrayView(name).startsWith(prefix))
+            return;
         struct stat status;
-        if (::fstatat(parent, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-            continue;
-        const int folder =
-            ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            return;
+        const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0)
-            continue;
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0 && saverIsGone(entry->d_name, prefix))
-            removeFolder(parent, entry->d_name, folder);
+            return;
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0 && saverIsGone(name, prefix))
+            removeFolder(parent, name, folder);
         ::close(folder);
-    }
-    ::closedir(entries);
+    });
 }
 
 } // namespace
