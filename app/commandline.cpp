@@ -189,7 +189,7 @@ std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocatio
 
 // The count on the terminal: the options are checked before anything is
 // read, so that a mistake is named whatever the settings hold.
-int answerOnTerminal(const QCommandLineParser &parser, int argc, char *argv[])
+int answerOnTerminal(const QCommandLineParser &parser)
 {
     const bool counting = parser.isSet(printOption) || parser.isSet(followOption);
     for (const QCommandLineOption &option : {cityOption, formatOption, jsonOption}) {
@@ -218,7 +218,7 @@ int answerOnTerminal(const QCommandLineParser &parser, int argc, char *argv[])
     request.city = location.city();
     request.zoneMinutes = *location.zoneMinutes();
     if (parser.isSet(followOption))
-        return TerminalCount::follow(request, argc, argv);
+        return TerminalCount::follow(request);
     return TerminalCount::print(request);
 }
 
@@ -244,7 +244,7 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
     if (wantsTerminal(parser)) {
         if (hasUsageError(parser, understood))
             return reportUsageError(parser);
-        return answerOnTerminal(parser, argc, argv);
+        return answerOnTerminal(parser);
     }
     if (haveDisplay(parser))
         return std::nullopt;

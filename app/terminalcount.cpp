@@ -3,9 +3,6 @@
 #include "clock.h"
 #include "filedescriptor.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -92,11 +89,12 @@ std::time_t nextChange(std::time_t second, double zone)
 // ahead, and the kernel cancels it when that clock is set (and on waking),
 // which is then the moment to look again. A change of the time zone comes
 // from the zone watch, the end signals through a descriptor of their own.
-// Between two changes nothing runs.
+// One poll waits on all of them, with no event loop of the toolkit's:
+// between two changes nothing runs.
 class Follower
 {
 public:
-    explicit Follower(const Request &request, const sigset_t &endSignals)
+    Follower(const Request &request, const sigset_t &endSignals)
         : m_request(request),
           m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
@@ -104,65 +102,89 @@ public:
     {
     }
 
-    // Writes the first line and sets everything up for the next ones;
-    // false when the program ends already, with its status.
-    bool start()
+    // Writes the first line, then one at each change, until the end;
+    // gives the exit status.
+    int run()
     {
-        if (m_changeTimer.get() < 0 || m_clockSetTimer.get() < 0 || m_endSignals.get() < 0) {
+        if (!m_changeTimer.isValid() || !m_clockSetTimer.isValid() || !m_endSignals.isValid()) {
             std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(errno));
-            m_status = EXIT_FAILURE;
-            return false;
+            return EXIT_FAILURE;
         }
         watchClockSet();
-        watch(m_changeTimer.get(), [this] {
-            drain(m_changeTimer.get());
-            update();
-        });
-        watch(m_clockSetTimer.get(), [this] {
-            // ECANCELED: the clock was set, and the timer must be set anew.
-            drain(m_clockSetTimer.get());
-            watchClockSet();
-            update();
-        });
-        watch(m_endSignals.get(), [this] { end(EXIT_SUCCESS); });
-        endWhenReaderGoes();
-        QObject::connect(&m_zoneWatcher, &Clock::ZoneWatcher::zoneReloaded, &m_watches,
-                         [this] { update(); });
-        update();
-        return !m_ended;
+        if (const auto status = update())
+            return *status;
+        // A status bar that restarts closes its end of the pipe: the
+        // program ends then, not only when its next line finds nobody
+        // there. Asked for no event, a pipe's writing end still reports
+        // that its reader has gone.
+        struct stat output = {};
+        const bool pipe = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode);
+        pollfd watched[] = {{m_changeTimer.get(), POLLIN, 0},
+                            {m_clockSetTimer.get(), POLLIN, 0},
+                            {m_endSignals.get(), POLLIN, 0},
+                            {m_zoneWatch.descriptor(), POLLIN, 0},
+                            {pipe ? STDOUT_FILENO : -1, 0, 0}};
+        auto &[change, clockSet, end, zone, reader] = watched;
+        // When a change of the zone setting will have been quiet long
+        // enough to be read, on the monotonic clock; 0 while there is none.
+        std::int64_t settled = 0;
+        for (;;) {
+            if (::poll(watched, std::size(watched),
+                       settled != 0 ? millisecondsUntil(settled) : -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                std::fprintf(stderr, "tempelo: cannot wait for the count: %s\n",
+                             std::strerror(errno));
+                return EXIT_FAILURE;
+            }
+            if ((end.revents & POLLIN) || (reader.revents & (POLLERR | POLLHUP)))
+                return EXIT_SUCCESS;
+            if (reader.revents & POLLNVAL)
+                reader.fd = -1;
+            bool look = false;
+            if (change.revents & POLLIN) {
+                drain(change.fd);
+                look = true;
+            }
+            if (clockSet.revents & POLLIN) {
+                // ECANCELED: the clock was set, and the timer must be set anew.
+                drain(clockSet.fd);
+                watchClockSet();
+                look = true;
+            }
+            if ((zone.revents & POLLIN) && m_zoneWatch.takeChanges())
+                settled = monotonicNow() + std::int64_t(Clock::zoneSettleMilliseconds) * 1'000'000;
+            if (settled != 0 && millisecondsUntil(settled) == 0) {
+                settled = 0;
+                Clock::reloadZone();
+                look = true;
+            }
+            if (look) {
+                if (const auto status = update())
+                    return *status;
+            }
+        }
     }
-
-    int status() const { return m_status; }
 
 private:
-    template <typename Handler> QSocketNotifier *watch(int fd, Handler handler)
-    {
-        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &m_watches);
-        QObject::connect(notifier, &QSocketNotifier::activated, &m_watches, handler);
-        return notifier;
-    }
-
     static void drain(int fd)
     {
         std::uint64_t expiries = 0;
         [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
     }
 
-    // A status bar that restarts closes its end of the pipe: the program
-    // ends then, not only when its next line finds nobody there.
-    void endWhenReaderGoes()
+    static std::int64_t monotonicNow()
     {
-        struct stat output = {};
-        if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISFIFO(output.st_mode))
-            return;
-        m_readerWatch = watch(STDOUT_FILENO, [this] {
-            pollfd pipe{STDOUT_FILENO, 0, 0};
-            if (::poll(&pipe, 1, 0) == 1 && (pipe.revents & (POLLERR | POLLHUP)))
-                return end(EXIT_SUCCESS);
-            // A pipe also open for reading somewhere says "readable" for
-            // what the program wrote itself; the next line will tell.
-            m_readerWatch->setEnabled(false);
-        });
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // Rounded up, so that the wait never ends just before the moment.
+    static int millisecondsUntil(std::int64_t moment)
+    {
+        const std::int64_t left = moment - monotonicNow();
+        return left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
     }
 
     void watchClockSet()
@@ -176,20 +198,19 @@ private:
     }
 
     // A line when the count differs from the last one written, then the
-    // wait for the next change.
-    void update()
+    // wait for the next change; the exit status when the program ends.
+    std::optional<int> update()
     {
-        if (m_ended)
-            return;
         const timespec now = realTimeNow();
         const auto sample = sampleAt(now.tv_sec, m_request.zoneMinutes);
         if (sample && sample->count != m_shown) {
             m_shown = sample->count;
             const Written written = write(lineFor(m_request, *sample));
             if (written != Written::Done)
-                return end(written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE);
+                return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
         armChangeTimer(now, nextChange(now.tv_sec, m_request.zoneMinutes));
+        return std::nullopt;
     }
 
     void armChangeTimer(timespec now, std::time_t change)
@@ -206,26 +227,12 @@ private:
         timerfd_settime(m_changeTimer.get(), 0, &once, nullptr);
     }
 
-    void end(int status)
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_status = status;
-        QCoreApplication::exit(status);
-    }
-
     const Request m_request;
     const FileDescriptor m_changeTimer;
     const FileDescriptor m_clockSetTimer;
     const FileDescriptor m_endSignals;
-    Clock::ZoneWatcher m_zoneWatcher;
-    // The descriptors' notifiers, gone before the descriptors close.
-    QObject m_watches;
-    QSocketNotifier *m_readerWatch = nullptr;
+    Clock::ZoneWatch m_zoneWatch;
     std::optional<std::int16_t> m_shown;
-    bool m_ended = false;
-    int m_status = EXIT_SUCCESS;
 };
 
 } // namespace
@@ -282,25 +289,18 @@ int print(const Request &request)
     return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
-int follow(const Request &request, int argc, char *argv[])
+int follow(const Request &request)
 {
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
     std::signal(SIGPIPE, SIG_IGN);
-    // The end signals arrive as a readable descriptor beside the timers;
-    // they are blocked before anything could start a thread that would
-    // take them instead.
+    // The end signals arrive as a readable descriptor beside the timers.
     sigset_t endSignals;
     sigemptyset(&endSignals);
     sigaddset(&endSignals, SIGTERM);
     sigaddset(&endSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-
-    const QCoreApplication loop(argc, argv);
-    Follower follower(request, endSignals);
-    if (follower.start())
-        QCoreApplication::exec();
-    return follower.status();
+    return Follower(request, endSignals).run();
 }
 
 } // namespace TerminalCount

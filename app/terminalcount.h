@@ -29,7 +29,7 @@ int print(const Request &request);
 // reads the output any more (status 0, quietly). The count is followed
 // across a change of the computer's time zone, a clock set, and a sleep of
 // the whole machine.
-int follow(const Request &request, int argc, char *argv[]);
+int follow(const Request &request);
 
 // Writes to standard output at once, unbuffered. A reader that has gone is
 // no error of the program's: false, quietly. Another failure is reported

@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace Clock {
 
 namespace {
 
-constexpr auto zoneFile = QLatin1StringView("/etc/localtime");
-// How long the zone setting must have been left alone before it is read.
-constexpr int settleMilliseconds = 200;
-constexpr auto zoneFolder = QLatin1StringView("/etc");
+constexpr char zoneFile[] = "/etc/localtime";
+constexpr char zoneFolder[] = "/etc";
+constexpr char zoneFileName[] = "localtime";
 
 std::optional<long> offsetAt(std::time_t moment)
 {
@@ -136,7 +139,7 @@ void reloadZone()
     // file as it is now; with the same TZ back it keeps what it has read.
     const QByteArray named = qgetenv("TZ");
     const QByteArray file = named.startsWith(':') ? named.sliced(1) : named;
-    if (QLatin1StringView(file) == zoneFile) {
+    if (file == zoneFile) {
         qunsetenv("TZ");
         tzset();
         qputenv("TZ", named);
@@ -144,37 +147,69 @@ void reloadZone()
     tzset();
 }
 
-ZoneWatcher::ZoneWatcher(QObject *parent) : QObject(parent)
+ZoneWatch::ZoneWatch() : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
+    if (m_inotify < 0)
+        return;
     // The folder tells of a new link or file put in the setting's place;
     // the file itself of a rewrite in place.
-    m_watcher.addPath(zoneFolder);
+    inotify_add_watch(m_inotify, zoneFolder,
+                      IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
     watchZoneFile();
-    // A file rewritten in place is seen first truncated or half written;
-    // read then, the C library would take it for UTC and, as long as the
-    // file's time has not moved on by a whole second, keep that. So the
-    // rules are read once the writing has been quiet for a moment.
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(settleMilliseconds);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
-            qOverload<>(&QTimer::start));
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
-    connect(&m_settle, &QTimer::timeout, this, &ZoneWatcher::onZoneSettingChanged);
 }
 
-void ZoneWatcher::watchZoneFile()
+ZoneWatch::~ZoneWatch()
+{
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
+
+void ZoneWatch::watchZoneFile()
 {
     // A watch follows the file it was set on, not the name: after the name
     // was given to a new file or link, the watch is set again on that.
-    m_watcher.removePath(zoneFile);
-    m_watcher.addPath(zoneFile);
+    const int watch =
+        inotify_add_watch(m_inotify, zoneFile,
+                          IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (m_fileWatch >= 0 && m_fileWatch != watch)
+        inotify_rm_watch(m_inotify, m_fileWatch);
+    m_fileWatch = watch;
 }
 
-void ZoneWatcher::onZoneSettingChanged()
+bool ZoneWatch::takeChanges()
 {
-    watchZoneFile();
-    reloadZone();
-    Q_EMIT zoneReloaded();
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t length = ::read(m_inotify, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            // In the folder only the setting's own name counts; the file's
+            // own watch tells of nothing else.
+            if (event->wd == m_fileWatch ||
+                (event->len > 0 && std::strcmp(event->name, zoneFileName) == 0))
+                changed = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (changed)
+        watchZoneFile();
+    return changed;
+}
+
+ZoneWatcher::ZoneWatcher(QObject *parent)
+    : QObject(parent), m_notifier(m_watch.descriptor(), QSocketNotifier::Read)
+{
+    m_notifier.setEnabled(m_watch.descriptor() >= 0);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(zoneSettleMilliseconds);
+    connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+        if (m_watch.takeChanges())
+            m_settle.start();
+    });
+    connect(&m_settle, &QTimer::timeout, this, &reloadZone);
 }
 
 } // namespace Clock

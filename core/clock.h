@@ -9,8 +9,8 @@
 #include "dayshifts.h"
 
 #include <QDate>
-#include <QFileSystemWatcher>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 
@@ -70,9 +70,39 @@ DayShifts shiftsOn(QDate date);
 // zone of its own stays in force as it is.
 void reloadZone();
 
-// Watches the system's time-zone setting and reloads it when it changes:
-// a new link in place of /etc/localtime, as timedatectl makes, or the file
-// rewritten in place. Nothing is read while nothing changes.
+// How long a change of the zone setting must have been quiet before the
+// rules are read: a file rewritten in place is seen first truncated or half
+// written, which the C library would take for UTC and, as long as the
+// file's time has not moved on by a whole second, keep.
+inline constexpr int zoneSettleMilliseconds = 100;
+
+// Watches the system's time-zone setting: a new link or file put in
+// /etc/localtime's place, as timedatectl makes, or the file rewritten in
+// place. It needs no event loop: its descriptor turns readable when the
+// kernel has news of the setting. Nothing is read while nothing changes.
+class ZoneWatch
+{
+public:
+    ZoneWatch();
+    ~ZoneWatch();
+    ZoneWatch(const ZoneWatch &) = delete;
+    ZoneWatch &operator=(const ZoneWatch &) = delete;
+
+    // To wait on for readability; below 0 where no watch could be set.
+    int descriptor() const { return m_inotify; }
+    // Reads the news; true when the setting may have changed. The watch on
+    // the file is set anew, on whatever now has its name.
+    bool takeChanges();
+
+private:
+    void watchZoneFile();
+
+    int m_inotify;
+    int m_fileWatch = -1;
+};
+
+// The watch on a window's event loop: reloads the rules once a change has
+// been quiet for a moment, so that the next count follows it.
 class ZoneWatcher : public QObject
 {
     Q_OBJECT
@@ -80,16 +110,9 @@ class ZoneWatcher : public QObject
 public:
     explicit ZoneWatcher(QObject *parent = nullptr);
 
-Q_SIGNALS:
-    // The setting changed and the C library holds its rules afresh: a
-    // count computed now may differ from one a moment ago.
-    void zoneReloaded();
-
 private:
-    void watchZoneFile();
-    void onZoneSettingChanged();
-
-    QFileSystemWatcher m_watcher;
+    ZoneWatch m_watch;
+    QSocketNotifier m_notifier;
     QTimer m_settle;
 };
 
