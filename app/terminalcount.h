@@ -32,8 +32,8 @@ int print(const Request &request);
 int follow(const Request &request);
 
 // Writes to standard output at once, unbuffered. A reader that has gone is
-// no error of the program's: false, quietly. Another failure is reported
-// in one line on standard error, and false.
+// no error of the program's: ReaderGone, quietly. Another failure is
+// reported in one line on standard error, and Failed.
 enum class Written { Done, ReaderGone, Failed };
 Written write(const QByteArray &bytes);
 
