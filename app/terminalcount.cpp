@@ -67,14 +67,14 @@ timespec realTimeNow()
 // its standard offset makes it last longer.
 constexpr std::time_t longestWait = 1000;
 
-// The first whole second after this one at which the count differs. The
-// count changes when the rounded thousandths of a day do and at local
-// midnight, where it drops by 1000; at a switch of summer time the clock
-// and its shift move together and the count stays. Going second by second
+// The first whole second after this one at which the count differs from
+// this second's, which the caller has just taken. The count changes when
+// the rounded thousandths of a day do and at local midnight, where it
+// drops by 1000; at a switch of summer time the clock and its shift move
+// together and the count stays. Going second by second
 // keeps all of that the count's own business.
-std::time_t nextChange(std::time_t second, double zone)
+std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double zone)
 {
-    const auto count = countAt(second, zone);
     for (std::time_t later = second + 1; later < second + longestWait; ++later) {
         if (countAt(later, zone) != count)
             return later;
@@ -209,7 +209,9 @@ private:
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        armChangeTimer(now, nextChange(now.tv_sec, m_request.zoneMinutes));
+        armChangeTimer(now,
+                       nextChange(now.tv_sec, sample ? std::optional(sample->count) : std::nullopt,
+                                  m_request.zoneMinutes));
         return std::nullopt;
     }
 
