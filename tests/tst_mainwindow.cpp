@@ -68,7 +68,7 @@ void TestMainWindow::restoresSavedLocationAtStart()
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
     QCOMPARE(m_fixture->zoneText(), u"60"_s);
     // The hidden zone label shows the zone, though nothing reads it.
-    QCOMPARE(m_fixture->mainControl<QLabel>("Label2")->text(), u"60"_s);
+    QCOMPARE(m_fixture->mainControl<QLabel>("offsetLabel")->text(), u"60"_s);
     // The first count is there before the window is first shown.
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
@@ -156,7 +156,7 @@ void TestMainWindow::timerTicksEveryThreeSeconds()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     MainWindow &window = m_fixture->start();
-    auto *timer = m_fixture->mainControl<QTimer>("Timer1");
+    auto *timer = m_fixture->mainControl<QTimer>("tickTimer");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 3000);
     QVERIFY(!timer->isSingleShot());
@@ -176,7 +176,7 @@ void TestMainWindow::utcCityShowsItsCount()
     // Choosing London must not leave Berlin's count frozen on screen.
     SetupWindow &dialog = window.setupWindow();
     QVERIFY(dialog.selectCity(u"London"_s));
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
     QCOMPARE(m_fixture->zoneText(), u"0"_s);
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s); // renewed by the next tick
     m_fixture->tick();
@@ -208,8 +208,8 @@ void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), QString());
 
-    m_fixture->mainControl<QPushButton>("Command1")->click();
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
     QCOMPARE(m_fixture->zoneText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
     m_fixture->tick();
@@ -279,19 +279,19 @@ void TestMainWindow::setupOnEmptyStoreSelectsEuropeBerlin()
 {
     MainWindow &window = m_fixture->start();
     window.show();
-    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
 
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
-    QCOMPARE(m_fixture->dialogControl<QComboBox>("Combo2")->count(), 24);
+    QCOMPARE(m_fixture->dialogControl<QComboBox>("cityList")->count(), 24);
     QCOMPARE(m_fixture->zoneText(), u"0"_s);
     QVERIFY(m_fixture->storeIsEmpty());
 
     // Cancel afterwards leaves the store as empty as it was.
-    m_fixture->dialogControl<QPushButton>("Command2")->click();
+    m_fixture->dialogControl<QPushButton>("cancelButton")->click();
     WindowFixture::settle();
     QVERIFY(!m_fixture->dialog());
     QVERIFY(m_fixture->storeIsEmpty());
@@ -301,7 +301,7 @@ void TestMainWindow::setupSelectsSavedLocationAgainWhileOpen()
 {
     m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
     m_fixture->start();
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
     setup->click();
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->selectContinent(u"Europe"_s));
@@ -341,7 +341,7 @@ void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
     m_fixture->storeLocation(land, city, u"60"_s);
     const QByteArray before = m_fixture->storeBytes();
     m_fixture->start();
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
     setup->click();
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->isVisible());
@@ -349,7 +349,7 @@ void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
     QCOMPARE(dialog->cityText(), cityShown);
 
     // Also when the user had chosen another city meanwhile.
-    QVERIFY(dialog->selectCity(dialog->findChild<QComboBox *>(u"Combo2"_s)->itemText(1)));
+    QVERIFY(dialog->selectCity(dialog->findChild<QComboBox *>(u"cityList"_s)->itemText(1)));
     setup->click();
     QCOMPARE(dialog->cityText(), cityShown);
     QCOMPARE(m_fixture->storeBytes(), before);
@@ -369,17 +369,17 @@ void TestMainWindow::exitClosesBothWindowsAndSavesNothing()
     const QByteArray before = m_fixture->storeBytes();
     MainWindow &window = m_fixture->start();
     window.show();
-    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
     QVERIFY(m_fixture->dialog()->selectContinent(u"Asia"_s));
 
     if (byExitButton)
-        m_fixture->mainControl<QPushButton>("Command2")->click();
+        m_fixture->mainControl<QPushButton>("exitButton")->click();
     else
         window.close();
 
     QVERIFY(!window.isVisible());
     QVERIFY(!m_fixture->dialog());
-    QVERIFY(!m_fixture->mainControl<QTimer>("Timer1")->isActive());
+    QVERIFY(!m_fixture->mainControl<QTimer>("tickTimer")->isActive());
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
@@ -398,18 +398,18 @@ void TestMainWindow::windowLayout()
     {
         const char *name;
         QRect place;
-    } controls[] = {{"Label1", {18, 0, 115, 57}},
-                    {"Command1", {138, 8, 73, 25}},
-                    {"Command2", {138, 40, 73, 25}},
-                    {"Label2", {0, 8, 61, 17}}};
+    } controls[] = {{"countLabel", {18, 0, 115, 57}},
+                    {"setupButton", {138, 8, 73, 25}},
+                    {"exitButton", {138, 40, 73, 25}},
+                    {"offsetLabel", {0, 8, 61, 17}}};
     for (const auto &control : controls)
         QCOMPARE(m_fixture->mainControl<QWidget>(control.name)->geometry(), control.place);
-    QVERIFY(!m_fixture->mainControl<QLabel>("Label2")->isVisibleTo(&window));
-    QCOMPARE(m_fixture->mainControl<QPushButton>("Command1")->text(), u"S&etup..."_s);
-    QCOMPARE(m_fixture->mainControl<QPushButton>("Command2")->text(), u"E&xit"_s);
-    QCOMPARE(m_fixture->mainControl<QLabel>("Label1")->accessibleName(), u"Beat count"_s);
+    QVERIFY(!m_fixture->mainControl<QLabel>("offsetLabel")->isVisibleTo(&window));
+    QCOMPARE(m_fixture->mainControl<QPushButton>("setupButton")->text(), u"S&etup..."_s);
+    QCOMPARE(m_fixture->mainControl<QPushButton>("exitButton")->text(), u"E&xit"_s);
+    QCOMPARE(m_fixture->mainControl<QLabel>("countLabel")->accessibleName(), u"Beat count"_s);
     for (const auto &[name, spoken] :
-         {std::pair{"Command1", u"Setup..."_s}, {"Command2", u"Exit"_s}}) {
+         {std::pair{"setupButton", u"Setup..."_s}, {"exitButton", u"Exit"_s}}) {
         QAccessibleInterface *button =
             QAccessible::queryAccessibleInterface(m_fixture->mainControl<QWidget>(name));
         QCOMPARE(button->text(QAccessible::Name), spoken);
@@ -423,8 +423,8 @@ void TestMainWindow::keyboard()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
-    auto *exit = m_fixture->mainControl<QPushButton>("Command2");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
+    auto *exit = m_fixture->mainControl<QPushButton>("exitButton");
     QCOMPARE(QApplication::focusWidget(), setup);
     QTest::keyClick(&window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), exit);

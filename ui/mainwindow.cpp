@@ -35,13 +35,13 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_location(location), m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
-      m_setupButton(
-          Look::pushButton(u"Command1"_s, u"S&etup..."_s, Twips::rect(2070, 120, 1095, 375), this)),
+      m_setupButton(Look::pushButton(u"setupButton"_s, u"S&etup..."_s,
+                                     Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
-          Look::pushButton(u"Command2"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
+          Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
       m_zoneLabel(new QLabel(location.zoneText(), this)), m_tick(new QTimer(this))
 {
-    setObjectName(u"Form1"_s);
+    setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
     setWindowIcon(stopwatchIcon());
     setGeometry(Twips::rect(2685, 3690, 3210, 1005));
@@ -52,7 +52,7 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     setPalette(background);
     setAutoFillBackground(true);
 
-    m_beatDisplay->setObjectName(u"Label1"_s);
+    m_beatDisplay->setObjectName(u"countLabel"_s);
     m_beatDisplay->setAccessibleName(u"Beat count"_s);
     m_beatDisplay->setGeometry(Twips::rect(270, 0, 1725, 855));
     m_beatDisplay->setFont(Look::beatDisplayFont());
@@ -63,11 +63,11 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     setTabOrder(m_setupButton, m_exitButton);
     m_setupButton->setFocus();
 
-    m_zoneLabel->setObjectName(u"Label2"_s);
+    m_zoneLabel->setObjectName(u"offsetLabel"_s);
     m_zoneLabel->setGeometry(Twips::rect(0, 120, 915, 255));
     m_zoneLabel->setVisible(false);
 
-    m_tick->setObjectName(u"Timer1"_s);
+    m_tick->setObjectName(u"tickTimer"_s);
     m_tick->setInterval(tickMilliseconds);
 
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);

@@ -292,11 +292,11 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     m_fixture->now = clock;
     MainWindow &form1 = m_fixture->start();
     QCOMPARE(m_fixture->zoneText(), zoneHeld);
-    QLabel *display = m_fixture->mainControl<QLabel>("Label1");
+    QLabel *display = m_fixture->mainControl<QLabel>("countLabel");
     QVERIFY(display);
     QCOMPARE(display->text(), count);
     QCOMPARE(form1.windowTitle(), countTitle(count));
-    QTimer *tick = m_fixture->mainControl<QTimer>("Timer1");
+    QTimer *tick = m_fixture->mainControl<QTimer>("tickTimer");
     QVERIFY(tick && tick->isActive());
     QTimerEvent tickEvent(tick->timerId());
     QCoreApplication::sendEvent(tick, &tickEvent);
@@ -304,7 +304,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QCOMPARE(form1.windowTitle(), countTitle(count));
 
     // Setup opens the dialog on a location that can be confirmed.
-    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("setupButton");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
     SetupWindow *form2 = dialog();
@@ -331,7 +331,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     if (saveFails)
         QTest::ignoreMessage(QtWarningMsg, saveWarning);
     QTest::failOnWarning(saveWarning);
-    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("okButton");
     QVERIFY(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -612,7 +612,7 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
     auto &window = m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), QString());
     QCOMPARE(window.windowTitle(), countTitle(QString()));
-    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("setupButton");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
     QVERIFY(dialog());
@@ -621,7 +621,7 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
     QVERIFY(dialog()->selectContinent(u"Asia"_s));
     QVERIFY(dialog()->selectCity(u"Tokyo"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
-    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("okButton");
     QVERIFY(ok);
     QElapsedTimer clock;
     clock.start();

@@ -59,14 +59,14 @@ public:
     // The hours, minutes, seconds and beats fields' texts.
     QStringList texts() const
     {
-        return {field("Text1")->text(), field("Text2")->text(), field("Text3")->text(),
-                field("Text4")->text()};
+        return {field("hoursField")->text(), field("minutesField")->text(),
+                field("secondsField")->text(), field("beatsField")->text()};
     }
     void setTime(const QString &hours, const QString &minutes, const QString &seconds) const
     {
-        field("Text1")->setText(hours);
-        field("Text2")->setText(minutes);
-        field("Text3")->setText(seconds);
+        field("hoursField")->setText(hours);
+        field("minutesField")->setText(minutes);
+        field("secondsField")->setText(seconds);
     }
 
     QTime now{14, 0, 0};

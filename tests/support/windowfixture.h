@@ -83,13 +83,13 @@ public:
         storeLocation(QString(), QString(), zone);
         now = time;
         start();
-        return mainControl<QLabel>("Label1");
+        return mainControl<QLabel>("countLabel");
     }
 
     // The setup window, or null when it does not exist.
     SetupWindow *dialog() const
     {
-        return m_mainWindow->findChild<SetupWindow *>(QStringLiteral("Form2"));
+        return m_mainWindow->findChild<SetupWindow *>(QStringLiteral("setupWindow"));
     }
 
     template <typename Control> Control *mainControl(const char *name) const
@@ -101,12 +101,12 @@ public:
         return dialog() ? dialog()->findChild<Control *>(QLatin1StringView(name)) : nullptr;
     }
 
-    QString beatDisplay() const { return mainControl<QLabel>("Label1")->text(); }
+    QString beatDisplay() const { return mainControl<QLabel>("countLabel")->text(); }
 
     // Delivers one tick of the window's own timer, now.
     void tick() const
     {
-        QTimer *timer = mainControl<QTimer>("Timer1");
+        QTimer *timer = mainControl<QTimer>("tickTimer");
         QTimerEvent event(timer->timerId());
         QCoreApplication::sendEvent(timer, &event);
     }
