@@ -38,7 +38,7 @@ CurrentLocation::Selection CurrentLocation::restoreReadOnly()
     return {m_continent, m_city};
 }
 
-CurrentLocation::Selection CurrentLocation::whenSetupOpens() const
+CurrentLocation::Selection CurrentLocation::setupSelection() const
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
     return Locations::placeToOffer(saved.land, saved.city);
@@ -50,7 +50,7 @@ bool CurrentLocation::confirm(const QString &continent, const QString &city)
         setZone(*zone);
     m_continent = continent;
     m_city = city;
-    return SettingsStore::saveLocation(continent, city, m_zoneText);
+    return SettingsStore::saveLocation(continent, city, zoneText());
 }
 
 bool CurrentLocation::choose(QStringView city)
@@ -71,8 +71,6 @@ bool CurrentLocation::choose(QStringView city)
 
 void CurrentLocation::setZone(const QString &zone)
 {
-    m_zoneText = zone;
-    m_zoneMinutes = Numbers::readNumber(zone);
-    m_known = true;
+    m_offset = Offset{zone, Numbers::readNumber(zone)};
     Q_EMIT zoneChanged();
 }

@@ -36,8 +36,10 @@ public:
 
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.
-    // Always a city of the table, in its continent.
-    Selection whenSetupOpens() const;
+    // Always a city of the table, in its continent. The settings are read
+    // again at every opening, so that a location another running copy has
+    // saved since shows in the list, as Setup always showed it.
+    Selection setupSelection() const;
 
     // The user's choice: the city's zone offset (kept as it is when the
     // table has no such city), then the continent, city and zone saved.
@@ -56,11 +58,12 @@ public:
 
     // Whether a zone was restored or confirmed: until then there is no
     // count to show.
-    bool isKnown() const { return m_known; }
+    bool isKnown() const { return m_offset.has_value(); }
     // The zone offset as saved, "0" until one is restored or confirmed.
-    QString zoneText() const { return m_zoneText; }
-    // Its value in minutes east of UTC; nothing when the text is no number.
-    std::optional<double> zoneMinutes() const { return m_zoneMinutes; }
+    QString zoneText() const { return m_offset ? m_offset->text : QStringLiteral("0"); }
+    // Its value in minutes east of UTC, 0 until one is restored or
+    // confirmed; nothing when the text is no number.
+    std::optional<double> zoneMinutes() const { return m_offset ? m_offset->minutes : 0.0; }
     // The names restored or confirmed; empty when none was.
     QString continent() const { return m_continent; }
     QString city() const { return m_city; }
@@ -74,8 +77,12 @@ private:
 
     QString m_continent;
     QString m_city;
-    QString m_zoneText = QStringLiteral("0");
-    std::optional<double> m_zoneMinutes = 0.0;
-    bool m_known = false;
+    // The offset as saved, and its value when the text is a number.
+    struct Offset
+    {
+        QString text;
+        std::optional<double> minutes;
+    };
+    std::optional<Offset> m_offset;
     bool m_namesSaved = false;
 };

@@ -124,7 +124,7 @@ void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults()
 
     store(land, city, u"60"_s);
     const CurrentLocation location;
-    QCOMPARE(location.whenSetupOpens(), (CurrentLocation::Selection{continentShown, cityShown}));
+    QCOMPARE(location.setupSelection(), (CurrentLocation::Selection{continentShown, cityShown}));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentLocation)

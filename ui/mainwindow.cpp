@@ -116,7 +116,7 @@ void MainWindow::showCount()
 void MainWindow::openSetup()
 {
     SetupWindow &setup = setupWindow();
-    setup.preselect(m_location.whenSetupOpens());
+    setup.preselect(m_location.setupSelection());
     setup.show();
     setup.raise();
     setup.activateWindow();
