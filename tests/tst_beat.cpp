@@ -1,6 +1,7 @@
 #include "beat.h"
 #include "calculation.h"
 #include "localecheck.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QTest>
@@ -16,7 +17,8 @@ namespace {
 std::optional<QString> countOfTexts(const QString &hours, const QString &minutes,
                                     const QString &seconds, const QString &zone)
 {
-    const auto fields = Calculation::timeToBeats({hours, minutes, seconds, u"000"_s}, zone);
+    const auto fields =
+        Calculation::timeToBeats({hours, minutes, seconds, u"000"_s}, Numbers::readNumber(zone));
     if (!fields)
         return std::nullopt;
     return fields->beats;

@@ -94,7 +94,7 @@ void TestCalculation::timeToBeats()
     QFETCH(QString, zone);
     QFETCH(Fields, before);
     QFETCH(Fields, after);
-    const auto result = Calculation::timeToBeats(before, zone);
+    const auto result = Calculation::timeToBeats(before, Numbers::readNumber(zone));
     QVERIFY(result);
     QCOMPARE(result->hours, after.hours);
     QCOMPARE(result->minutes, after.minutes);
@@ -121,7 +121,7 @@ void TestCalculation::timeToBeatsChangesNothingOnFailure()
 {
     QFETCH(QString, zone);
     QFETCH(Fields, fields);
-    QVERIFY(!Calculation::timeToBeats(fields, zone));
+    QVERIFY(!Calculation::timeToBeats(fields, Numbers::readNumber(zone)));
 }
 
 void TestCalculation::beatsToTime_data()
@@ -162,7 +162,8 @@ void TestCalculation::beatsToTime()
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
-    const auto result = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, zone);
+    const auto result =
+        Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, Numbers::readNumber(zone));
     QVERIFY(result);
     QCOMPARE(result->hours, hours);
     QCOMPARE(result->minutes, minutes);
@@ -188,7 +189,8 @@ void TestCalculation::beatsToTimeChangesNothingOnFailure()
 {
     QFETCH(QString, zone);
     QFETCH(QString, beats);
-    QVERIFY(!Calculation::beatsToTime({u"12"_s, u"00"_s, u"00"_s, beats}, zone));
+    QVERIFY(
+        !Calculation::beatsToTime({u"12"_s, u"00"_s, u"00"_s, beats}, Numbers::readNumber(zone)));
 }
 
 void TestCalculation::convertsTheWallClockTimeInSummer_data()
@@ -227,10 +229,11 @@ void TestCalculation::convertsTheWallClockTimeInSummer()
     QFETCH(QString, beats);
     QFETCH(Fields, timeOfBeats);
 
-    const auto count = Calculation::timeToBeats(time, zone, shift);
+    const auto count = Calculation::timeToBeats(time, Numbers::readNumber(zone), shift);
     QVERIFY(count);
     QCOMPARE(count->beats, beats);
-    const auto back = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, zone, shift);
+    const auto back = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats},
+                                               Numbers::readNumber(zone), shift);
     QVERIFY(back);
     QCOMPARE(*back, timeOfBeats);
 }
@@ -259,9 +262,10 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
     for (const QString &zone : std::as_const(offsets)) {
         for (int count = 0; count <= 999; ++count) {
             const QString text = Numbers::numberText(count);
-            const auto time = Calculation::beatsToTime({{}, {}, {}, text}, zone, shift);
+            const auto time =
+                Calculation::beatsToTime({{}, {}, {}, text}, Numbers::readNumber(zone), shift);
             QVERIFY(time);
-            const auto back = Calculation::timeToBeats(*time, zone, shift);
+            const auto back = Calculation::timeToBeats(*time, Numbers::readNumber(zone), shift);
             QVERIFY(back);
             const int again = back->beats.toInt();
             if (again != count && again != count - 1000 && again != count + 1000) {
@@ -304,7 +308,8 @@ void TestCalculation::timeToBeatsOnTheDayOfASwitch()
     QFETCH(QString, beats);
 
     const ScopedZone berlin("Europe/Berlin");
-    const auto result = Calculation::timeToBeats(time, u"60", Clock::shiftsOn(date));
+    const auto result =
+        Calculation::timeToBeats(time, Numbers::readNumber(u"60"), Clock::shiftsOn(date));
     QVERIFY(result);
     QCOMPARE(result->beats, beats);
 }
@@ -341,8 +346,8 @@ void TestCalculation::beatsToTimeOnTheDayOfASwitch()
     QFETCH(Fields, time);
 
     const ScopedZone berlin("Europe/Berlin");
-    const auto result =
-        Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, u"60", Clock::shiftsOn(date));
+    const auto result = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats},
+                                                 Numbers::readNumber(u"60"), Clock::shiftsOn(date));
     QVERIFY(result);
     QCOMPARE(*result, time);
 }

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void typingInAFieldIsLimitedToItsLength();
     void altOConfirmsAChoiceMadeByKeyboard();
     void calculatorWorksAtTheConfirmedZone();
+    void windowAndCalculatorReadTheSavedOffsetAlike_data();
+    void windowAndCalculatorReadTheSavedOffsetAlike();
 
 private:
     SetupWindow &openDialog()
@@ -395,6 +397,37 @@ void TestSetupWindow::calculatorWorksAtTheConfirmedZone()
     }
     QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
     QTRY_COMPARE(field("beatsField")->text(), u"542"_s);
+}
+
+void TestSetupWindow::windowAndCalculatorReadTheSavedOffsetAlike_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("count"); // empty: neither gives one
+
+    QTest::newRow("a number") << u"60"_s << u"542"_s;
+    QTest::newRow("letters") << u"sixty"_s << QString();
+    QTest::newRow("an exponent") << u"6e1"_s << QString();
+    QTest::newRow("two signs") << u"+-60"_s << QString();
+}
+
+// The main window and the calculator take the one offset the location
+// holds: where it is no number, the display stays blank and neither
+// conversion changes a field.
+void TestSetupWindow::windowAndCalculatorReadTheSavedOffsetAlike()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, count);
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, offset);
+    openDialog();
+    QCOMPARE(m_fixture->beatDisplay(), count);
+
+    auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
+    field("hoursField")->setText(u"14"_s);
+    m_fixture->dialogControl<QPushButton>("toBeatsButton")->click();
+    QCOMPARE(field("beatsField")->text(), count.isEmpty() ? u"000"_s : count);
+    m_fixture->dialogControl<QPushButton>("toTimeButton")->click();
+    QCOMPARE(field("hoursField")->text(), u"14"_s);
+    QCOMPARE(field("minutesField")->text(), u"00"_s);
 }
 
 QTEST_MAIN(TestSetupWindow)

@@ -70,12 +70,14 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source cl
 
 void CalculateFrame::convertTimeToBeats()
 {
-    showResult(Calculation::timeToBeats(fields(), m_location.zoneText(), m_clock().shiftsOfDay()));
+    showResult(
+        Calculation::timeToBeats(fields(), m_location.zoneMinutes(), m_clock().shiftsOfDay()));
 }
 
 void CalculateFrame::convertBeatsToTime()
 {
-    showResult(Calculation::beatsToTime(fields(), m_location.zoneText(), m_clock().shiftsOfDay()));
+    showResult(
+        Calculation::beatsToTime(fields(), m_location.zoneMinutes(), m_clock().shiftsOfDay()));
 }
 
 Calculation::Fields CalculateFrame::fields() const
