@@ -180,10 +180,10 @@ std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocatio
     if (!location.isKnown())
         return refuse(noCount, QStringLiteral("no location saved yet; choose one in Setup or give "
                                               "--city NAME."));
-    if (!location.zoneMinutes())
+    if (!location.offsetMinutes())
         return refuse(noCount, QStringLiteral("the saved zone '%1' is not a number; choose a "
                                               "location in Setup or give --city NAME.")
-                                   .arg(location.zoneText()));
+                                   .arg(location.offsetText()));
     return std::nullopt;
 }
 
@@ -216,7 +216,7 @@ int answerOnTerminal(const QCommandLineParser &parser)
         return *refused;
     request.continent = location.continent();
     request.city = location.city();
-    request.zoneMinutes = *location.zoneMinutes();
+    request.zoneMinutes = *location.offsetMinutes();
     if (parser.isSet(followOption))
         return TerminalCount::follow(request);
     return TerminalCount::print(request);

@@ -1,5 +1,5 @@
 // The calculator's two conversions, from the texts of its four fields and
-// the zone offset in minutes to the texts the fields show afterwards. An
+// the offset in minutes to the texts the fields show afterwards. An
 // offset whose text is no number is none, and every conversion that needs
 // it fails. A conversion that
 // cannot be made gives nothing, and the fields stay as they are.

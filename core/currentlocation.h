@@ -1,5 +1,5 @@
 // The location the whole program works with: the continent, the city and
-// the zone offset, restored from the settings at the start and confirmed
+// the offset, restored from the settings at the start and confirmed
 // by the setup window's OK. The windows and the terminal modes read it from
 // here only; nothing else reads or writes the saved location.
 #pragma once
@@ -27,7 +27,7 @@ public:
     // of an earlier version, a hand edit, nothing), so restoring goes step
     // by step and stops at the first saved name the table does not know,
     // keeping what came before it: an unknown continent restores nothing,
-    // an unknown city keeps the continent, and neither restores the zone.
+    // an unknown city keeps the continent, and neither restores the offset.
     // Gives the names restored, for the setup window to select.
     Selection restore();
     // Whether the settings held a continent or a city at the last restore,
@@ -41,8 +41,8 @@ public:
     // saved since shows in the list, as Setup always showed it.
     Selection setupSelection() const;
 
-    // The user's choice: the city's zone offset (kept as it is when the
-    // table has no such city), then the continent, city and zone saved.
+    // The user's choice: the city's offset (kept as it is when the
+    // table has no such city), then the continent, city and offset saved.
     // False when the save failed; the location holds for this run all the
     // same.
     bool confirm(const QString &continent, const QString &city);
@@ -56,24 +56,24 @@ public:
     // For the terminal modes, which only look at the saved location.
     Selection restoreReadOnly();
 
-    // Whether a zone was restored or confirmed: until then there is no
+    // Whether an offset was restored or confirmed: until then there is no
     // count to show.
     bool isKnown() const { return m_offset.has_value(); }
-    // The zone offset as saved, "0" until one is restored or confirmed.
-    QString zoneText() const { return m_offset ? m_offset->text : QStringLiteral("0"); }
+    // The offset as saved, "0" until one is restored or confirmed.
+    QString offsetText() const { return m_offset ? m_offset->text : QStringLiteral("0"); }
     // Its value in minutes east of UTC, 0 until one is restored or
     // confirmed; nothing when the text is no number.
-    std::optional<double> zoneMinutes() const { return m_offset ? m_offset->minutes : 0.0; }
+    std::optional<double> offsetMinutes() const { return m_offset ? m_offset->minutes : 0.0; }
     // The names restored or confirmed; empty when none was.
     QString continent() const { return m_continent; }
     QString city() const { return m_city; }
 
 Q_SIGNALS:
-    // A zone was restored or confirmed, also one held already.
-    void zoneChanged();
+    // An offset was restored or confirmed, also one held already.
+    void offsetChanged();
 
 private:
-    void setZone(const QString &zone);
+    void setOffset(const QString &offset);
 
     QString m_continent;
     QString m_city;

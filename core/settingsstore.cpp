@@ -32,8 +32,8 @@ QString key(QLatin1StringView name)
 // so that nothing of a save ever shows in the settings folder but the
 // finished file, and nothing of a failed one lingers in QSettings' memory of
 // the settings file.
-std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QString &land,
-                                               const QString &city, const QString &zone)
+std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QString &continent,
+                                               const QString &city, const QString &offset)
 {
     const auto scratch = ScratchFolder::make();
     if (!scratch)
@@ -51,9 +51,9 @@ std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QStr
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        settings.setValue(key(landKey), land);
+        settings.setValue(key(continentKey), continent);
         settings.setValue(key(cityKey), city);
-        settings.setValue(key(zoneKey), zone);
+        settings.setValue(key(offsetKey), offset);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -73,15 +73,15 @@ std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QStr
 
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeLocation(const QString &storeName, const QString &land, const QString &city,
-                   const QString &zone)
+bool writeLocation(const QString &storeName, const QString &continent, const QString &city,
+                   const QString &offset)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithLocation(*old, land, city, zone);
+    const auto bytes = settingsWithLocation(*old, continent, city, offset);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -124,7 +124,7 @@ QString read(QLatin1StringView name)
 
 Saved readLocation()
 {
-    const QStringList texts = readLocationKeys({landKey, cityKey, zoneKey});
+    const QStringList texts = readLocationKeys({continentKey, cityKey, offsetKey});
     return {texts.value(0), texts.value(1), texts.value(2)};
 }
 
@@ -133,10 +133,10 @@ void removeLeftovers()
     AtomicReplace::removeDraft(fileName());
 }
 
-bool saveLocation(const QString &land, const QString &city, const QString &zone)
+bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeLocation(storeName, land, city, zone))
+    if (writeLocation(storeName, continent, city, offset))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
     return false;

@@ -15,9 +15,9 @@ namespace SettingsStore {
 inline constexpr auto organization = QLatin1StringView("Brennaforge");
 inline constexpr auto section = QLatin1StringView("Tempelo");
 
-inline constexpr auto landKey = QLatin1StringView("land");
+inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
-inline constexpr auto zoneKey = QLatin1StringView("zone");
+inline constexpr auto offsetKey = QLatin1StringView("zone");
 
 // The settings file's path.
 QString fileName();
@@ -25,11 +25,11 @@ QString fileName();
 // The saved location's texts, each empty when nothing is stored.
 struct Saved
 {
-    QString land;
+    QString continent;
     QString city;
-    QString zone;
+    QString offset;
 };
-// Reads land, city and zone. Reading never creates anything. Something other
+// Reads the continent, city and offset. Reading never creates anything. Something other
 // than a regular file in the store's place (a folder, a FIFO), or a link to
 // one, is never opened and reads as nothing stored.
 Saved readLocation();
@@ -44,7 +44,7 @@ void removeLeftovers();
 // Reading never creates anything.
 QString read(QLatin1StringView key);
 
-// Writes land, city and zone, in this order, and puts them on disk
+// Writes the continent, city and offset, in this order, and puts them on disk
 // together before returning, so that a second running copy never reads a
 // mixture of two locations. Everything else the file holds stays, in the
 // form QSettings writes it. A link in the store's place stays a link and
@@ -53,6 +53,6 @@ QString read(QLatin1StringView key);
 // standard error, and false is returned. A save cut off at any moment, by a
 // crash or a kill, leaves the earlier file or the new one, whole, and
 // nothing beside it (see atomicreplace.h for a kill of the whole session).
-bool saveLocation(const QString &land, const QString &city, const QString &zone);
+bool saveLocation(const QString &continent, const QString &city, const QString &offset);
 
 } // namespace SettingsStore

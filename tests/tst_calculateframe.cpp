@@ -14,7 +14,7 @@ private Q_SLOTS:
     void init() { m_fixture = std::make_unique<CalculatorFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
-    void convertsByKeyboardAtTheHeldZone();
+    void convertsByKeyboardAtTheHeldOffset();
     void failedConversionChangesNoField();
     void convertsTheClocksTimeInSummer();
     void convertsAsTheClocksShowOnTheDayOfASwitch();
@@ -35,7 +35,7 @@ private:
     std::unique_ptr<CalculatorFixture> m_fixture;
 };
 
-void TestCalculateFrame::convertsByKeyboardAtTheHeldZone()
+void TestCalculateFrame::convertsByKeyboardAtTheHeldOffset()
 {
     CalculateFrame &calculator = m_fixture->start(u"60"_s);
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
@@ -74,7 +74,7 @@ void TestCalculateFrame::failedConversionChangesNoField()
     click("toTimeButton");
     QCOMPARE(texts(), before);
 
-    // Hours past the day reset the time whatever the zone holds.
+    // Hours past the day reset the time whatever the offset holds.
     field("hoursField")->setText(u"24"_s);
     click("toBeatsButton");
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"500"_s}));
@@ -118,7 +118,7 @@ void TestCalculateFrame::convertsAsTheClocksShowOnTheDayOfASwitch()
 
 void TestCalculateFrame::longCountsAreShownWhole_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("seconds");
@@ -130,12 +130,12 @@ void TestCalculateFrame::longCountsAreShownWhole_data()
 
 void TestCalculateFrame::longCountsAreShownWhole()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
     QFETCH(QString, count);
-    m_fixture->start(zone);
+    m_fixture->start(offset);
     m_fixture->setTime(hours, minutes, seconds);
     click("toBeatsButton");
     QLineEdit *beats = field("beatsField");

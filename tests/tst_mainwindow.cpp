@@ -22,7 +22,7 @@ private Q_SLOTS:
     void timerTicksEveryThreeSeconds();
     void utcCityShowsItsCount();
     void summerTimeShowsTheWorldsCount();
-    void confirmingACityMendsAZoneThatIsNotANumber();
+    void confirmingACityMendsAnOffsetThatIsNotANumber();
     void wholeCountFitsTheDisplay_data();
     void wholeCountFitsTheDisplay();
     void screenReaderHearsTheCount_data();
@@ -46,7 +46,7 @@ void TestMainWindow::firstStartStaysBlank()
 {
     MainWindow &window = m_fixture->start();
     QVERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QCOMPARE(window.windowTitle(), u"Tempelo V1.2"_s);
     QCOMPARE(m_fixture->beatDisplay(), QString());
     m_fixture->tick();
@@ -66,8 +66,8 @@ void TestMainWindow::restoresSavedLocationAtStart()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
-    // The hidden zone label shows the zone, though nothing reads it.
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
+    // The hidden offset label shows the offset, though nothing reads it.
     QCOMPARE(m_fixture->mainControl<QLabel>("offsetLabel")->text(), u"60"_s);
     // The first count is there before the window is first shown.
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
@@ -77,19 +77,19 @@ void TestMainWindow::restoresSavedLocationAtStart()
 
 void TestMainWindow::startsFromPartlyOrWronglySavedLocations_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<bool>("dialogCreated");
     QTest::addColumn<QString>("continentShown");
     QTest::addColumn<QString>("cityShown");
-    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("offsetHeld");
     QTest::addColumn<QString>("count"); // at 14:00:00
 
     QTest::newRow("continent without city") << u"Europe"_s << QString() << u"60"_s << true
                                             << u"Europe"_s << u"Amsterdam"_s << u"60"_s << u"542"_s;
-    QTest::newRow("zone alone") << QString() << QString() << u"540"_s << false << QString()
-                                << QString() << u"540"_s << u"208"_s;
+    QTest::newRow("offset alone") << QString() << QString() << u"540"_s << false << QString()
+                                  << QString() << u"540"_s << u"208"_s;
     QTest::newRow("unknown continent") << u"Atlantis"_s << u"Berlin"_s << u"60"_s << true
                                        << QString() << QString() << u"0"_s << QString();
     QTest::newRow("continent in other case") << u"europe"_s << u"Berlin"_s << u"60"_s << true
@@ -99,26 +99,26 @@ void TestMainWindow::startsFromPartlyOrWronglySavedLocations_data()
         << QString();
     QTest::newRow("city without continent") << QString() << u"Berlin"_s << u"60"_s << true
                                             << QString() << QString() << u"0"_s << QString();
-    QTest::newRow("zone not a number") << u"Europe"_s << u"Berlin"_s << u"abc"_s << true
-                                       << u"Europe"_s << u"Berlin"_s << u"abc"_s << QString();
-    QTest::newRow("zone missing") << u"Europe"_s << u"Berlin"_s << QString() << true << u"Europe"_s
-                                  << u"Berlin"_s << u"0"_s << QString();
+    QTest::newRow("offset not a number") << u"Europe"_s << u"Berlin"_s << u"abc"_s << true
+                                         << u"Europe"_s << u"Berlin"_s << u"abc"_s << QString();
+    QTest::newRow("offset missing") << u"Europe"_s << u"Berlin"_s << QString() << true
+                                    << u"Europe"_s << u"Berlin"_s << u"0"_s << QString();
     QTest::newRow("UTC city") << u"Europe"_s << u"London"_s << u"0"_s << true << u"Europe"_s
                               << u"London"_s << u"0"_s << u"583"_s;
 }
 
 void TestMainWindow::startsFromPartlyOrWronglySavedLocations()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(bool, dialogCreated);
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
-    QFETCH(QString, zoneHeld);
+    QFETCH(QString, offsetHeld);
     QFETCH(QString, count);
 
-    m_fixture->storeLocation(land, city, zone);
+    m_fixture->storeLocation(continent, city, offset);
     const QByteArray before = m_fixture->storeBytes();
     MainWindow &window = m_fixture->start();
 
@@ -128,7 +128,7 @@ void TestMainWindow::startsFromPartlyOrWronglySavedLocations()
         QCOMPARE(dialog->continentText(), continentShown);
         QCOMPARE(dialog->cityText(), cityShown);
     }
-    QCOMPARE(m_fixture->zoneText(), zoneHeld);
+    QCOMPARE(m_fixture->offsetText(), offsetHeld);
     QCOMPARE(m_fixture->beatDisplay(), count);
     QCOMPARE(window.windowTitle(),
              count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s);
@@ -177,7 +177,7 @@ void TestMainWindow::utcCityShowsItsCount()
     SetupWindow &dialog = window.setupWindow();
     QVERIFY(dialog.selectCity(u"London"_s));
     m_fixture->dialogControl<QPushButton>("okButton")->click();
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s); // renewed by the next tick
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
@@ -201,7 +201,7 @@ void TestMainWindow::summerTimeShowsTheWorldsCount()
     QCOMPARE(m_fixture->beatDisplay(), u"214"_s);
 }
 
-void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
+void TestMainWindow::confirmingACityMendsAnOffsetThatIsNotANumber()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"sixty"_s);
     MainWindow &window = m_fixture->start();
@@ -210,7 +210,7 @@ void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
 
     m_fixture->mainControl<QPushButton>("setupButton")->click();
     m_fixture->dialogControl<QPushButton>("okButton")->click();
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
@@ -219,7 +219,7 @@ void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
 
 void TestMainWindow::wholeCountFitsTheDisplay_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("count");
 
@@ -231,11 +231,11 @@ void TestMainWindow::wholeCountFitsTheDisplay_data()
 
 void TestMainWindow::wholeCountFitsTheDisplay()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QTime, time);
     QFETCH(QString, count);
 
-    auto *display = m_fixture->startShowing(zone, time);
+    auto *display = m_fixture->startShowing(offset, time);
     QCOMPARE(display->text(), count);
     QCOMPARE(display->geometry(), QRect(18, 0, 115, 57));
     const qreal width = display->contentsRect().width();
@@ -252,7 +252,7 @@ void TestMainWindow::wholeCountFitsTheDisplay()
 
 void TestMainWindow::screenReaderHearsTheCount_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("spoken");
 
@@ -265,11 +265,11 @@ void TestMainWindow::screenReaderHearsTheCount_data()
 
 void TestMainWindow::screenReaderHearsTheCount()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QTime, time);
     QFETCH(QString, spoken);
 
-    auto *display = m_fixture->startShowing(zone, time);
+    auto *display = m_fixture->startShowing(offset, time);
     QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(display);
     QCOMPARE(heard->text(QAccessible::Name), u"Beat count"_s);
     QCOMPARE(heard->text(QAccessible::Description), spoken);
@@ -287,7 +287,7 @@ void TestMainWindow::setupOnEmptyStoreSelectsEuropeBerlin()
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
     QCOMPARE(m_fixture->dialogControl<QComboBox>("cityList")->count(), 24);
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QVERIFY(m_fixture->storeIsEmpty());
 
     // Cancel afterwards leaves the store as empty as it was.
@@ -312,12 +312,12 @@ void TestMainWindow::setupSelectsSavedLocationAgainWhileOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Asia"_s);
     QCOMPARE(dialog->cityText(), u"Tokyo"_s);
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
 }
 
 void TestMainWindow::setupWithNamesTheTableDoesNotKnow_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("continentShown");
     QTest::addColumn<QString>("cityShown");
@@ -333,12 +333,12 @@ void TestMainWindow::setupWithNamesTheTableDoesNotKnow_data()
 
 void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
 
-    m_fixture->storeLocation(land, city, u"60"_s);
+    m_fixture->storeLocation(continent, city, u"60"_s);
     const QByteArray before = m_fixture->storeBytes();
     m_fixture->start();
     auto *setup = m_fixture->mainControl<QPushButton>("setupButton");

@@ -111,11 +111,11 @@ private:
         QFile file(storeFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void compareStored(const QString &land, const QString &city, const QString &zone) const
+    void compareStored(const QString &continent, const QString &city, const QString &offset) const
     {
-        QCOMPARE(SettingsStore::read(SettingsStore::landKey), land);
+        QCOMPARE(SettingsStore::read(SettingsStore::continentKey), continent);
         QCOMPARE(SettingsStore::read(SettingsStore::cityKey), city);
-        QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), zone);
+        QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), offset);
     }
     void makePlaceholder(Placeholder kind, const QString &path, QTemporaryDir &elsewhere) const
     {
@@ -164,7 +164,8 @@ void TestSettingsStore::init()
 
 void TestSettingsStore::emptyStoreReadsEmptyTexts()
 {
-    for (const auto key : {SettingsStore::landKey, SettingsStore::cityKey, SettingsStore::zoneKey})
+    for (const auto key :
+         {SettingsStore::continentKey, SettingsStore::cityKey, SettingsStore::offsetKey})
         QCOMPARE(SettingsStore::read(key), QString());
     // Reading creates nothing.
     QVERIFY(QDir(m_folder->path()).isEmpty());
@@ -178,9 +179,9 @@ void TestSettingsStore::savedLocationLivesInTheOrganizationFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray contents = file.readAll();
     QCOMPARE(contents, "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
-    QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Europe"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::continentKey), u"Europe"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"60"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"60"_s);
     // Nothing else is left behind, in the settings folder or elsewhere.
     QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
     QCOMPARE(entriesOf(m_runtime->path()), QStringList());
@@ -205,7 +206,8 @@ void TestSettingsStore::textsComeBackExactly()
     QVERIFY(SettingsStore::saveLocation(text, text, text));
     // A fresh process would read the file, not this process's cache.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
-    for (const auto key : {SettingsStore::landKey, SettingsStore::cityKey, SettingsStore::zoneKey})
+    for (const auto key :
+         {SettingsStore::continentKey, SettingsStore::cityKey, SettingsStore::offsetKey})
         QCOMPARE(SettingsStore::read(key), text);
 }
 
@@ -216,7 +218,7 @@ void TestSettingsStore::handEditedListStillReadsAsText()
     file.write("[Tempelo]\nland=Europe\ncity=Berlin, Germany\nzone=60\n");
     file.close();
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin, Germany"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"60"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"60"_s);
 }
 
 void TestSettingsStore::failedSaveKeepsTheOldFile()
@@ -250,7 +252,7 @@ void TestSettingsStore::saveOnADamagedFileSucceeds()
     // that worked; the save must say what happened to the texts.
     QFETCH(QByteArray, contents);
     writeStoreFile(contents);
-    SettingsStore::read(SettingsStore::zoneKey);
+    SettingsStore::read(SettingsStore::offsetKey);
     QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
     QVERIFY(storeBytes().contains("[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n"));
     compareStored(u"Asia"_s, u"Tokyo"_s, u"540"_s);
@@ -536,10 +538,10 @@ void TestSettingsStore::nothingIsReadFromAStoreThatIsNoFile()
     const QStringList entries = entriesOf(m_folder->path());
 
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    QCOMPARE(saved.land, QString());
+    QCOMPARE(saved.continent, QString());
     QCOMPARE(saved.city, QString());
-    QCOMPARE(saved.zone, QString());
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), QString());
+    QCOMPARE(saved.offset, QString());
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), QString());
     SettingsStore::removeLeftovers();
     QCOMPARE(kindOf(storeFile()), kind);
     QCOMPARE(entriesOf(m_folder->path()), entries);
@@ -705,9 +707,9 @@ void TestSettingsStore::readingChangesNothingInTheFolder()
     draft.close();
     const QStringList entries = entriesOf(m_folder->path());
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    QCOMPARE(saved.land, u"Europe"_s);
+    QCOMPARE(saved.continent, u"Europe"_s);
     QCOMPARE(saved.city, u"Berlin"_s);
-    QCOMPARE(saved.zone, u"60"_s);
+    QCOMPARE(saved.offset, u"60"_s);
     QCOMPARE(entriesOf(m_folder->path()), entries);
     QCOMPARE(storeBytes(), berlinFile);
     QVERIFY(draft.open(QIODevice::ReadOnly));

@@ -20,12 +20,12 @@ private Q_SLOTS:
     void continentChangeFillsCitiesInOrder_data();
     void continentChangeFillsCitiesInOrder();
     void choosingAContinentAgainSelectsItsDefaultCity();
-    void okSavesTheLocationAndSetsTheZone_data();
-    void okSavesTheLocationAndSetsTheZone();
+    void okSavesTheLocationAndSetsTheOffset_data();
+    void okSavesTheLocationAndSetsTheOffset();
     void cancelAndCloseBoxDiscardTheChoice_data();
     void cancelAndCloseBoxDiscardTheChoice();
     void preselectionFailsOnItemsNotInTheList();
-    void okWithNothingSelectedKeepsTheZone();
+    void okWithNothingSelectedKeepsTheOffset();
     void atMostOneDialog();
 
     void windowLayout();
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void enterAndEscapeChangeNothing();
     void typingInAFieldIsLimitedToItsLength();
     void altOConfirmsAChoiceMadeByKeyboard();
-    void calculatorWorksAtTheConfirmedZone();
+    void calculatorWorksAtTheConfirmedOffset();
     void windowAndCalculatorReadTheSavedOffsetAlike_data();
     void windowAndCalculatorReadTheSavedOffsetAlike();
 
@@ -111,11 +111,11 @@ void TestSetupWindow::choosingAContinentAgainSelectsItsDefaultCity()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestSetupWindow::okSavesTheLocationAndSetsTheZone_data()
+void TestSetupWindow::okSavesTheLocationAndSetsTheOffset_data()
 {
     QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("count"); // at 14:00:00, from the next tick
 
     QTest::newRow("Tokyo") << u"Asia"_s << u"Tokyo"_s << u"540"_s << u"208"_s;
@@ -123,11 +123,11 @@ void TestSetupWindow::okSavesTheLocationAndSetsTheZone_data()
     QTest::newRow("Berlin, as opened") << u"Europe"_s << u"Berlin"_s << u"60"_s << u"542"_s;
 }
 
-void TestSetupWindow::okSavesTheLocationAndSetsTheZone()
+void TestSetupWindow::okSavesTheLocationAndSetsTheOffset()
 {
     QFETCH(QString, continent);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, count);
 
     SetupWindow &dialog = openDialog();
@@ -135,10 +135,10 @@ void TestSetupWindow::okSavesTheLocationAndSetsTheZone()
     QVERIFY(dialog.selectCity(city));
     m_fixture->dialogControl<QPushButton>("okButton")->click();
 
-    QCOMPARE(m_fixture->zoneText(), zone);
+    QCOMPARE(m_fixture->offsetText(), offset);
     QCOMPARE(m_fixture->stored(u"land"_s), continent);
     QCOMPARE(m_fixture->stored(u"city"_s), city);
-    QCOMPARE(m_fixture->stored(u"zone"_s), zone);
+    QCOMPARE(m_fixture->stored(u"zone"_s), offset);
     WindowFixture::settle();
     QVERIFY(!m_fixture->dialog());
     // OK leaves the display to the next tick.
@@ -177,7 +177,7 @@ void TestSetupWindow::cancelAndCloseBoxDiscardTheChoice()
         QTest::keyClick(cancel, Qt::Key_Return);
     }
     QTRY_VERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
     QCOMPARE(m_fixture->storeBytes(), before);
 
     // The next opening starts from the saved location again.
@@ -207,14 +207,14 @@ void TestSetupWindow::preselectionFailsOnItemsNotInTheList()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestSetupWindow::okWithNothingSelectedKeepsTheZone()
+void TestSetupWindow::okWithNothingSelectedKeepsTheOffset()
 {
     m_fixture->storeLocation(QString(), QString(), u"60"_s);
     MainWindow &window = m_fixture->start();
     window.setupWindow().show();
     m_fixture->dialogControl<QPushButton>("okButton")->click();
 
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"land"_s), QString());
     QCOMPARE(m_fixture->stored(u"city"_s), QString());
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
@@ -376,11 +376,11 @@ void TestSetupWindow::altOConfirmsAChoiceMadeByKeyboard()
     QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
 }
 
-void TestSetupWindow::calculatorWorksAtTheConfirmedZone()
+void TestSetupWindow::calculatorWorksAtTheConfirmedOffset()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     SetupWindow &dialog = openActiveDialog();
-    // A city chosen but not confirmed does not change the zone used.
+    // A city chosen but not confirmed does not change the offset used.
     QVERIFY(dialog.selectContinent(u"Asia"_s));
     auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
     const QStringList texts{field("hoursField")->text(), field("minutesField")->text(),

@@ -71,13 +71,13 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source cl
 void CalculateFrame::convertTimeToBeats()
 {
     showResult(
-        Calculation::timeToBeats(fields(), m_location.zoneMinutes(), m_clock().shiftsOfDay()));
+        Calculation::timeToBeats(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
 }
 
 void CalculateFrame::convertBeatsToTime()
 {
     showResult(
-        Calculation::beatsToTime(fields(), m_location.zoneMinutes(), m_clock().shiftsOfDay()));
+        Calculation::beatsToTime(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
 }
 
 Calculation::Fields CalculateFrame::fields() const

@@ -1,6 +1,6 @@
 // The Calculate frame of the setup window: a time of day at the user's
 // location to a beat count, and a beat count back to a time of day, at the
-// zone offset the program holds and on the clock's summer time of today.
+// offset the program holds and on the clock's summer time of today.
 #pragma once
 
 #include "calculation.h"

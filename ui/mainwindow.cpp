@@ -39,7 +39,7 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
                                      Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
           Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
-      m_zoneLabel(new QLabel(location.zoneText(), this)), m_tick(new QTimer(this))
+      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this))
 {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
@@ -63,9 +63,9 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     setTabOrder(m_setupButton, m_exitButton);
     m_setupButton->setFocus();
 
-    m_zoneLabel->setObjectName(u"offsetLabel"_s);
-    m_zoneLabel->setGeometry(Twips::rect(0, 120, 915, 255));
-    m_zoneLabel->setVisible(false);
+    m_offsetLabel->setObjectName(u"offsetLabel"_s);
+    m_offsetLabel->setGeometry(Twips::rect(0, 120, 915, 255));
+    m_offsetLabel->setVisible(false);
 
     m_tick->setObjectName(u"tickTimer"_s);
     m_tick->setInterval(tickMilliseconds);
@@ -73,7 +73,8 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
-    connect(&m_location, &CurrentLocation::zoneChanged, this, &MainWindow::followZone);
+    connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showOffset);
+    connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::reloadTimeZone);
     m_tick->start();
 
     restoreLocation();
@@ -102,10 +103,10 @@ void MainWindow::showCount()
     // shows the count for every offset, UTC's 0 included.
     if (!m_location.isKnown())
         return;
-    const auto zone = m_location.zoneMinutes();
-    if (!zone)
+    const auto offset = m_location.offsetMinutes();
+    if (!offset)
         return;
-    const auto count = m_clock().beatCount(*zone);
+    const auto count = m_clock().beatCount(*offset);
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
@@ -151,10 +152,14 @@ void MainWindow::displayCount(const QString &countText)
     m_beatDisplay->setAccessibleDescription(spokenCount(countText));
 }
 
-void MainWindow::followZone()
+void MainWindow::showOffset()
 {
-    m_zoneLabel->setText(m_location.zoneText());
-    // A user who has just moved their computer to another zone and picks
+    m_offsetLabel->setText(m_location.offsetText());
+}
+
+void MainWindow::reloadTimeZone()
+{
+    // A user who has just moved their computer to another time zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
     Clock::reloadZone();
 }

@@ -39,7 +39,8 @@ private:
     void showCount();
     void openSetup();
     void exitProgram();
-    void followZone();
+    void showOffset();
+    void reloadTimeZone();
 
     void displayCount(const QString &countText);
 
@@ -49,7 +50,7 @@ private:
     QLabel *m_beatDisplay;
     QPushButton *m_setupButton;
     QPushButton *m_exitButton;
-    QLabel *m_zoneLabel; // hidden, shows the zone text; nothing reads it
+    QLabel *m_offsetLabel; // hidden, shows the offset text; nothing reads it
     QTimer *m_tick;
     QPointer<SetupWindow> m_setupWindow;
 };

@@ -26,7 +26,7 @@ public:
     // A hidden tool window of the given main window; OK, Cancel and the
     // close box destroy it, so every opening starts from fresh controls.
     // OK confirms the chosen city with the location; the calculator reads
-    // the location's zone and the clock.
+    // the location's offset and the clock.
     SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow);
 
     // Select an item by its exact text; false, changing nothing, when the

@@ -1,8 +1,8 @@
 // The real windows on settings the program did not write itself: files
 // edited by hand, broken by a crashed editor or a sync tool, folders in the
 // file's place, and a second copy of the program saving at the same time.
-// Whatever the file holds, the program starts, shows a count only for a
-// zone it can compute, opens Setup, and writes nothing before an OK.
+// Whatever the file holds, the program starts, shows a count only for an
+// offset it can compute, opens Setup, and writes nothing before an OK.
 #include "heldlock.h"
 #include "readonlyfolder.h"
 #include "settingsstore.h"
@@ -53,21 +53,22 @@ bool runsAsRoot()
     return geteuid() == 0;
 }
 
-QByteArray storeWith(const QByteArray &land, const QByteArray &city, const QByteArray &zone)
+QByteArray storeWith(const QByteArray &continent, const QByteArray &city, const QByteArray &offset)
 {
-    return "[Tempelo]\nland=" + land + "\ncity=" + city + "\nzone=" + zone + "\n";
+    return "[Tempelo]\nland=" + continent + "\ncity=" + city + "\nzone=" + offset + "\n";
 }
 
 // The lines a save of this location writes, in the order the file keeps.
-QByteArray savedLines(const QString &land, const QString &city, const QString &zone)
+QByteArray savedLines(const QString &continent, const QString &city, const QString &offset)
 {
-    return "city=" + city.toUtf8() + "\nland=" + land.toUtf8() + "\nzone=" + zone.toUtf8() + "\n";
+    return "city=" + city.toUtf8() + "\nland=" + continent.toUtf8() + "\nzone=" + offset.toUtf8() +
+           "\n";
 }
 
 // The exact file such a save leaves in an otherwise empty store.
-QByteArray savedFile(const QString &land, const QString &city, const QString &zone)
+QByteArray savedFile(const QString &continent, const QString &city, const QString &offset)
 {
-    return "[Tempelo]\n" + savedLines(land, city, zone);
+    return "[Tempelo]\n" + savedLines(continent, city, offset);
 }
 
 // The environment of a save helper with a library loaded ahead of the C
@@ -152,9 +153,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<QTime>("clock");
-    // What the start leaves: the zone holder's text and the count shown
+    // What the start leaves: the offset holder's text and the count shown
     // (empty: the display stays blank).
-    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("offsetHeld");
     QTest::addColumn<QString>("count");
     // What Setup then selects in the dialog.
     QTest::addColumn<QString>("setupContinent");
@@ -162,20 +163,20 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
 
     const QTime afternoon(14, 0, 0);
     const QByteArray berlin = storeWith("Europe", "Berlin", "60");
-    auto row = [&](const char *name, const QByteArray &contents, const QString &zoneHeld,
+    auto row = [&](const char *name, const QByteArray &contents, const QString &offsetHeld,
                    const QString &count, const QString &setupContinent = u"Europe"_s,
                    const QString &setupCity = u"Berlin"_s) {
-        QTest::newRow(name) << contents << Obstacle::None << afternoon << zoneHeld << count
+        QTest::newRow(name) << contents << Obstacle::None << afternoon << offsetHeld << count
                             << setupContinent << setupCity;
     };
-    auto zoneRow = [&](const char *name, const QByteArray &zone, const QString &zoneHeld,
-                       const QString &count, QTime clock = QTime(14, 0, 0)) {
-        QTest::newRow(name) << storeWith("Europe", "Berlin", zone) << Obstacle::None << clock
-                            << zoneHeld << count << u"Europe"_s << u"Berlin"_s;
+    auto offsetRow = [&](const char *name, const QByteArray &offset, const QString &offsetHeld,
+                         const QString &count, QTime clock = QTime(14, 0, 0)) {
+        QTest::newRow(name) << storeWith("Europe", "Berlin", offset) << Obstacle::None << clock
+                            << offsetHeld << count << u"Europe"_s << u"Berlin"_s;
     };
-    auto obstacleRow = [&](const char *name, Obstacle obstacle, const QString &zoneHeld,
+    auto obstacleRow = [&](const char *name, Obstacle obstacle, const QString &offsetHeld,
                            const QString &count) {
-        QTest::newRow(name) << berlin << obstacle << afternoon << zoneHeld << count << u"Europe"_s
+        QTest::newRow(name) << berlin << obstacle << afternoon << offsetHeld << count << u"Europe"_s
                             << u"Berlin"_s;
     };
 
@@ -188,8 +189,8 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
     row("random bytes after the location", berlin + noise, u"60"_s, u"542"_s);
     row("invalid UTF-8 in the continent", storeWith("Eur\xc3ope", "Berlin", "60"), u"0"_s,
         QString());
-    row("invalid UTF-8 in the zone", storeWith("Europe", "Berlin", "6\xff\xfe"), u"6\ufffd\ufffd"_s,
-        QString());
+    row("invalid UTF-8 in the offset", storeWith("Europe", "Berlin", "6\xff\xfe"),
+        u"6\ufffd\ufffd"_s, QString());
     row("NUL byte in the city", storeWith("Europe", QByteArray("Ber\0lin", 7), "60"), u"0"_s,
         QString(), u"Europe"_s, u"Amsterdam"_s);
     row("line of a megabyte", berlin + QByteArray(1 << 20, 'x') + "\n", u"60"_s, u"542"_s);
@@ -201,40 +202,41 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
         u"208"_s, u"Asia"_s, u"Tokyo"_s);
     row("continent of a megabyte", storeWith(QByteArray(1 << 20, 'E'), "Berlin", "60"), u"0"_s,
         QString());
-    row("zone of a megabyte", storeWith("Europe", "Berlin", QByteArray(1 << 20, '6')),
+    row("offset of a megabyte", storeWith("Europe", "Berlin", QByteArray(1 << 20, '6')),
         QString(1 << 20, u'6'), QString());
     row("values in quotes", storeWith("\"Europe\"", "\"Berlin\"", "\"60\""), u"60"_s, u"542"_s);
-    row("comma in the zone", storeWith("Europe", "Berlin", "60,70"), u"60, 70"_s, QString());
+    row("comma in the offset", storeWith("Europe", "Berlin", "60,70"), u"60, 70"_s, QString());
     row("comma in the city", storeWith("Europe", "Berlin, Germany", "60"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
     row("backslash in the city", storeWith("Europe", "Ber\\\\lin", "60"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
-    row("escaped newline in the zone", storeWith("Europe", "Berlin", "60\\n"), u"60\n"_s,
+    row("escaped newline in the offset", storeWith("Europe", "Berlin", "60\\n"), u"60\n"_s,
         QString());
     row("newline inside quotes", storeWith("Europe", "Berlin", "\"6\n0\""), u"6\n0"_s, QString());
     row("unbalanced quote", storeWith("\"Europe", "Berlin", "60"), u"0"_s, QString());
 
-    zoneRow("zone 1e9", "1e9", u"1e9"_s, QString());
-    zoneRow("zone 99999", "99999", u"99999"_s, QString());
+    offsetRow("offset 1e9", "1e9", u"1e9"_s, QString());
+    offsetRow("offset 99999", "99999", u"99999"_s, QString());
     // The count leaves the 16-bit range late in the day at -45746 and
     // early in the day at 47187; one minute nearer it still fits.
-    zoneRow("zone -45746 late in the day", "-45746", u"-45746"_s, QString(), QTime(23, 59, 59));
-    zoneRow("zone -45745 late in the day", "-45745", u"-45745"_s, u"32767"_s, QTime(23, 59, 59));
-    zoneRow("zone -45746 in the afternoon", "-45746", u"-45746"_s, u"32351"_s);
-    zoneRow("zone 47187 at midnight", "47187", u"47187"_s, QString(), QTime(0, 0, 0));
-    zoneRow("zone 47186 at midnight", "47186", u"47186"_s, u"-32768"_s, QTime(0, 0, 0));
-    zoneRow("zone 0x3C", "0x3C", u"0x3C"_s, QString());
-    zoneRow("zone with spaces around", "\"  60  \"", u"  60  "_s, u"542"_s);
-    zoneRow("zone in Arabic-Indic digits", "\xd9\xa6\xd9\xa0", u"\u0666\u0660"_s, QString());
-    zoneRow("zone of letters", "sixty", u"sixty"_s, QString());
-    zoneRow("zone of only a sign", "-", u"-"_s, QString());
-    zoneRow("zone 0 of a city on UTC", "0", u"0"_s, u"583"_s);
+    offsetRow("offset -45746 late in the day", "-45746", u"-45746"_s, QString(), QTime(23, 59, 59));
+    offsetRow("offset -45745 late in the day", "-45745", u"-45745"_s, u"32767"_s,
+              QTime(23, 59, 59));
+    offsetRow("offset -45746 in the afternoon", "-45746", u"-45746"_s, u"32351"_s);
+    offsetRow("offset 47187 at midnight", "47187", u"47187"_s, QString(), QTime(0, 0, 0));
+    offsetRow("offset 47186 at midnight", "47186", u"47186"_s, u"-32768"_s, QTime(0, 0, 0));
+    offsetRow("offset 0x3C", "0x3C", u"0x3C"_s, QString());
+    offsetRow("offset with spaces around", "\"  60  \"", u"  60  "_s, u"542"_s);
+    offsetRow("offset in Arabic-Indic digits", "\xd9\xa6\xd9\xa0", u"\u0666\u0660"_s, QString());
+    offsetRow("offset of letters", "sixty", u"sixty"_s, QString());
+    offsetRow("offset of only a sign", "-", u"-"_s, QString());
+    offsetRow("offset 0 of a city on UTC", "0", u"0"_s, u"583"_s);
 
-    // A known continent and city with a zone that is not one, and the
+    // A known continent and city with an offset that is not one, and the
     // reverse.
-    row("valid location with a broken zone", storeWith("Europe", "Berlin", "6O"), u"6O"_s,
+    row("valid location with a broken offset", storeWith("Europe", "Berlin", "6O"), u"6O"_s,
         QString());
-    row("unknown continent with a valid city and zone", storeWith("Atlantis", "Berlin", "60"),
+    row("unknown continent with a valid city and offset", storeWith("Atlantis", "Berlin", "60"),
         u"0"_s, QString());
     row("city of another continent", storeWith("Europe", "Tokyo", "540"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
@@ -256,7 +258,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QFETCH(QByteArray, contents);
     QFETCH(Obstacle, obstacle);
     QFETCH(QTime, clock);
-    QFETCH(QString, zoneHeld);
+    QFETCH(QString, offsetHeld);
     QFETCH(QString, count);
     QFETCH(QString, setupContinent);
     QFETCH(QString, setupCity);
@@ -291,7 +293,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     // The program starts and shows what it can make of the file.
     m_fixture->now = clock;
     MainWindow &form1 = m_fixture->start();
-    QCOMPARE(m_fixture->zoneText(), zoneHeld);
+    QCOMPARE(m_fixture->offsetText(), offsetHeld);
     QLabel *display = m_fixture->mainControl<QLabel>("countLabel");
     QVERIFY(display);
     QCOMPARE(display->text(), count);
@@ -336,7 +338,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog());
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
 
     if (saveFails) {
         QCOMPARE(storeBytes(), before);
@@ -350,9 +352,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
         QCOMPARE(storeBytes(), before);
         return;
     }
-    QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Asia"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::continentKey), u"Asia"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Tokyo"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"540"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"540"_s);
     QVERIFY(storeBytes().contains(savedLines(u"Asia"_s, u"Tokyo"_s, u"540"_s)));
 }
 

@@ -24,15 +24,15 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
     }
 
-    // A calculator on the screen, active, at the zone given, as the start
+    // A calculator on the screen, active, at the offset given, as the start
     // restores it from the settings.
-    CalculateFrame &start(const QString &zone)
+    CalculateFrame &start(const QString &offset)
     {
         m_calculator.reset();
         {
             QSettings store(QSettings::NativeFormat, QSettings::UserScope,
                             SettingsStore::organization);
-            store.setValue(SettingsStore::section + u'/' + SettingsStore::zoneKey, zone);
+            store.setValue(SettingsStore::section + u'/' + SettingsStore::offsetKey, offset);
         }
         m_location = std::make_unique<CurrentLocation>();
         m_location->restore();

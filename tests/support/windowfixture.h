@@ -31,12 +31,12 @@ public:
 
     // Writes the keys given, as a user's earlier OK (or a hand edit) would
     // have left them; an empty text leaves its key out.
-    void storeLocation(const QString &land, const QString &city, const QString &zone)
+    void storeLocation(const QString &continent, const QString &city, const QString &offset)
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
-        const QLatin1StringView keys[] = {SettingsStore::landKey, SettingsStore::cityKey,
-                                          SettingsStore::zoneKey};
-        const QString values[] = {land, city, zone};
+        const QLatin1StringView keys[] = {SettingsStore::continentKey, SettingsStore::cityKey,
+                                          SettingsStore::offsetKey};
+        const QString values[] = {continent, city, offset};
         for (int i = 0; i < 3; ++i) {
             if (!values[i].isEmpty())
                 store.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
@@ -74,13 +74,13 @@ public:
         return *m_mainWindow;
     }
     MainWindow &mainWindow() { return *m_mainWindow; }
-    // The location the windows share, and its zone offset as saved.
+    // The location the windows share, and its offset as saved.
     const CurrentLocation &location() const { return m_location; }
-    QString zoneText() const { return m_location.zoneText(); }
-    // Starts at a saved zone and a time of day, and gives the beat display.
-    QLabel *startShowing(const QString &zone, QTime time)
+    QString offsetText() const { return m_location.offsetText(); }
+    // Starts at a saved offset and a time of day, and gives the beat display.
+    QLabel *startShowing(const QString &offset, QTime time)
     {
-        storeLocation(QString(), QString(), zone);
+        storeLocation(QString(), QString(), offset);
         now = time;
         start();
         return mainControl<QLabel>("countLabel");
