@@ -1,9 +1,7 @@
 #include "currentlocation.h"
-#include "settingsstore.h"
+#include "tempstore.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -13,12 +11,8 @@ class TestCurrentLocation : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
-    }
-    void cleanup() { m_folder.reset(); }
+    void init() { m_store = std::make_unique<TempStore>(); }
+    void cleanup() { m_store.reset(); }
 
     void startRestoresUpToTheFirstUnknownName_data();
     void startRestoresUpToTheFirstUnknownName();
@@ -26,22 +20,7 @@ private Q_SLOTS:
     void setupOpensOnTheSavedPlaceOrTheDefaults();
 
 private:
-    // Writes the keys given, as an earlier OK or a hand edit left them; an
-    // empty text leaves its key out.
-    static void store(const QString &continent, const QString &city, const QString &offset)
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                           SettingsStore::organization);
-        const QLatin1StringView keys[] = {SettingsStore::continentKey, SettingsStore::cityKey,
-                                          SettingsStore::offsetKey};
-        const QString values[] = {continent, city, offset};
-        for (int i = 0; i < 3; ++i) {
-            if (!values[i].isEmpty())
-                settings.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
-        }
-    }
-
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TempStore> m_store;
 };
 
 void TestCurrentLocation::startRestoresUpToTheFirstUnknownName_data()
@@ -87,7 +66,7 @@ void TestCurrentLocation::startRestoresUpToTheFirstUnknownName()
     QFETCH(bool, offsetRestored);
     QFETCH(QString, offsetHeld);
 
-    store(continent, city, offset);
+    m_store->storeLocation(continent, city, offset);
     CurrentLocation location;
     QSignalSpy offsetChanges(&location, &CurrentLocation::offsetChanged);
     const CurrentLocation::Selection restored = location.restore();
@@ -122,7 +101,7 @@ void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults()
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
 
-    store(continent, city, u"60"_s);
+    m_store->storeLocation(continent, city, u"60"_s);
     const CurrentLocation location;
     QCOMPARE(location.setupSelection(), (CurrentLocation::Selection{continentShown, cityShown}));
 }

@@ -5,13 +5,11 @@
 
 #include "calculateframe.h"
 #include "currentlocation.h"
-#include "settingsstore.h"
+#include "tempstore.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,21 +17,12 @@
 class CalculatorFixture
 {
 public:
-    CalculatorFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
-    }
-
     // A calculator on the screen, active, at the offset given, as the start
     // restores it from the settings.
     CalculateFrame &start(const QString &offset)
     {
         m_calculator.reset();
-        {
-            QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                            SettingsStore::organization);
-            store.setValue(SettingsStore::section + u'/' + SettingsStore::offsetKey, offset);
-        }
+        m_store.storeLocation(QString(), QString(), offset);
         m_location = std::make_unique<CurrentLocation>();
         m_location->restore();
         m_calculator =
@@ -76,7 +65,7 @@ public:
     Clock::Source clock;
 
 private:
-    QTemporaryDir m_folder;
+    TempStore m_store;
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<CalculateFrame> m_calculator;
 };

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "settingsstore.h"
 #include "setupwindow.h"
+#include "tempstore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -24,23 +23,11 @@
 class WindowFixture
 {
 public:
-    WindowFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
-    }
-
     // Writes the keys given, as a user's earlier OK (or a hand edit) would
     // have left them; an empty text leaves its key out.
     void storeLocation(const QString &continent, const QString &city, const QString &offset)
     {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
-        const QLatin1StringView keys[] = {SettingsStore::continentKey, SettingsStore::cityKey,
-                                          SettingsStore::offsetKey};
-        const QString values[] = {continent, city, offset};
-        for (int i = 0; i < 3; ++i) {
-            if (!values[i].isEmpty())
-                store.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
-        }
+        m_store.storeLocation(continent, city, offset);
     }
 
     // The store file's bytes; empty when there is no file.
@@ -49,22 +36,18 @@ public:
         QFile file(SettingsStore::fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    bool storeIsEmpty() const { return QDir(m_folder.path()).isEmpty(); }
+    bool storeIsEmpty() const { return QDir(folder()).isEmpty(); }
     // The folder the settings live in, its settings file, and every name in
     // the folder, hidden ones included.
-    QString folder() const { return m_folder.path(); }
+    QString folder() const { return m_store.folder(); }
     QString storeFile() const { return SettingsStore::fileName(); }
     QStringList folderEntries() const
     {
-        return QDir(m_folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
     }
 
-    QString stored(const QString &key) const
-    {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
-        return store.value(SettingsStore::section + u'/' + key).toString();
-    }
+    QString stored(const QString &key) const { return m_store.stored(key); }
 
     MainWindow &start()
     {
@@ -119,7 +102,7 @@ public:
     int summerShift = 0;
 
 private:
-    QTemporaryDir m_folder;
+    TempStore m_store;
     CurrentLocation m_location;
     std::unique_ptr<MainWindow> m_mainWindow;
 };
