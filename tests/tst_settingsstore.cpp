@@ -262,8 +262,9 @@ void TestSettingsStore::failedSaveChangesNothing_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::newRow("folder in the file's place") << storeName;
-    // The store's lock is no file any more: here the folder of the old lock
-    // file's name is one more entry that a failed save leaves as it was.
+    // The store's lock is on its folder and names no file: a folder named
+    // as a lock file beside the store is one more entry that a failed save
+    // leaves as it was.
     QTest::newRow("folder in the lock's place") << storeName + u".lock"_s;
     QTest::newRow("read-only folder") << QString();
 }
@@ -479,7 +480,8 @@ void TestSettingsStore::saveClearsWhatADeadSaveLeft_data()
     QTest::addColumn<bool>("stays");
     // A save killed after naming its finished file, or a power cut then.
     QTest::newRow("draft of a killed save") << storeName + u".tempelo-save"_s << false << false;
-    // No lock file is used any more; whatever has that name is not ours.
+    // The store's lock names no file; whatever bears a lock file's name is
+    // another program's and stays.
     QTest::newRow("folder in the lock's place") << storeName + u".lock"_s << true << true;
     QTest::newRow("lock file of another program") << storeName + u".lock"_s << false << true;
 }

@@ -272,9 +272,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     }
     if (obstacle == Obstacle::FileWithoutReadPermission)
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
-    // The store's lock is no file, so a folder of the old lock file's name
-    // blocks nothing by itself; held by something that never lets go, the
-    // lock is waited for a moment, and OK then saves without it.
+    // The store's lock is on its folder and names no file, so a folder named
+    // as a lock file beside the store blocks nothing by itself; held by something that never lets
+    // go, the lock is waited for a moment, and OK then saves without it.
     std::optional<HeldLock> heldLock;
     if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(folder()).mkdir(storeName + u".lock"_s));
