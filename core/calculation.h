@@ -1,8 +1,8 @@
 // The calculator's two conversions, from the texts of its four fields and
-// the offset in minutes to the texts the fields show afterwards. An
-// offset whose text is no number is none, and every conversion that needs
-// it fails. A conversion that
-// cannot be made gives nothing, and the fields stay as they are.
+// the location's offset in minutes to the texts the fields show afterwards.
+// A conversion that cannot be made gives nothing, and the fields stay as
+// they are: an offset whose text is no number comes as none, and every
+// conversion that needs it gives nothing.
 #pragma once
 
 #include "dayshifts.h"

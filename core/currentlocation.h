@@ -37,8 +37,8 @@ public:
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.
     // Always a city of the table, in its continent. The settings are read
-    // again at every opening, so that a location another running copy has
-    // saved since shows in the list, as Setup always showed it.
+    // again at every opening: a location that another running copy has
+    // saved since is the one Setup shows, every time it opens.
     Selection setupSelection() const;
 
     // The user's choice: the city's offset (kept as it is when the
