@@ -100,15 +100,23 @@ QStringList commandLine(int argc, char *argv[])
     return arguments;
 }
 
+// Help and version are a program's output like any other: what cannot be
+// written is said, and exits 1.
+int answered(const QByteArray &text)
+{
+    return TerminalCount::write(text) == TerminalCount::Written::Failed ? EXIT_FAILURE
+                                                                        : EXIT_SUCCESS;
+}
+
 // The usage line names the program as a user types it, wherever it was
 // started from.
-void printHelp(const QCommandLineParser &parser)
+int printHelp(const QCommandLineParser &parser)
 {
     int argc = 1;
     char name[] = "tempelo";
     char *argv[] = {name, nullptr};
     const QCoreApplication terminal(argc, argv);
-    std::fputs(qPrintable(parser.helpText()), stdout);
+    return answered(parser.helpText().toUtf8());
 }
 
 // Every refusal is one line on standard error, as a terminal user expects.
@@ -233,14 +241,13 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
     describeOptions(parser);
     addToolkitOptions(parser);
     const bool understood = parser.parse(commandLine(argc, argv));
-    if (parser.isSet(helpOption)) {
-        printHelp(parser);
-        return EXIT_SUCCESS;
-    }
-    if (parser.isSet(versionOption)) {
-        std::printf("tempelo %s\n", TEMPELO_VERSION);
-        return EXIT_SUCCESS;
-    }
+    const bool answers = parser.isSet(helpOption) || parser.isSet(versionOption);
+    if (answers && hasUsageError(parser, understood))
+        return reportUsageError(parser);
+    if (parser.isSet(helpOption))
+        return printHelp(parser);
+    if (parser.isSet(versionOption))
+        return answered(QByteArrayLiteral("tempelo " TEMPELO_VERSION "\n"));
     if (wantsTerminal(parser)) {
         if (hasUsageError(parser, understood))
             return reportUsageError(parser);

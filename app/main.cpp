@@ -2,12 +2,21 @@
 #include "currentlocation.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "standarddescriptors.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
+    if (!StandardDescriptors::ensureOpen()) {
+        std::fputs("tempelo: cannot open /dev/null for a closed standard input or output\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
     // Help, version and the count on the terminal are answered before
     // anything of the windows is started, with or without a desktop.
     if (const auto status = CommandLine::answerWithoutWindow(argc, argv))

@@ -102,7 +102,9 @@ def run_checks(program, version, bare, x11):
         for arguments, named in ((["--bogus"], "'bogus'"), (["-style"], "style"),
                                  (["tomorrow"], "'tomorrow'"), (["--print", "--bogus"], "'bogus'"),
                                  (["--follow", "tomorrow"], "'tomorrow'"),
-                                 (["--print", "--city"], "city")):
+                                 (["--print", "--city"], "city"),
+                                 (["-v", "--bogus"], "'bogus'"), (["--help", "-x"], "'x'"),
+                                 (["--version", "tomorrow"], "'tomorrow'")):
             status, out, err = answers(program, env, arguments)
             check(status == 2 and out == "" and err.count("\n") == 1 and named in err
                   and err.startswith("tempelo: "),
