@@ -119,10 +119,32 @@ int printHelp(const QCommandLineParser &parser)
     return answered(parser.helpText().toUtf8());
 }
 
-// Every refusal is one line on standard error, as a terminal user expects.
+// A text as the terminal is to show it: whole, and with every control
+// character written as an escape, so that none ends a message early (a
+// NUL), breaks its line, or reaches the terminal as a command of its own
+// (an escape sequence).
+QString shownText(QStringView text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            shown += c.unicode() < 0x100
+                         ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// Every refusal is one line on standard error, as a terminal user expects;
+// what it echoes of the user's texts is shown as shownText shows it.
 int refuse(int status, const QString &problem)
 {
-    std::fprintf(stderr, "tempelo: %s\n", qPrintable(problem));
+    const QByteArray line = "tempelo: " + shownText(problem).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return status;
 }
 
@@ -259,6 +281,24 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
         return reportUsageError(parser);
     return refuse(1, QStringLiteral("no display found (DISPLAY is not set); on a machine without "
                                     "a desktop, run it as: xvfb-run tempelo"));
+}
+
+QByteArray displayTried(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    addToolkitOptions(parser);
+    parser.parse(commandLine(argc, argv));
+    QStringList named;
+    for (const char *variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (qEnvironmentVariableIsSet(variable))
+            named.append(QString::fromLatin1(variable) + u'=' + qEnvironmentVariable(variable));
+    }
+    for (const QString &option : {QStringLiteral("platform"), QStringLiteral("display")}) {
+        if (parser.isSet(option))
+            named.append(u'-' + option + u' ' + parser.value(option));
+    }
+    return shownText(named.join(QStringLiteral(", "))).toLocal8Bit();
 }
 
 std::optional<int> refuseLeftovers(const QStringList &arguments)

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "currentlocation.h"
+#include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
 #include "standarddescriptors.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -32,7 +34,10 @@ int main(int argc, char *argv[])
     // name for the window. On X the window's class, "tempelo", is named in
     // the entry instead.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brennaforge.tempelo"));
+    std::optional<DisplayStart::Watch> displayStart(std::in_place,
+                                                    CommandLine::displayTried(argc, argv));
     QApplication app(argc, argv);
+    displayStart.reset();
     if (const auto status = CommandLine::refuseLeftovers(QCoreApplication::arguments()))
         return *status;
     // The windows have fixed places and sizes; one style everywhere keeps

@@ -119,6 +119,16 @@ def run_checks(program, version, bare, x11):
         check((status, err) == (1, NO_DISPLAY),
               f"{' '.join(arguments) or 'no options'} without a display says so and "
               f"exits 1: {status} {err!r}")
+    # A display that is set but does not answer: no X server on so high a
+    # number, no Wayland socket of that name in the test's runtime folder,
+    # no such platform.
+    for variable, value in (("DISPLAY", ":65533"), ("WAYLAND_DISPLAY", "tempelo-nothing"),
+                            ("QT_QPA_PLATFORM", "bogus")):
+        status, out, err = answers(program, dict(bare, **{variable: value}), [])
+        check(status == 1 and err.count("\n") == 1 and err.startswith("tempelo: ")
+              and f"{variable}={value}" in err and "xvfb-run" in err,
+              f"{variable}={value} that does not answer is named in one line, exit 1: "
+              f"{status} {err!r}")
     for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"],
                       ["-title", "x", "-name", "clock"]):
         check(keeps_running(program, x11, arguments),
