@@ -3,6 +3,7 @@
 #include "countformat.h"
 #include "currentlocation.h"
 #include "locations.h"
+#include "settingsstore.h"
 #include "terminalcount.h"
 
 #include <QCommandLineOption>
@@ -207,6 +208,27 @@ std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocatio
         return std::nullopt;
     }
     location.restoreReadOnly();
+    switch (location.readFault()) {
+    case SettingsStore::ReadFault::None:
+        break;
+    case SettingsStore::ReadFault::CannotRead:
+        return refuse(noCount, QStringLiteral("the settings file %1 cannot be read; give --city "
+                                              "NAME.")
+                                   .arg(SettingsStore::fileName()));
+    case SettingsStore::ReadFault::NotAFile:
+        return refuse(noCount, QStringLiteral("%1 is not a regular file, so no settings can be "
+                                              "read from it; give --city NAME.")
+                                   .arg(SettingsStore::fileName()));
+    }
+    if (!location.isKnown() && !location.city().isEmpty())
+        return refuse(noCount, QStringLiteral("the saved location %1, %2 has no offset (key "
+                                              "'zone'); choose it again in Setup or give --city "
+                                              "NAME.")
+                                   .arg(location.continent(), location.city()));
+    if (!location.isKnown() && location.namesSaved())
+        return refuse(noCount, QStringLiteral("the saved continent and city are not a city of "
+                                              "the list; choose one in Setup or give --city "
+                                              "NAME."));
     if (!location.isKnown())
         return refuse(noCount, QStringLiteral("no location saved yet; choose one in Setup or give "
                                               "--city NAME."));

@@ -18,6 +18,7 @@ CurrentLocation::Selection CurrentLocation::restoreReadOnly()
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
     m_namesSaved = !saved.land.isEmpty() || !saved.city.isEmpty();
+    m_readFault = saved.fault;
     m_continent.clear();
     m_city.clear();
     if (!saved.land.isEmpty()) {

@@ -85,15 +85,20 @@ bool writeLocation(const QString &storeName, const QString &land, const QString 
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
-// The stored texts of the keys given, each empty when nothing is stored.
-QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names)
+// The stored texts of the keys given, each empty when nothing is stored;
+// fault tells what kept the store from being read.
+QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names, ReadFault &fault)
 {
     QStringList texts;
     // Something other than a file in the store's place (a FIFO would hold
     // the program at its start for ever) is a store that cannot be read.
-    if (!AtomicReplace::isRegularOrAbsent(fileName()))
+    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
+        // What is there and no file, or a place that cannot be looked at.
+        fault = QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
         return texts;
+    }
     const QSettings store = openStore();
+    fault = store.status() == QSettings::AccessError ? ReadFault::CannotRead : ReadFault::None;
     for (const QLatin1StringView name : names) {
         const QVariant value = store.value(key(name));
         // A value edited by hand as "a, b" reads back as a list; the user
@@ -119,13 +124,15 @@ QString fileName()
 
 QString read(QLatin1StringView name)
 {
-    return readLocationKeys({name}).value(0);
+    ReadFault fault;
+    return readLocationKeys({name}, fault).value(0);
 }
 
 Saved readLocation()
 {
-    const QStringList texts = readLocationKeys({landKey, cityKey, zoneKey});
-    return {texts.value(0), texts.value(1), texts.value(2)};
+    ReadFault fault;
+    const QStringList texts = readLocationKeys({landKey, cityKey, zoneKey}, fault);
+    return {texts.value(0), texts.value(1), texts.value(2), fault};
 }
 
 void removeLeftovers()

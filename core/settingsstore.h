@@ -22,16 +22,27 @@ inline constexpr auto zoneKey = QLatin1StringView("zone");
 // The settings file's path.
 QString fileName();
 
-// The saved location's texts, each empty when nothing is stored.
+// What kept the store from being read, when something did.
+enum class ReadFault {
+    None,
+    // The file is there but cannot be read (its permissions, say).
+    CannotRead,
+    // Something other than a regular file is in its place: a folder, a FIFO.
+    NotAFile,
+};
+
+// The saved location's texts, each empty when nothing is stored or when
+// the store cannot be read.
 struct Saved
 {
     QString land;
     QString city;
     QString zone;
+    ReadFault fault = ReadFault::None;
 };
 // Reads land, city and zone. Reading never creates anything. Something other
 // than a regular file in the store's place (a folder, a FIFO), or a link to
-// one, is never opened and reads as nothing stored.
+// one, is never opened and reads as nothing stored, with its fault.
 Saved readLocation();
 
 // Removes what a save cut off by a kill of the whole session left beside

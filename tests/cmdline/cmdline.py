@@ -171,6 +171,30 @@ def terminal_mode_checks(program, where, env):
             refused([mode], 1, "Setup", "--city")
     os.remove(store)
 
+    # A store that gives no location says what is the matter with it, and a
+    # saved text it echoes comes whole, its control characters escaped.
+    def saved(text):
+        return lambda path: write_text(path, "[Tempelo]\n" + text)
+
+    for what, make, named in (("an unreadable store", make_unreadable, ["cannot be read"]),
+                              ("a FIFO", os.mkfifo, ["not a regular file"]),
+                              ("a folder", os.mkdir, ["not a regular file"]),
+                              ("no zone", saved("land=Europe\ncity=Berlin\n"),
+                               ["Europe, Berlin", "no offset", "Setup"]),
+                              ("a zone holding a NUL and an escape",
+                               saved("land=Europe\ncity=Berlin\nzone=6\\0x\\x1b[2Jend\n"),
+                               ["'6\\x00x\\x1b[2Jend'", "Setup"])):
+        if make is None:
+            print(f"skipped: {what} (no file that this user cannot read)")
+            continue
+        make(store)
+        for mode in ("--print", "--follow"):
+            refused([mode], 1, *named, "--city")
+        if os.path.isdir(store) and not os.path.islink(store):
+            os.rmdir(store)
+        else:
+            os.remove(store)
+
     status, out, err = answers(program, env, ["--list-cities"])
     rows = [line.split("\t") for line in out.splitlines()]
     check(status == 0 and err == "" and len(rows) == 99 and all(len(row) == 3 for row in rows)
@@ -179,6 +203,27 @@ def terminal_mode_checks(program, where, env):
           and rows[-1][0] == "Australia",
           f"--list-cities {where} lists every city with its continent and offset: "
           f"{status} {rows[:2]} {len(rows)} {err!r}")
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+def unreadable_store(path):
+    """A settings file that cannot be read: one without read permission, or
+    for root, whom permissions do not stop, a link to a kernel setting that
+    can only be written."""
+    if os.geteuid() == 0:
+        os.symlink(ROOT_UNREADABLE, path)
+    else:
+        write_text(path, "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+        os.chmod(path, 0)
+
+
+ROOT_UNREADABLE = "/proc/sys/vm/drop_caches"
+make_unreadable = (unreadable_store if os.geteuid() != 0 or os.path.exists(ROOT_UNREADABLE)
+                   else None)
 
 
 def completion_checks(program, completion):
