@@ -166,6 +166,8 @@ void TestSettingsStore::emptyStoreReadsEmptyTexts()
 {
     for (const auto key : {SettingsStore::landKey, SettingsStore::cityKey, SettingsStore::zoneKey})
         QCOMPARE(SettingsStore::read(key), QString());
+    // Nothing stored is no fault of the store's.
+    QVERIFY(SettingsStore::readLocation().fault == SettingsStore::ReadFault::None);
     // Reading creates nothing.
     QVERIFY(QDir(m_folder->path()).isEmpty());
 }
@@ -539,6 +541,7 @@ void TestSettingsStore::nothingIsReadFromAStoreThatIsNoFile()
     QCOMPARE(saved.land, QString());
     QCOMPARE(saved.city, QString());
     QCOMPARE(saved.zone, QString());
+    QVERIFY(saved.fault == SettingsStore::ReadFault::NotAFile);
     QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), QString());
     SettingsStore::removeLeftovers();
     QCOMPARE(kindOf(storeFile()), kind);

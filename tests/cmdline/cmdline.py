@@ -6,9 +6,12 @@ option or a stray argument is named in one line and the program exits 2;
 without options, and with the toolkit's own options (those with a value
 among them), the program starts its window as before (checked under an
 Xvfb of the test's own, and on the offscreen platform chosen with
--platform), or says in its one line that there is no display. The
+-platform), or says in its one line that there is no display, or which
+display it could not open when one is set but does not answer. The
 terminal modes' mistakes that need no clock are named in one line, with
-nothing on standard output, with or without a display; --list-cities
+nothing on standard output, with or without a display, and so is what
+keeps them from a saved location (a settings file that cannot be read or
+is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
     cmdline.py PROGRAM VERSION COMPLETION
 """
