@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Failure, check, wait_for  # noqa: E402
+from desktop import STARTUP_SECONDS, Failure, check, wait_for  # noqa: E402
 
 # How long the program may take to end once asked; it bounds a wait that
 # ends as soon as the program has, on a loaded machine too.
@@ -53,7 +53,7 @@ def signal_ends_stalled_follow(program, env, signal_number):
                                stdout=writer, stderr=subprocess.PIPE)
     os.close(writer)
     try:
-        wait_for(lambda: waits_in_write(process.pid), END_SECONDS,
+        wait_for(lambda: waits_in_write(process.pid), STARTUP_SECONDS,
                  "--follow waits in its write to the full pipe")
         os.kill(process.pid, signal_number)
         try:
