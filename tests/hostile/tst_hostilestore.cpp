@@ -125,6 +125,8 @@ private Q_SLOTS:
     void startsAndSavesPastAFifoInTheStoresPlace_data();
     void startsAndSavesPastAFifoInTheStoresPlace();
     void startRemovesTheDraftOfASaveCutOff();
+    void savesPastFullScratchPlaces_data();
+    void savesPastFullScratchPlaces();
 
 private:
     QString storeFile() const { return m_fixture->storeFile(); }
@@ -652,6 +654,50 @@ void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
     m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(folderEntries(), QStringList{storeName});
+}
+
+void TestHostileStore::savesPastFullScratchPlaces_data()
+{
+    QTest::addColumn<bool>("temporaryFull");
+    QTest::newRow("runtime folder full") << false;
+    // Then a private folder beside the settings file serves.
+    QTest::newRow("runtime and temporary folders full") << true;
+}
+
+void TestHostileStore::savesPastFullScratchPlaces()
+{
+    // A copy saves with its runtime folder (and its temporary folder) a
+    // full file system of its own, mounted where only it sees it.
+    QFETCH(bool, temporaryFull);
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    QVERIFY(runtime.isValid() && temporary.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    environment.insert(u"TMPDIR"_s, temporary.path());
+    const QString fill = uR"(for folder in $FULL; do
+        mount -t tmpfs -o size=64k tmpfs "$folder" || exit 77
+        cat /dev/zero >"$folder/fill" 2>/dev/null
+    done
+    exec "$@")"_s;
+    environment.insert(u"FULL"_s,
+                       temporaryFull ? runtime.path() + u' ' + temporary.path() : runtime.path());
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    copy.start(u"unshare"_s,
+               {u"--mount"_s, u"sh"_s, u"-c"_s, fill, u"sh"_s, QStringLiteral(TEMPELO_SAVE_HELPER),
+                folder(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"1"_s});
+    QVERIFY2(copy.waitForFinished(), qPrintable(copy.errorString()));
+    if (copy.exitCode() == 77 || copy.error() == QProcess::FailedToStart)
+        QSKIP("no file system can be mounted here for one process alone (unshare, mount)");
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
+    QCOMPARE(storeBytes(), savedFile(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(folderEntries(), QStringList{storeName});
+    QCOMPARE(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_MAIN(TestHostileStore)
