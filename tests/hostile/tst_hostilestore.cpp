@@ -5,6 +5,7 @@
 // zone it can compute, opens Setup, and writes nothing before an OK.
 #include "heldlock.h"
 #include "readonlyfolder.h"
+#include "scopedvariable.h"
 #include "settingsstore.h"
 #include "storename.h"
 #include "windowfixture.h"
@@ -642,8 +643,18 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
 void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
 {
     // A whole session killed between a save's naming of its new file and
-    // the rename leaves that draft beside the store; the next start takes
-    // the saved location and removes the draft before reading.
+    // the rename leaves that draft beside the store, and its scratch folder
+    // with a copy of the settings in the runtime folder; the next start
+    // takes the saved location and removes both.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const QString scratch = u"tempelo-save-%1-99999999-dead01"_s.arg(::geteuid());
+    QVERIFY(QDir(runtime.path()).mkdir(scratch));
+    QFile copy(runtime.filePath(scratch + u"/settings.conf"_s));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write("[Tempelo]\nzone=60\n");
+    copy.close();
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     const QString draft = storeFile() + u".tempelo-save"_s;
     {
@@ -654,6 +665,7 @@ void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
     m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(folderEntries(), QStringList{storeName});
+    QVERIFY(QDir(runtime.path()).isEmpty());
 }
 
 void TestHostileStore::savesPastFullScratchPlaces_data()
