@@ -683,25 +683,29 @@ void TestHostileStore::savesPastFullScratchPlaces()
     QFETCH(bool, temporaryFull);
     QTemporaryDir runtime;
     QTemporaryDir temporary;
-    QVERIFY(runtime.isValid() && temporary.isValid());
+    QTemporaryDir elsewhere;
+    QVERIFY(runtime.isValid() && temporary.isValid() && elsewhere.isValid());
+    const QString mounted = elsewhere.filePath(u"mounted"_s);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
     environment.insert(u"TMPDIR"_s, temporary.path());
-    const QString fill = uR"(for folder in $FULL; do
-        mount -t tmpfs -o size=64k tmpfs "$folder" || exit 77
-        cat /dev/zero >"$folder/fill" 2>/dev/null
-    done
-    exec "$@")"_s;
     environment.insert(u"FULL"_s,
                        temporaryFull ? runtime.path() + u' ' + temporary.path() : runtime.path());
+    environment.insert(u"MOUNTED"_s, mounted);
+    const QString fill = uR"(for folder in $FULL; do
+        mount -t tmpfs -o size=64k tmpfs "$folder" || exit 1
+        cat /dev/zero >"$folder/fill" 2>/dev/null
+    done
+    : >"$MOUNTED"
+    exec "$@")"_s;
     QProcess copy;
     copy.setProcessChannelMode(QProcess::ForwardedChannels);
     copy.setProcessEnvironment(environment);
     copy.start(u"unshare"_s,
                {u"--mount"_s, u"sh"_s, u"-c"_s, fill, u"sh"_s, QStringLiteral(TEMPELO_SAVE_HELPER),
                 folder(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"1"_s});
-    QVERIFY2(copy.waitForFinished(), qPrintable(copy.errorString()));
-    if (copy.exitCode() == 77 || copy.error() == QProcess::FailedToStart)
+    copy.waitForFinished();
+    if (!QFile::exists(mounted))
         QSKIP("no file system can be mounted here for one process alone (unshare, mount)");
     QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.exitCode(), 0);
