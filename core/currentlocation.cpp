@@ -8,8 +8,8 @@ CurrentLocation::CurrentLocation(QObject *parent) : QObject(parent) {}
 
 CurrentLocation::Selection CurrentLocation::restore()
 {
-    // A save that was cut off may have left its draft; it goes before the
-    // settings are read.
+    // A save that was cut off may have left its draft and its scratch
+    // folder; they go before the settings are read.
     SettingsStore::removeLeftovers();
     return restoreReadOnly();
 }

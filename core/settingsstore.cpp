@@ -26,19 +26,17 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// The settings file as QSettings itself writes it with the location set:
-// whatever else the old file holds, hand-written keys included, comes back
-// in QSettings' own form. QSettings writes into a file of a private folder,
-// so that nothing of a save ever shows in the settings folder but the
-// finished file, and nothing of a failed one lingers in QSettings' memory of
-// the settings file.
-std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QString &land,
-                                               const QString &city, const QString &zone)
+// The settings file as QSettings itself writes it with the location set,
+// made in the scratch folder given: whatever else the old file holds,
+// hand-written keys included, comes back in QSettings' own form. QSettings
+// writes into a file of a private folder, so that nothing of a save ever
+// shows in the settings folder but the finished file, and nothing of a
+// failed one lingers in QSettings' memory of the settings file.
+std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, const QByteArray &old,
+                                               const QString &land, const QString &city,
+                                               const QString &zone)
 {
-    const auto scratch = ScratchFolder::make();
-    if (!scratch)
-        return std::nullopt;
-    const QString fileName = scratch->filePath(QStringLiteral("settings.conf"));
+    const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
         QFile copy(fileName);
         if (!copy.open(QIODevice::WriteOnly) || copy.write(old) != old.size() || !copy.flush())
@@ -71,6 +69,23 @@ std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QStr
     return bytes;
 }
 
+// The same in the first place that can take the scratch folder and its
+// files: one that is read-only or full is passed over.
+std::optional<QByteArray> settingsWithLocation(const QString &storeName, const QByteArray &old,
+                                               const QString &land, const QString &city,
+                                               const QString &zone)
+{
+    const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
+    for (const QString &place : places) {
+        const auto scratch = ScratchFolder::make(place);
+        if (!scratch)
+            continue;
+        if (auto bytes = settingsWithLocation(*scratch, old, land, city, zone))
+            return bytes;
+    }
+    return std::nullopt;
+}
+
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
 bool writeLocation(const QString &storeName, const QString &land, const QString &city,
@@ -81,7 +96,7 @@ bool writeLocation(const QString &storeName, const QString &land, const QString 
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithLocation(*old, land, city, zone);
+    const auto bytes = settingsWithLocation(storeName, *old, land, city, zone);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -137,7 +152,11 @@ Saved readLocation()
 
 void removeLeftovers()
 {
-    AtomicReplace::removeDraft(fileName());
+    const QString storeName = fileName();
+    AtomicReplace::removeDraft(storeName);
+    const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
+    for (const QString &place : places)
+        ScratchFolder::removeAbandoned(place);
 }
 
 bool saveLocation(const QString &land, const QString &city, const QString &zone)

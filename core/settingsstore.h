@@ -45,10 +45,11 @@ struct Saved
 // one, is never opened and reads as nothing stored, with its fault.
 Saved readLocation();
 
-// Removes what a save cut off by a kill of the whole session left beside
-// the store: its draft, which no later read must mistake for settings.
-// Called at the start, before the location is read; waits at most a moment
-// for a save of another copy still running.
+// Removes what a save cut off by a kill left: beside the store its draft,
+// which no later read must mistake for settings, and in every place a save
+// may make its scratch folder (scratchfolder.h) that folder, which holds a
+// full copy of the settings. Called at the start, before the location is
+// read; waits at most a moment for a save of another copy still running.
 void removeLeftovers();
 
 // The stored text of a key, or the empty text when nothing is stored.
