@@ -8,8 +8,8 @@ CurrentLocation::CurrentLocation(QObject *parent) : QObject(parent) {}
 
 CurrentLocation::Selection CurrentLocation::restore()
 {
-    // A save that was cut off may have left its draft; it goes before the
-    // settings are read.
+    // A save that was cut off may have left its draft and its scratch
+    // folder; they go before the settings are read.
     SettingsStore::removeLeftovers();
     return restoreReadOnly();
 }
@@ -18,6 +18,7 @@ CurrentLocation::Selection CurrentLocation::restoreReadOnly()
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
     m_namesSaved = !saved.continent.isEmpty() || !saved.city.isEmpty();
+    m_readFault = saved.fault;
     m_continent.clear();
     m_city.clear();
     if (!saved.continent.isEmpty()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "locations.h"
+#include "settingsstore.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     // Whether the settings held a continent or a city at the last restore,
     // whether the table knows it or not.
     bool namesSaved() const { return m_namesSaved; }
+    // What kept the settings from being read at the last restore, if
+    // anything did.
+    SettingsStore::ReadFault readFault() const { return m_readFault; }
 
     // What the setup window selects when it opens: the saved continent and
     // city, or the table's defaults for what was never saved or is unknown.
@@ -85,4 +89,5 @@ private:
     };
     std::optional<Offset> m_offset;
     bool m_namesSaved = false;
+    SettingsStore::ReadFault m_readFault = SettingsStore::ReadFault::None;
 };

@@ -22,22 +22,34 @@ inline constexpr auto offsetKey = QLatin1StringView("zone");
 // The settings file's path.
 QString fileName();
 
-// The saved location's texts, each empty when nothing is stored.
+// What kept the store from being read, when something did.
+enum class ReadFault {
+    None,
+    // The file is there but cannot be read (its permissions, say).
+    CannotRead,
+    // Something other than a regular file is in its place: a folder, a FIFO.
+    NotAFile,
+};
+
+// The saved location's texts, each empty when nothing is stored or when
+// the store cannot be read.
 struct Saved
 {
     QString continent;
     QString city;
     QString offset;
+    ReadFault fault = ReadFault::None;
 };
 // Reads the continent, city and offset. Reading never creates anything. Something other
 // than a regular file in the store's place (a folder, a FIFO), or a link to
-// one, is never opened and reads as nothing stored.
+// one, is never opened and reads as nothing stored, with its fault.
 Saved readLocation();
 
-// Removes what a save cut off by a kill of the whole session left beside
-// the store: its draft, which no later read must mistake for settings.
-// Called at the start, before the location is read; waits at most a moment
-// for a save of another copy still running.
+// Removes what a save cut off by a kill left: beside the store its draft,
+// which no later read must mistake for settings, and in every place a save
+// may make its scratch folder (scratchfolder.h) that folder, which holds a
+// full copy of the settings. Called at the start, before the location is
+// read; waits at most a moment for a save of another copy still running.
 void removeLeftovers();
 
 // The stored text of a key, or the empty text when nothing is stored.

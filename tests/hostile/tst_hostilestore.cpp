@@ -5,6 +5,7 @@
 // offset it can compute, opens Setup, and writes nothing before an OK.
 #include "heldlock.h"
 #include "readonlyfolder.h"
+#include "scopedvariable.h"
 #include "settingsstore.h"
 #include "storename.h"
 #include "windowfixture.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void startsAndSavesPastAFifoInTheStoresPlace_data();
     void startsAndSavesPastAFifoInTheStoresPlace();
     void startRemovesTheDraftOfASaveCutOff();
+    void savesPastFullScratchPlaces_data();
+    void savesPastFullScratchPlaces();
 
 private:
     QString storeFile() const { return m_fixture->storeFile(); }
@@ -642,8 +645,18 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
 void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
 {
     // A whole session killed between a save's naming of its new file and
-    // the rename leaves that draft beside the store; the next start takes
-    // the saved location and removes the draft before reading.
+    // the rename leaves that draft beside the store, and its scratch folder
+    // with a copy of the settings in the runtime folder; the next start
+    // takes the saved location and removes both.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const QString scratch = u"tempelo-save-%1-99999999-dead01"_s.arg(::geteuid());
+    QVERIFY(QDir(runtime.path()).mkdir(scratch));
+    QFile copy(runtime.filePath(scratch + u"/settings.conf"_s));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write("[Tempelo]\nzone=60\n");
+    copy.close();
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     const QString draft = storeFile() + u".tempelo-save"_s;
     {
@@ -654,6 +667,55 @@ void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
     m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(folderEntries(), QStringList{storeName});
+    QVERIFY(QDir(runtime.path()).isEmpty());
+}
+
+void TestHostileStore::savesPastFullScratchPlaces_data()
+{
+    QTest::addColumn<bool>("temporaryFull");
+    QTest::newRow("runtime folder full") << false;
+    // Then a private folder beside the settings file serves.
+    QTest::newRow("runtime and temporary folders full") << true;
+}
+
+void TestHostileStore::savesPastFullScratchPlaces()
+{
+    // A copy saves with its runtime folder (and its temporary folder) a
+    // full file system of its own, mounted where only it sees it.
+    QFETCH(bool, temporaryFull);
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    QTemporaryDir elsewhere;
+    QVERIFY(runtime.isValid() && temporary.isValid() && elsewhere.isValid());
+    const QString mounted = elsewhere.filePath(u"mounted"_s);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    environment.insert(u"TMPDIR"_s, temporary.path());
+    environment.insert(u"FULL"_s,
+                       temporaryFull ? runtime.path() + u' ' + temporary.path() : runtime.path());
+    environment.insert(u"MOUNTED"_s, mounted);
+    const QString fill = uR"(for folder in $FULL; do
+        mount -t tmpfs -o size=64k tmpfs "$folder" || exit 1
+        cat /dev/zero >"$folder/fill" 2>/dev/null
+    done
+    : >"$MOUNTED"
+    exec "$@")"_s;
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    copy.start(u"unshare"_s,
+               {u"--mount"_s, u"sh"_s, u"-c"_s, fill, u"sh"_s, QStringLiteral(TEMPELO_SAVE_HELPER),
+                folder(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"1"_s});
+    copy.waitForFinished();
+    if (!QFile::exists(mounted))
+        QSKIP("no file system can be mounted here for one process alone (unshare, mount)");
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
+    QCOMPARE(storeBytes(), savedFile(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(folderEntries(), QStringList{storeName});
+    QCOMPARE(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_MAIN(TestHostileStore)
