@@ -2,6 +2,9 @@
 
 #include "numbers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -71,8 +74,7 @@ QString paddedCount(std::int16_t count)
 
 QString timeText(QTime timeOfDay)
 {
-    return QString::asprintf("%02d:%02d:%02d", timeOfDay.hour(), timeOfDay.minute(),
-                             timeOfDay.second());
+    return timeOfDay.toString(u"HH:mm:ss");
 }
 
 QString tooltip(const Moment &moment)
@@ -82,49 +84,9 @@ QString tooltip(const Moment &moment)
 
 QString jsonLine(QStringView text, const Moment &moment)
 {
-    return u"{\"text\": "_s + jsonString(text) + u", \"tooltip\": "_s +
-           jsonString(tooltip(moment)) + u", \"class\": \"tempelo\"}"_s;
-}
-
-QString jsonString(QStringView text)
-{
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += u"\\\"";
-            break;
-        case u'\\':
-            quoted += u"\\\\";
-            break;
-        case u'\n':
-            quoted += u"\\n";
-            break;
-        case u'\r':
-            quoted += u"\\r";
-            break;
-        case u'\t':
-            quoted += u"\\t";
-            break;
-        case u'\b':
-            quoted += u"\\b";
-            break;
-        case u'\f':
-            quoted += u"\\f";
-            break;
-        default:
-            // The other control characters, and the two line separators
-            // that a JavaScript reader of the line would take for its end.
-            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
-                quoted += QString::asprintf("\\u%04x", unsigned(c.unicode()));
-            else
-                quoted += c;
-        }
-    }
-    quoted += u'"';
-    return quoted;
+    const QJsonObject line{
+        {u"text"_s, text.toString()}, {u"tooltip"_s, tooltip(moment)}, {u"class"_s, u"tempelo"_s}};
+    return QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
 }
 
 } // namespace CountFormat

@@ -46,11 +46,9 @@ QString timeText(QTime timeOfDay);
 // show there.
 QString tooltip(const Moment &moment);
 
-// One JSON object for a status bar's custom module: the formatted text, the
-// tooltip, and a class a style sheet can name.
+// One JSON object on one line for a status bar's custom module: the
+// formatted text, the tooltip, and a class a style sheet can name, in no
+// fixed order.
 QString jsonLine(QStringView text, const Moment &moment);
-
-// A JSON string, quotes included, with what JSON needs escaped.
-QString jsonString(QStringView text);
 
 } // namespace CountFormat
