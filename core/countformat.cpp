@@ -1,9 +1,11 @@
 #include "countformat.h"
 
+#include "beat.h"
 #include "numbers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cstdlib>
 
@@ -19,7 +21,7 @@ std::optional<QString> unknownSequence(QStringView format)
         if (i + 1 == format.size())
             return u"%"_s;
         const QChar next = format[i + 1];
-        if (!QStringView(u"bBcCt%").contains(next)) {
+        if (!QStringView(u"bBcCtdawW%").contains(next)) {
             // A character beyond the basic plane is named whole.
             const bool pair = next.isHighSurrogate() && i + 2 < format.size();
             return format.mid(i, pair ? 3 : 2).toString();
@@ -55,6 +57,22 @@ QString formatted(QStringView format, const Moment &moment)
         case u't':
             line += timeText(moment.timeOfDay);
             break;
+        case u'd':
+            line += moment.date.toString(Qt::ISODate);
+            break;
+        case u'a':
+            line += QLocale().dayName(moment.date.dayOfWeek(), QLocale::ShortFormat);
+            break;
+        case u'w':
+            line += Numbers::numberText(Beat::worldCount(moment.at)).rightJustified(3, u'0');
+            break;
+        case u'W': {
+            // The same in every locale, as the count's other texts are.
+            const int hundredths = Beat::worldCentibeats(moment.at);
+            line += Numbers::numberText(hundredths / 100).rightJustified(3, u'0') + u'.' +
+                    Numbers::numberText(hundredths % 100).rightJustified(2, u'0');
+            break;
+        }
         case u'%':
             line += u'%';
             break;
@@ -64,6 +82,18 @@ QString formatted(QStringView format, const Moment &moment)
         }
     }
     return line;
+}
+
+bool shows(QStringView format, char16_t sequence)
+{
+    for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != u'%')
+            continue;
+        if (format[i + 1] == sequence)
+            return true;
+        ++i;
+    }
+    return false;
 }
 
 QString paddedCount(std::int16_t count)
