@@ -196,7 +196,7 @@ private:
         const timespec now = realTimeNow();
         const auto sample = sampleAt(m_readAt, now, m_request.zoneMinutes);
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
-        if (sample && (sample->count != m_shown || (m_followsText && line != m_shownLine))) {
+        if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
             m_shownLine = line;
             const Written written = write(line);
