@@ -32,14 +32,16 @@ const QCommandLineOption printOption(
 const QCommandLineOption followOption(
     QStringLiteral("follow"),
     QStringLiteral("Print the count, then a new line each time it changes; no window."));
-const QCommandLineOption atOption(
-    QStringLiteral("at"),
-    QStringLiteral("Print one line for each --city (or the saved location) at that moment and "
-                   "exit: @N (a count, up to two decimals, read as the first city's window "
-                   "counts), HH:MM or HH:MM:SS (the first city's time), each with an optional "
-                   "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00. "
-                   "Without a date, today at the first city."),
-    QStringLiteral("when"));
+const QCommandLineOption
+    atOption(QStringLiteral("at"),
+             QStringLiteral(
+                 "Print one line for each --city (or the saved location) at that moment and "
+                 "exit: @N (a count, up to two decimals, read as the first city's window "
+                 "counts), HH:MM or HH:MM:SS (the first city's time), each with an optional "
+                 "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00. "
+                 "Without a date, today at the first city. For a chat: tempelo --at 2027-03-28@750 "
+                 "--city Berlin --city \"New York\" --city Sydney"),
+             QStringLiteral("when"));
 const QCommandLineOption untilOption(
     QStringLiteral("until"),
     QStringLiteral("Wait until that moment (as for --at; without a date the next one), then "
