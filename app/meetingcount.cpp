@@ -3,6 +3,7 @@
 #include "cityclock.h"
 #include "countformat.h"
 #include "filedescriptor.h"
+#include "numbers.h"
 #include "terminalcount.h"
 
 #include <cerrno>
@@ -23,12 +24,6 @@ namespace MeetingCount {
 namespace {
 
 constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
-
-std::int64_t floorDivide(std::int64_t value, std::int64_t by)
-{
-    const std::int64_t quotient = value / by;
-    return quotient * by > value ? quotient - 1 : quotient;
-}
 
 timespec realTimeNow()
 {
@@ -55,7 +50,8 @@ std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysL
     const City &first = request.cities.constFirst();
     const CityClock clock = clockOf(first);
     const QDate date = request.when.date.value_or(
-        clock.readingAt(std::time_t(floorDivide(onTheDayOf, 1000))).date.addDays(daysLater));
+        clock.readingAt(std::time_t(Numbers::floorDivide(onTheDayOf, 1000)))
+            .date.addDays(daysLater));
     return Meeting::momentOn(request.when, date, {clock, first.offsetMinutes});
 }
 
@@ -65,7 +61,7 @@ bool writeLines(const Request &request, std::int64_t moment)
     QByteArray lines;
     for (const City &city : request.cities) {
         const Clock::Reading reading =
-            clockOf(city).readingAt(std::time_t(floorDivide(moment, 1000)));
+            clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
         const auto count = reading.beatCount(city.offsetMinutes);
         if (!count) {
             std::fprintf(

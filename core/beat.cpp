@@ -27,16 +27,10 @@ namespace Beat {
 
 namespace {
 
-std::int64_t floorDivide(std::int64_t value, std::int64_t by)
-{
-    const std::int64_t quotient = value / by;
-    return quotient * by > value ? quotient - 1 : quotient;
-}
-
 // A whole number divided by another, rounded, halves to the even neighbour.
 std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
 {
-    std::int64_t quotient = floorDivide(value, by);
+    std::int64_t quotient = Numbers::floorDivide(value, by);
     const std::int64_t rest = value - quotient * by;
     if (2 * rest > by || (2 * rest == by && quotient % 2 != 0))
         ++quotient;
@@ -45,7 +39,7 @@ std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
 
 std::int64_t wrapped(std::int64_t value, std::int64_t into)
 {
-    return value - floorDivide(value, into) * into;
+    return value - Numbers::floorDivide(value, into) * into;
 }
 
 // A hundredth of a beat lasts 864 milliseconds; a day is 100000 of them.
@@ -55,7 +49,7 @@ constexpr std::int64_t centibeatMilliseconds = 864;
 
 int worldCount(std::int64_t moment)
 {
-    const std::int64_t second = floorDivide(moment, 1000);
+    const std::int64_t second = Numbers::floorDivide(moment, 1000);
     return int(wrapped(roundedQuotient(second * 1000, 86400), 1000));
 }
 

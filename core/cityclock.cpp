@@ -1,5 +1,7 @@
 #include "cityclock.h"
 
+#include "numbers.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -7,12 +9,6 @@
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
-
-std::int64_t floorDivide(std::int64_t value, std::int64_t by)
-{
-    const std::int64_t quotient = value / by;
-    return quotient * by > value ? quotient - 1 : quotient;
-}
 
 std::int64_t utcMidnight(QDate date)
 {
@@ -53,7 +49,7 @@ Clock::Reading CityClock::readingAt(std::time_t moment) const
 {
     const int offset = offsetAt(moment);
     const std::int64_t wall = std::int64_t(moment) + offset;
-    const std::int64_t day = floorDivide(wall, secondsPerDay);
+    const std::int64_t day = Numbers::floorDivide(wall, secondsPerDay);
     const QDate date = QDate(1970, 1, 1).addDays(day);
     const QTime timeOfDay = QTime::fromMSecsSinceStartOfDay(int(wall - day * secondsPerDay) * 1000);
     return {timeOfDay, offset - standardOffset(date.year()), date};
@@ -64,8 +60,10 @@ std::int64_t CityClock::momentOfWallTime(QDate date, std::int64_t wallMillisecon
     // The wall time taken as if it were UTC, then moved back by the offset
     // in force. A switch skips or repeats an hour or so: half a day before
     // and after, the offsets on either side of it are in force.
-    const std::int64_t wallSecond = utcMidnight(date) + floorDivide(wallMilliseconds, 1000);
-    const std::int64_t fraction = wallMilliseconds - floorDivide(wallMilliseconds, 1000) * 1000;
+    const std::int64_t wallSecond =
+        utcMidnight(date) + Numbers::floorDivide(wallMilliseconds, 1000);
+    const std::int64_t fraction =
+        wallMilliseconds - Numbers::floorDivide(wallMilliseconds, 1000) * 1000;
     const std::int64_t guess = wallSecond - standardOffset(date.year());
     const int before = offsetAt(guess - secondsPerDay / 2);
     const int after = offsetAt(guess + secondsPerDay / 2);
