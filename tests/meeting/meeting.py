@@ -369,8 +369,15 @@ class UntilTests(unittest.TestCase):
 
     def end_before_the_moment(self, when, end_signal, **clock):
         process = self.run.start("--until", when, "--city", "Berlin", **clock)
-        time.sleep(0.5)  # a moment to start and lie down; the end comes at any time
+        # The signal comes once the program sleeps in its wait.
+        deadline = time.monotonic() + 10
+        while process.poll() is None and time.monotonic() < deadline:
+            with open(f"/proc/{process.pid}/wchan") as waiting:
+                if "poll" in waiting.read():
+                    break
+            time.sleep(0.02)
         self.assertIsNone(process.poll(), "ended before the signal")
+        self.assertFalse(select.select([process.stdout], [], [], 0)[0], "a line before the signal")
         process.send_signal(end_signal)
         status = process.wait(10)
         with process.stdout, process.stderr:
