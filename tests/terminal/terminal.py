@@ -59,6 +59,9 @@ QUIET_WAKEUPS = 2
 QUIET_SECONDS = 12.0
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
+# Linux's clock id of the coarse real-time clock, which the kernel stamps
+# files by; Python names it nowhere.
+CLOCK_REALTIME_COARSE = 5
 
 # Each part stands on its own, so every check runs and a failing one does
 # not hide the others.
@@ -829,9 +832,12 @@ def zone_rewritten_in_place(terminal):
     check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
                      "--follow with /etc/localtime holding Berlin's rules and no TZ")
     # The C library takes a rewritten file afresh only once its time of
-    # change is in another whole second than when it was read.
+    # change is in another whole second than when it was read. The kernel
+    # stamps a file by its coarse clock, which lags the fine one by up to a
+    # tick: a write just after the fine clock's whole second can still get
+    # the second before.
     written = os.stat(LOCALTIME).st_mtime
-    while int(time.time()) <= int(written):
+    while int(time.clock_gettime(CLOCK_REALTIME_COARSE)) <= int(written):
         time.sleep(0.05)
     with open(LOCALTIME, "r+b") as zone:
         zone.truncate(0)
