@@ -5,10 +5,13 @@
 # server; then the cost of one display step under callgrind and strace;
 # last, the terminal modes (bench/terminal.py): --print from start to exit
 # beside --version and `date +%s`, and --follow left idle beside a shell
-# loop. bench/README.md says what each figure means.
+# loop; and a meeting's moment (bench/meeting.py): --at from start to exit
+# beside --version, and the wake-ups of --until a minute ahead.
+# bench/README.md says what each figure means.
 #
-#   bench/run.sh            everything (about 14 minutes)
+#   bench/run.sh            everything (about 16 minutes)
 #   bench/run.sh terminal   the terminal modes only (about 11 minutes)
+#   bench/run.sh meeting    --at and --until only (about 2 minutes)
 #
 # Settings, all optional, as environment variables:
 #   BUILD_DIR         build folder (build); configured here if it is not yet
@@ -34,9 +37,9 @@ idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
 mode=${1:-all}
 case $mode in
-all | terminal) ;;
+all | terminal | meeting) ;;
 *)
-    echo "usage: bench/run.sh [terminal]" >&2
+    echo "usage: bench/run.sh [terminal | meeting]" >&2
     exit 2
     ;;
 esac
@@ -45,9 +48,12 @@ esac
 terminal_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
 }
+meeting_figures() {
+    STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1"
+}
 
 terminal_packages=(strace time libfaketime python3 tzdata)
-if [ "$mode" = terminal ]; then
+if [ "$mode" != all ]; then
     ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
 else
     ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind \
@@ -56,12 +62,12 @@ fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-if [ "$mode" = terminal ]; then
+if [ "$mode" != all ]; then
     cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
     tempelo=$(realpath "$build_dir")/app/tempelo
     work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
     trap 'rm -rf "$work"' EXIT
-    terminal_figures "$work"
+    "${mode}_figures" "$work"
     exit
 fi
 cmake --build "$build_dir" --target bench --parallel "$(nproc)"
@@ -384,3 +390,4 @@ printf '%-41s%-10s%-10s%s\n' "one tick: settings, files, allocations" \
 
 echo
 terminal_figures "$work"
+meeting_figures "$work"
