@@ -9,10 +9,7 @@
 #include "dayshifts.h"
 
 #include <QDate>
-#include <QObject>
-#include <QSocketNotifier>
 #include <QTime>
-#include <QTimer>
 
 #include <cstdint>
 #include <ctime>
@@ -65,55 +62,10 @@ Reading now();
 // click of the calculator, not for every tick.
 DayShifts shiftsOn(QDate date);
 
-// Makes the C library take the system's time-zone setting afresh, also
-// where TZ names the system's zone file (":/etc/localtime"). A TZ naming a
-// zone of its own stays in force as it is.
-void reloadZone();
-
-// How long a change of the zone setting must have been quiet before the
-// rules are read: a file rewritten in place is seen first truncated or half
-// written, which the C library would take for UTC and, as long as the
-// file's time has not moved on by a whole second, keep.
-inline constexpr int zoneSettleMilliseconds = 100;
-
-// Watches the system's time-zone setting: a new link or file put in
-// /etc/localtime's place, as timedatectl makes, or the file rewritten in
-// place. It needs no event loop: its descriptor turns readable when the
-// kernel has news of the setting. Nothing is read while nothing changes.
-class ZoneWatch
-{
-public:
-    ZoneWatch();
-    ~ZoneWatch();
-    ZoneWatch(const ZoneWatch &) = delete;
-    ZoneWatch &operator=(const ZoneWatch &) = delete;
-
-    // To wait on for readability; below 0 where no watch could be set.
-    int descriptor() const { return m_inotify; }
-    // Reads the news; true when the setting may have changed. The watch on
-    // the file is set anew, on whatever now has its name.
-    bool takeChanges();
-
-private:
-    void watchZoneFile();
-
-    int m_inotify;
-    int m_fileWatch = -1;
-};
-
-// The watch on a window's event loop: reloads the rules once a change has
-// been quiet for a moment, so that the next count follows it.
-class ZoneWatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit ZoneWatcher(QObject *parent = nullptr);
-
-private:
-    ZoneWatch m_watch;
-    QSocketNotifier m_notifier;
-    QTimer m_settle;
-};
+// Makes the C library take the computer's time-zone setting afresh, as it
+// is now, whatever the file's times say; TZ stays as the user set it. A
+// setting that names anything but a file (a FIFO in /etc/localtime's place
+// would hang the library's read) is taken for UTC until a file is back.
+void reloadTimeZone();
 
 } // namespace Clock

@@ -156,5 +156,5 @@ void MainWindow::followZone()
     m_zoneLabel->setText(m_location.zoneText());
     // A user who has just moved their computer to another zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clock.h"
+#include "timezonewatch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +42,7 @@ private:
 
     CurrentLocation &m_location;
     Clock::Source m_clock;
-    Clock::ZoneWatcher m_zoneWatcher;
+    Clock::TimeZoneWatcher m_timeZoneWatcher;
     QLabel *m_beatDisplay;      // Label1
     QPushButton *m_setupButton; // Command1
     QPushButton *m_exitButton;  // Command2
