@@ -53,20 +53,12 @@ bool namesAFile(const UserTimeZone &user)
     return ::stat(path.constData(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
-// localtime_r works from the rules the C library has already loaded;
-// unlike localtime or mktime it does not look at the zone file again, but
-// for its first call, which reads the setting: the first one looks at the
-// setting beforehand, so that a FIFO in its place hangs nothing.
-bool localTime(std::time_t moment, std::tm &local)
-{
-    static const bool looked = (reloadTimeZone(), true);
-    return looked && localtime_r(&moment, &local) != nullptr;
-}
-
 std::optional<long> offsetAt(std::time_t moment)
 {
+    // localtime_r works from the rules the C library has already loaded;
+    // unlike localtime or mktime it does not look at the zone file again.
     std::tm local{};
-    if (!localTime(moment, local))
+    if (!localtime_r(&moment, &local))
         return std::nullopt;
     return local.tm_gmtoff;
 }
@@ -136,8 +128,10 @@ int shiftAtWallTime(QDate date, double wallSeconds)
 
 Reading readingAt(std::time_t moment)
 {
+    // localtime_r works from the rules the C library has already loaded;
+    // unlike localtime or mktime it does not look at the zone file again.
     std::tm local{};
-    if (!localTime(moment, local))
+    if (!localtime_r(&moment, &local))
         return {QTime::currentTime(), 0};
     const long shift = local.tm_gmtoff - standardOffsetOfYear(local.tm_year);
     return {QTime(local.tm_hour, local.tm_min, local.tm_sec), int(shift),
