@@ -63,8 +63,8 @@ std::optional<long> offsetAt(std::time_t moment)
     return local.tm_gmtoff;
 }
 
-// The zone's offset from UTC at noon UTC of a day of the given year; noon,
-// so that no zone's date differs from the UTC date by more than a day.
+// The time zone's offset from UTC at noon UTC of a day of the given year;
+// noon, so that no time zone's date differs from the UTC date by more than a day.
 long offsetOn(int year, int month, int day)
 {
     std::tm utc{};
@@ -72,7 +72,7 @@ long offsetOn(int year, int month, int day)
     utc.tm_mon = month;
     utc.tm_mday = day;
     utc.tm_hour = 12;
-    // timegm, unlike mktime, needs no look at the zone's files.
+    // timegm, unlike mktime, needs no look at the time zone's files.
     const std::time_t moment = timegm(&utc);
     if (moment == std::time_t(-1))
         return 0;
@@ -138,9 +138,9 @@ Reading readingAt(std::time_t moment)
             QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), &shiftsOn};
 }
 
-std::optional<std::int16_t> Reading::beatCount(double zoneMinutes) const
+std::optional<std::int16_t> Reading::beatCount(double offsetMinutes) const
 {
-    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), zoneMinutes,
+    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), offsetMinutes,
                            summerShiftSeconds);
 }
 

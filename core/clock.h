@@ -2,7 +2,7 @@
 //
 // The table's offsets are standard-time offsets. In summer the computer's
 // clock stands an hour ahead of the location's standard time, so the count
-// takes that shift off the clock's time of day before the zone offset:
+// takes that shift off the clock's time of day before the location's offset:
 // then every city shows the same count at the same moment all year.
 #pragma once
 
@@ -23,28 +23,29 @@ struct Reading
 {
     // The wall clock's time of day, hours in 24-hour form.
     QTime timeOfDay;
-    // How far the wall clock stands ahead of the zone's standard time, in
-    // seconds: an hour in summer, nothing in winter or where there is no
-    // summer time, less than nothing where the clock is put back for a
-    // part of the year. The standard time is the zone's smaller offset of
-    // 1 January and 1 July: some zones (Irish time among them) call their
-    // winter time the daylight-saving one, so the zone's own flag cannot
-    // tell it.
+    // How far the wall clock stands ahead of the time zone's standard
+    // time, in seconds: an hour in summer, nothing in winter or where there
+    // is no summer time, less than nothing where the clock is put back for
+    // a part of the year. The standard time is the time zone's smaller
+    // offset from UTC of 1 January and 1 July: some time zones (Irish time
+    // among them) call their winter time the daylight-saving one, so the
+    // time zone's own flag cannot tell it.
     int summerShiftSeconds = 0;
     // The date the wall clock shows.
     QDate date{};
-    // The zone's rules for the shift through a date. A clock without them,
-    // as a test gives, keeps the shift of its reading all day.
+    // The time zone's rules for the shift through a date. A clock without
+    // them, as a test gives, keeps the shift of its reading all day.
     DayShifts (*rules)(QDate) = nullptr;
 
     // The shift through the day of the reading, by which the calculator
     // converts a time of that day.
     DayShifts shiftsOfDay() const;
 
-    // The beat count the reading gives at a zone offset in minutes east of
-    // UTC: the summer-time shift comes off with the offset. The main window
-    // and the terminal modes both count by it, so the two never differ.
-    std::optional<std::int16_t> beatCount(double zoneMinutes) const;
+    // The beat count the reading gives at a location's offset in minutes
+    // east of UTC: the summer-time shift comes off with the offset. The main
+    // window and the terminal modes both count by it, so the two never
+    // differ.
+    std::optional<std::int16_t> beatCount(double offsetMinutes) const;
 };
 
 // Where the windows read the clock; tests give one of their own.
