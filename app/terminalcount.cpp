@@ -89,8 +89,8 @@ std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, do
 // timer never fires on its own: it is set on the real-time clock far
 // ahead, and the kernel cancels it when that clock is set (and on waking),
 // which is then the moment to look again. A change of the time zone comes
-// from the time-zone watch, the end signals through a descriptor of their own.
-// One poll waits on all of them, with no event loop of the toolkit's:
+// from the time-zone watch, the end signals through a descriptor of their
+// own. One poll waits on all of them, with no event loop of the toolkit's:
 // between two changes nothing runs.
 class Follower
 {
