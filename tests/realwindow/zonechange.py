@@ -79,8 +79,8 @@ def rewritten_in_place(desktop, program):
     wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
                   "/etc/localtime holds Berlin's rules: the title shows Berlin's count")
     inode = os.stat(LOCALTIME).st_ino
-    # The C library takes a rewritten file afresh only when its time of
-    # change has moved on by a whole second since it was last read.
+    # A rewrite in a later second than the program's first reading; one in
+    # the same second is the next scenario.
     time.sleep(1.2)
     with open(LOCALTIME, "r+b") as zone:
         zone.truncate(0)

@@ -816,8 +816,8 @@ def zone_rewritten_in_place(terminal):
     follower = terminal.follow()
     check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
                      "--follow with /etc/localtime holding Berlin's rules and no TZ")
-    # The C library takes a rewritten file afresh only once its time of
-    # change is in another whole second than when it was read.
+    # Just after a whole second, where the kernel's coarse clock can still
+    # give the file the time of the second before.
     written = os.stat(LOCALTIME).st_mtime
     while int(time.time()) <= int(written):
         time.sleep(0.05)
