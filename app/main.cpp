@@ -1,3 +1,4 @@
+#include "clock.h"
 #include "commandline.h"
 #include "currentlocation.h"
 #include "displaystart.h"
@@ -19,6 +20,10 @@ int main(int argc, char *argv[])
                    stderr);
         return EXIT_FAILURE;
     }
+    // Before anything reads the computer's time-zone setting (the settings
+    // file's times do): the C library would wait for good in the open of a
+    // FIFO put in /etc/localtime's place.
+    Clock::reloadTimeZone();
     // Help, version and the count on the terminal are answered before
     // anything of the windows is started, with or without a desktop.
     if (const auto status = CommandLine::answerWithoutWindow(argc, argv))

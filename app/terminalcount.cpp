@@ -4,6 +4,7 @@
 #include "cityclock.h"
 #include "clock.h"
 #include "filedescriptor.h"
+#include "timezonewatch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -78,8 +79,8 @@ timespec realTimeNow()
 // timer never fires on its own: it is set on the real-time clock far
 // ahead, and the kernel cancels it when that clock is set (and on waking),
 // which is then the moment to look again. A change of the time zone comes
-// from the zone watch, the end signals through a descriptor of their own.
-// One poll waits on all of them, with no event loop of the toolkit's:
+// from the time-zone watch, the end signals through a descriptor of their
+// own. One poll waits on all of them, with no event loop of the toolkit's:
 // between two changes nothing runs.
 class Follower
 {
@@ -114,15 +115,12 @@ public:
         pollfd watched[] = {{m_changeTimer.get(), POLLIN, 0},
                             {m_clockSetTimer.get(), POLLIN, 0},
                             {m_endSignals.get(), POLLIN, 0},
-                            {m_zoneWatch.descriptor(), POLLIN, 0},
+                            {m_timeZoneWatch.descriptor(), POLLIN, 0},
                             {pipe ? STDOUT_FILENO : -1, 0, 0}};
-        auto &[change, clockSet, end, zone, reader] = watched;
-        // When a change of the zone setting will have been quiet long
-        // enough to be read, on the monotonic clock; 0 while there is none.
-        std::int64_t settled = 0;
+        auto &[change, clockSet, end, timeZone, reader] = watched;
         for (;;) {
-            if (::poll(watched, std::size(watched),
-                       settled != 0 ? millisecondsUntil(settled) : -1) < 0) {
+            if (::poll(watched, std::size(watched), m_timeZoneWatch.millisecondsUntilReload()) <
+                0) {
                 if (errno == EINTR)
                     continue;
                 std::fprintf(stderr, "tempelo: cannot wait for the count: %s\n",
@@ -144,13 +142,10 @@ public:
                 watchClockSet();
                 look = true;
             }
-            if ((zone.revents & POLLIN) && m_zoneWatch.takeChanges())
-                settled = monotonicNow() + std::int64_t(Clock::zoneSettleMilliseconds) * 1'000'000;
-            if (settled != 0 && millisecondsUntil(settled) == 0) {
-                settled = 0;
-                Clock::reloadZone();
+            if (timeZone.revents & POLLIN)
+                m_timeZoneWatch.takeChanges();
+            if (m_timeZoneWatch.reloadWhenQuiet())
                 look = true;
-            }
             if (look) {
                 if (const auto status = update())
                     return *status;
@@ -163,20 +158,6 @@ private:
     {
         std::uint64_t expiries = 0;
         [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
-    }
-
-    static std::int64_t monotonicNow()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-
-    // Rounded up, so that the wait never ends just before the moment.
-    static int millisecondsUntil(std::int64_t moment)
-    {
-        const std::int64_t left = moment - monotonicNow();
-        return left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
     }
 
     void watchClockSet()
@@ -270,7 +251,7 @@ private:
     const FileDescriptor m_changeTimer;
     const FileDescriptor m_clockSetTimer;
     const FileDescriptor m_endSignals;
-    Clock::ZoneWatch m_zoneWatch;
+    Clock::TimeZoneWatch m_timeZoneWatch;
     std::optional<std::int16_t> m_shown;
 };
 

@@ -6,19 +6,52 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
-#include <sys/inotify.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace Clock {
 
 namespace {
 
-constexpr char zoneFile[] = "/etc/localtime";
-constexpr char zoneFolder[] = "/etc";
-constexpr char zoneFileName[] = "localtime";
+// The TZ put in for a moment at each reload, and kept while the setting
+// names no file: it names no file either, so the library takes UTC.
+constexpr char standIn[] = "UTC0";
+
+// The TZ variable as the user set it.
+struct UserTimeZone
+{
+    bool set = false;
+    QByteArray value;
+};
+
+// The user's TZ while the stand-in holds its place.
+std::optional<UserTimeZone> heldBack;
+
+UserTimeZone userTimeZone()
+{
+    if (heldBack && qgetenv("TZ") == standIn)
+        return *heldBack;
+    return {qEnvironmentVariableIsSet("TZ"), qgetenv("TZ")};
+}
+
+// Whether the file the C library would read for the user's TZ is a file,
+// or a link to one, or is not there at all (then the library reads no
+// file, and TZ may be rules of its own, "CET-1CEST").
+bool namesAFile(const UserTimeZone &user)
+{
+    QByteArray path = !user.set                    ? QByteArray("/etc/localtime")
+                      : user.value.startsWith(':') ? user.value.sliced(1)
+                                                   : user.value;
+    if (path.isEmpty())
+        return true;
+    if (!path.startsWith('/')) {
+        const QByteArray folder = qgetenv("TZDIR");
+        path = (folder.isEmpty() ? QByteArray("/usr/share/zoneinfo") : folder) + '/' + path;
+    }
+    struct stat status = {};
+    return ::stat(path.constData(), &status) != 0 || S_ISREG(status.st_mode);
+}
 
 std::optional<long> offsetAt(std::time_t moment)
 {
@@ -30,8 +63,8 @@ std::optional<long> offsetAt(std::time_t moment)
     return local.tm_gmtoff;
 }
 
-// The zone's offset from UTC at noon UTC of a day of the given year; noon,
-// so that no zone's date differs from the UTC date by more than a day.
+// The time zone's offset from UTC at noon UTC of a day of the given year;
+// noon, so that no time zone's date differs from the UTC date by more than a day.
 long offsetOn(int year, int month, int day)
 {
     std::tm utc{};
@@ -39,7 +72,7 @@ long offsetOn(int year, int month, int day)
     utc.tm_mon = month;
     utc.tm_mday = day;
     utc.tm_hour = 12;
-    // timegm, unlike mktime, needs no look at the zone's files.
+    // timegm, unlike mktime, needs no look at the time zone's files.
     const std::time_t moment = timegm(&utc);
     if (moment == std::time_t(-1))
         return 0;
@@ -105,9 +138,9 @@ Reading readingAt(std::time_t moment)
             QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), &shiftsOn};
 }
 
-std::optional<std::int16_t> Reading::beatCount(double zoneMinutes) const
+std::optional<std::int16_t> Reading::beatCount(double offsetMinutes) const
 {
-    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), zoneMinutes,
+    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), offsetMinutes,
                            summerShiftSeconds);
 }
 
@@ -142,85 +175,32 @@ DayShifts shiftsOn(QDate date)
             }};
 }
 
-void reloadZone()
+void reloadTimeZone()
 {
-    // The C library reads the zone afresh only when TZ has changed since it
-    // last looked, and a TZ naming the system's own zone file, as some
-    // systems advise, never changes. Without TZ the library reads that
-    // file as it is now; with the same TZ back it keeps what it has read.
-    const QByteArray named = qgetenv("TZ");
-    const QByteArray file = named.startsWith(':') ? named.sliced(1) : named;
-    if (file == zoneFile) {
-        qunsetenv("TZ");
-        tzset();
-        qputenv("TZ", named);
-    }
+    // The C library reads its zone file afresh only when TZ differs from
+    // what it read last, or, for the same file, when the file's inode,
+    // device or time of change in whole seconds do. A file rewritten in
+    // place within the second of its last reading, or copied over with
+    // its times kept (every file of the zone database carries the same
+    // date), keeps all three; so does a TZ naming the system's own zone
+    // file, which never changes. A TZ that names no file makes the library
+    // forget the file it holds; with the user's TZ back, it reads the
+    // setting as it is now.
+    const UserTimeZone user = userTimeZone();
+    qputenv("TZ", standIn);
     tzset();
-}
-
-ZoneWatch::ZoneWatch() : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-{
-    if (m_inotify < 0)
+    // The library would wait for good in the open of a FIFO; the user's TZ
+    // comes back once the setting names a file again.
+    if (!namesAFile(user)) {
+        heldBack = user;
         return;
-    // The folder tells of a new link or file put in the setting's place;
-    // the file itself of a rewrite in place.
-    inotify_add_watch(m_inotify, zoneFolder,
-                      IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
-    watchZoneFile();
-}
-
-ZoneWatch::~ZoneWatch()
-{
-    if (m_inotify >= 0)
-        ::close(m_inotify);
-}
-
-void ZoneWatch::watchZoneFile()
-{
-    // A watch follows the file it was set on, not the name: after the name
-    // was given to a new file or link, the watch is set again on that.
-    const int watch =
-        inotify_add_watch(m_inotify, zoneFile,
-                          IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
-    if (m_fileWatch >= 0 && m_fileWatch != watch)
-        inotify_rm_watch(m_inotify, m_fileWatch);
-    m_fileWatch = watch;
-}
-
-bool ZoneWatch::takeChanges()
-{
-    bool changed = false;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t length = ::read(m_inotify, buffer, sizeof buffer);
-        if (length <= 0)
-            break;
-        for (ssize_t at = 0; at < length;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            // In the folder only the setting's own name counts; the file's
-            // own watch tells of nothing else.
-            if (event->wd == m_fileWatch ||
-                (event->len > 0 && std::strcmp(event->name, zoneFileName) == 0))
-                changed = true;
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
     }
-    if (changed)
-        watchZoneFile();
-    return changed;
-}
-
-ZoneWatcher::ZoneWatcher(QObject *parent)
-    : QObject(parent), m_notifier(m_watch.descriptor(), QSocketNotifier::Read)
-{
-    m_notifier.setEnabled(m_watch.descriptor() >= 0);
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(zoneSettleMilliseconds);
-    connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
-        if (m_watch.takeChanges())
-            m_settle.start();
-    });
-    connect(&m_settle, &QTimer::timeout, this, &reloadZone);
+    heldBack.reset();
+    if (user.set)
+        qputenv("TZ", user.value);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace Clock

@@ -2,17 +2,14 @@
 //
 // The table's offsets are standard-time offsets. In summer the computer's
 // clock stands an hour ahead of the location's standard time, so the count
-// takes that shift off the clock's time of day before the zone offset:
+// takes that shift off the clock's time of day before the location's offset:
 // then every city shows the same count at the same moment all year.
 #pragma once
 
 #include "dayshifts.h"
 
 #include <QDate>
-#include <QObject>
-#include <QSocketNotifier>
 #include <QTime>
-#include <QTimer>
 
 #include <cstdint>
 #include <ctime>
@@ -26,28 +23,29 @@ struct Reading
 {
     // The wall clock's time of day, hours in 24-hour form.
     QTime timeOfDay;
-    // How far the wall clock stands ahead of the zone's standard time, in
-    // seconds: an hour in summer, nothing in winter or where there is no
-    // summer time, less than nothing where the clock is put back for a
-    // part of the year. The standard time is the zone's smaller offset of
-    // 1 January and 1 July: some zones (Irish time among them) call their
-    // winter time the daylight-saving one, so the zone's own flag cannot
-    // tell it.
+    // How far the wall clock stands ahead of the time zone's standard
+    // time, in seconds: an hour in summer, nothing in winter or where there
+    // is no summer time, less than nothing where the clock is put back for
+    // a part of the year. The standard time is the time zone's smaller
+    // offset from UTC of 1 January and 1 July: some time zones (Irish time
+    // among them) call their winter time the daylight-saving one, so the
+    // time zone's own flag cannot tell it.
     int summerShiftSeconds = 0;
     // The date the wall clock shows.
     QDate date{};
-    // The zone's rules for the shift through a date. A clock without them,
-    // as a test gives, keeps the shift of its reading all day.
+    // The time zone's rules for the shift through a date. A clock without
+    // them, as a test gives, keeps the shift of its reading all day.
     DayShifts (*rules)(QDate) = nullptr;
 
     // The shift through the day of the reading, by which the calculator
     // converts a time of that day.
     DayShifts shiftsOfDay() const;
 
-    // The beat count the reading gives at a zone offset in minutes east of
-    // UTC: the summer-time shift comes off with the offset. The main window
-    // and the terminal modes both count by it, so the two never differ.
-    std::optional<std::int16_t> beatCount(double zoneMinutes) const;
+    // The beat count the reading gives at a location's offset in minutes
+    // east of UTC: the summer-time shift comes off with the offset. The main
+    // window and the terminal modes both count by it, so the two never
+    // differ.
+    std::optional<std::int16_t> beatCount(double offsetMinutes) const;
 };
 
 // Where the windows read the clock; tests give one of their own.
@@ -81,55 +79,10 @@ std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, do
 // click of the calculator, not for every tick.
 DayShifts shiftsOn(QDate date);
 
-// Makes the C library take the system's time-zone setting afresh, also
-// where TZ names the system's zone file (":/etc/localtime"). A TZ naming a
-// zone of its own stays in force as it is.
-void reloadZone();
-
-// How long a change of the zone setting must have been quiet before the
-// rules are read: a file rewritten in place is seen first truncated or half
-// written, which the C library would take for UTC and, as long as the
-// file's time has not moved on by a whole second, keep.
-inline constexpr int zoneSettleMilliseconds = 100;
-
-// Watches the system's time-zone setting: a new link or file put in
-// /etc/localtime's place, as timedatectl makes, or the file rewritten in
-// place. It needs no event loop: its descriptor turns readable when the
-// kernel has news of the setting. Nothing is read while nothing changes.
-class ZoneWatch
-{
-public:
-    ZoneWatch();
-    ~ZoneWatch();
-    ZoneWatch(const ZoneWatch &) = delete;
-    ZoneWatch &operator=(const ZoneWatch &) = delete;
-
-    // To wait on for readability; below 0 where no watch could be set.
-    int descriptor() const { return m_inotify; }
-    // Reads the news; true when the setting may have changed. The watch on
-    // the file is set anew, on whatever now has its name.
-    bool takeChanges();
-
-private:
-    void watchZoneFile();
-
-    int m_inotify;
-    int m_fileWatch = -1;
-};
-
-// The watch on a window's event loop: reloads the rules once a change has
-// been quiet for a moment, so that the next count follows it.
-class ZoneWatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit ZoneWatcher(QObject *parent = nullptr);
-
-private:
-    ZoneWatch m_watch;
-    QSocketNotifier m_notifier;
-    QTimer m_settle;
-};
+// Makes the C library take the computer's time-zone setting afresh, as it
+// is now, whatever the file's times say; TZ stays as the user set it. A
+// setting that names anything but a file (a FIFO in /etc/localtime's place
+// would hang the library's read) is taken for UTC until a file is back.
+void reloadTimeZone();
 
 } // namespace Clock

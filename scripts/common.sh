@@ -32,7 +32,7 @@ ensure_packages() {
 # What building the program needs: the toolkit, the build tools, and the
 # fonts the windows are drawn with (Liberation Sans answers for Arial).
 # shellcheck disable=SC2034 # used by the scripts that source this one
-build_packages=(qt6-base-dev cmake g++ make fonts-liberation)
+build_packages=(qt6-base-dev libxcb1-dev cmake g++ make fonts-liberation)
 
 # Configures build/ the first time and builds what is out of date.
 build_program() {

@@ -3,11 +3,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cstdlib>
 #include <ctime>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +67,8 @@ private Q_SLOTS:
     void theReadingsDayIsTheClicks();
     void reloadLeavesTheZoneSettingAsItWas_data();
     void reloadLeavesTheZoneSettingAsItWas();
+    void reloadTakesEveryChangeOfTheFile_data();
+    void reloadTakesEveryChangeOfTheFile();
     void nowIsTheClocks();
 
 private:
@@ -83,13 +90,13 @@ void TestClock::cleanup()
         qputenv("TZ", m_savedZone);
     else
         qunsetenv("TZ");
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
 }
 
 void TestClock::useZone(const char *zone)
 {
     qputenv("TZ", zone);
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
 }
 
 void TestClock::countsFromTheLocationsStandardTime_data()
@@ -364,16 +371,77 @@ void TestClock::reloadLeavesTheZoneSettingAsItWas()
         qunsetenv("TZ");
     else
         qputenv("TZ", sameRulesAs);
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
     const std::time_t moment = utcMoment(u"2026-07-15T12:00:00Z"_s);
     const Clock::Reading expected = Clock::readingAt(moment);
 
     useZone(systemZone.constData());
     QCOMPARE(qgetenv("TZ"), systemZone);
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
     QCOMPARE(qgetenv("TZ"), systemZone);
     QCOMPARE(Clock::readingAt(moment).timeOfDay, expected.timeOfDay);
     QCOMPARE(Clock::readingAt(moment).summerShiftSeconds, expected.summerShiftSeconds);
+}
+
+void TestClock::reloadTakesEveryChangeOfTheFile_data()
+{
+    QTest::addColumn<QByteArray>("colon");
+    QTest::addColumn<QStringList>("zones");
+    QTest::addColumn<bool>("wholeSecond");
+    // Each file is written in place and given a time of change in one and
+    // the same second; "FIFO" puts one in the file's place.
+    QTest::newRow("rewritten in the same second")
+        << ":"_ba << QStringList{u"Europe/Berlin"_s, u"America/New_York"_s} << false;
+    QTest::newRow("rewritten at a whole second, as cp -p from the zone database")
+        << QByteArray() << QStringList{u"Europe/Berlin"_s, u"America/New_York"_s} << true;
+    QTest::newRow("rewritten twice within one second")
+        << ":"_ba << QStringList{u"Europe/Berlin"_s, u"America/New_York"_s, u"Asia/Tokyo"_s}
+        << false;
+    QTest::newRow("a FIFO in its place, then a file again")
+        << ":"_ba << QStringList{u"Europe/Berlin"_s, u"FIFO"_s, u"America/New_York"_s} << false;
+}
+
+void TestClock::reloadTakesEveryChangeOfTheFile()
+{
+    QFETCH(QByteArray, colon);
+    QFETCH(QStringList, zones);
+    QFETCH(bool, wholeSecond);
+
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"localtime"_s);
+    const QByteArray tz = colon + QFile::encodeName(path);
+    qputenv("TZ", tz);
+    const std::time_t moment = utcMoment(u"2026-07-15T12:00:00Z"_s);
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    for (qsizetype step = 0; step < zones.size(); ++step) {
+        const QString &zone = zones[step];
+        QFile file(path);
+        if (zone == u"FIFO"_s) {
+            QVERIFY(file.remove());
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            if (zones.value(step - 1) == u"FIFO"_s)
+                QVERIFY(file.remove());
+            QFile rules(u"/usr/share/zoneinfo/"_s + zone);
+            QVERIFY(rules.open(QIODevice::ReadOnly));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(rules.readAll()), rules.size());
+            file.close();
+            const qint64 milliseconds = wholeSecond ? 0 : 100 * (step + 1);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(second * 1000 + milliseconds),
+                                     QFileDevice::FileModificationTime));
+            file.close();
+        }
+        Clock::reloadTimeZone();
+        const QTimeZone expected =
+            zone == u"FIFO"_s ? QTimeZone::utc() : QTimeZone(zone.toLatin1());
+        QCOMPARE(Clock::readingAt(moment).timeOfDay,
+                 QDateTime::fromSecsSinceEpoch(moment, expected).time());
+        if (zone != u"FIFO"_s)
+            QCOMPARE(qgetenv("TZ"), tz);
+    }
 }
 
 void TestClock::nowIsTheClocks()

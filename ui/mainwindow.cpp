@@ -161,5 +161,5 @@ void MainWindow::reloadTimeZone()
 {
     // A user who has just moved their computer to another time zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
-    Clock::reloadZone();
+    Clock::reloadTimeZone();
 }

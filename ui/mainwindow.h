@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clock.h"
+#include "timezonewatch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,7 +47,7 @@ private:
 
     CurrentLocation &m_location;
     Clock::Source m_clock;
-    Clock::ZoneWatcher m_zoneWatcher;
+    Clock::TimeZoneWatcher m_timeZoneWatcher;
     QLabel *m_beatDisplay;
     QPushButton *m_setupButton;
     QPushButton *m_exitButton;

@@ -8,10 +8,16 @@
 #include "twips.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,33 @@ bool selectItem(QComboBox *list, const QString &text)
         return false;
     list->setCurrentIndex(index);
     return true;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Asks an X window manager to leave the window out of the task bar. Qt
+// makes the window a utility window of the main one, but puts nothing in
+// its state; a task bar that lists utility windows would show it. Qt
+// keeps what the state holds when it maps the window.
+void keepOutOfTaskBar(QWidget *window)
+{
+    // Off X, as on Wayland or the offscreen platform, there is no connection.
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_atom_t skipTaskBar = atomNamed(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
+                        atomNamed(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -112,6 +145,13 @@ QString SetupWindow::continentText() const
 QString SetupWindow::cityText() const
 {
     return m_cityList->currentText();
+}
+
+void SetupWindow::showEvent(QShowEvent *event)
+{
+    // Before the window is mapped: the window manager reads the state then.
+    keepOutOfTaskBar(this);
+    QWidget::showEvent(event);
 }
 
 void SetupWindow::refillCities()

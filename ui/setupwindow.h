@@ -41,6 +41,9 @@ public:
     QString continentText() const;
     QString cityText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refillCities();
     void confirmLocation();

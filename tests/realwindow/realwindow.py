@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Runs the real program in a real X window and drives it as a user would.
 
-    realwindow.py PATH_TO_TEMPELO
+    realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER]
 
 Starts its own Xvfb with openbox as the window manager, gives the program a
 temporary HOME and XDG_CONFIG_HOME, and works it only from outside: keys
 through xdotool, titles, sizes and window types through the X properties.
 Everything it starts it ends again by process id, also when it fails or is
-killed; no X server and no window outlives it.
+killed; no X server and no window outlives it. Where tint2 is installed, its
+task bar runs too: the main window has a button in it and the setup window
+none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -15,17 +17,56 @@ Exit status 0 when every check holds, 1 at the first one that does not, and
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
 from desktop import (STARTUP_SECONDS, Failure, X11Desktop, check,  # noqa: E402
                      missing_tools_status, run_on_desktop, wait_for)
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
+from pictures import read_xwd  # noqa: E402
+
+# tint2's task bar along the bottom of the screen, each task button a plain
+# block of one colour whatever its state, so that a row of the panel above
+# the buttons' text shows one block per window listed.
+TASK_COLOUR = (255, 0, 0)
+TASK_BAR_HEIGHT = 30
+TINT2_CONFIG = """
+rounded = 0
+border_width = 0
+background_color = #202020 100
+border_color = #000000 0
+
+rounded = 0
+border_width = 0
+background_color = #ff0000 100
+border_color = #000000 0
+
+panel_items = T
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_padding = 0 0 0
+panel_background_id = 1
+taskbar_padding = 0 0 8
+taskbar_background_id = 0
+task_icon = 0
+task_text = 1
+task_maximum_size = 200 30
+task_padding = 8 0 0
+task_font_color = #000000 100
+task_active_font_color = #000000 100
+task_background_id = 2
+task_active_background_id = 2
+task_iconified_background_id = 2
+task_urgent_background_id = 2
+tooltip = 0
+"""
 
 class DrivenDesktop(X11Desktop):
     """The X desktop as a user works it: keys through xdotool, titles, sizes
@@ -152,8 +193,8 @@ def saved_berlin(desktop, program):
     size = desktop.client_size(dialog)
     check(size == (319, 141), f"Alt+E opens the dialog; its client area is 319 x 141: {size}")
     kinds = desktop.properties(dialog)
-    check("_NET_WM_WINDOW_TYPE_UTILITY" in kinds or "_NET_WM_STATE_SKIP_TASKBAR" in kinds,
-          f"the dialog is a tool window without a task-bar entry ({kinds.splitlines()[0]})")
+    check("_NET_WM_WINDOW_TYPE_UTILITY" in kinds and "_NET_WM_STATE_SKIP_TASKBAR" in kinds,
+          f"the dialog is a tool window that asks to stay out of the task bar ({kinds!r})")
 
     # End picks the last item of the focused list: on the city list Vienna,
     # then Tab to the continent list and Australia, back to its cities and Sydney.
@@ -185,11 +226,57 @@ def saved_berlin(desktop, program):
     check(store_contents(store) == saved, "exiting leaves the settings file as it was")
 
 
+def task_buttons(desktop):
+    """How many task buttons tint2's panel shows."""
+    picture = read_xwd(subprocess.run(["xwd", "-root", "-silent"], env=desktop.env,
+                                      capture_output=True, check=True, timeout=30).stdout)
+    row = picture.height - TASK_BAR_HEIGHT + 2
+    inside = [picture.pixel(x, row) == TASK_COLOUR for x in range(picture.width)]
+    return sum(1 for x in range(picture.width) if inside[x] and (x == 0 or not inside[x - 1])), \
+        picture
+
+
+def task_bar(output):
+    """tint2's task bar lists the main window and not the setup window."""
+    def scenario(desktop, program):
+        if not shutil.which("tint2"):
+            print("skipped: the task bar, tint2 is not installed", flush=True)
+            return
+        config = os.path.join(desktop.home, "tint2rc")
+        with open(config, "w") as file:
+            file.write(TINT2_CONFIG)
+        desktop.start(["tint2", "-c", config])
+        wait_for(lambda: desktop.run("xdotool", "search", "--classname", "tint2",
+                                     may_fail=True), STARTUP_SECONDS, "tint2's panel appears")
+        tempelo = Tempelo(desktop, program)
+        # Another window comes and goes while the setup window is open: once
+        # its button has gone, tint2 has looked at every window mapped
+        # before, the setup window among them.
+        other = desktop.start(["xlogo"])
+        wait_for(lambda: task_buttons(desktop)[0] == 2, STARTUP_SECONDS,
+                 "tint2 lists the main window and xlogo's")
+        tempelo.open_setup("alt+e")
+        other.terminate()
+        other.wait(5)
+        try:
+            wait_for(lambda: task_buttons(desktop)[0] == 1, 5,
+                     "with the setup window open and xlogo gone, tint2 lists only the main "
+                     "window")
+        finally:
+            if output:
+                task_buttons(desktop)[1].save_png(os.path.join(output, "taskbar.png"))
+        print("ok: tint2's task bar lists the main window and not the setup window", flush=True)
+        desktop.keys("Escape")
+        check(tempelo.exit() == 0, "Alt+X ends the program")
+    return scenario
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: realwindow.py PATH_TO_TEMPELO", file=sys.stderr)
+    if len(sys.argv) not in (2, 3):
+        print("usage: realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER]", file=sys.stderr)
         return 2
     program = sys.argv[1]
+    output = sys.argv[2] if len(sys.argv) == 3 else None
     status = missing_tools_status(DrivenDesktop.missing_tools())
     if status is not None:
         return status
@@ -197,7 +284,8 @@ def main():
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="tempelo-realwindow-") as scratch:
-        return run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin), program)
+        return run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin, task_bar(output)),
+                              program)
 
 
 if __name__ == "__main__":

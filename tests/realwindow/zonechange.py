@@ -7,8 +7,10 @@ In a mount namespace of its own, with a copy of /etc in the place of /etc
 and no TZ variable, starts the real program on its own X server with a
 saved Berlin and then moves the computer to New York: once as timedatectl
 does it, a new link put in the place of /etc/localtime, and once with
-/etc/localtime a plain file rewritten in place. Each time the title must
-show New York's count within 4 s. The same move is followed with TZ naming
+/etc/localtime a plain file rewritten in place, also with a time of change
+in the second of the version read first. Each time the title must show New
+York's count within 4 s. A FIFO put in /etc/localtime's place makes it
+count in UTC until a zone file is back. The same move is followed with TZ naming
 the zone file, as ":/etc/localtime" and as "/etc/localtime", as some
 systems advise; with TZ naming a zone of its own the program stays on
 that zone. The machine's own /etc is never touched.
@@ -76,8 +78,8 @@ def rewritten_in_place(desktop, program):
     wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
                   "/etc/localtime holds Berlin's rules: the title shows Berlin's count")
     inode = os.stat(LOCALTIME).st_ino
-    # The C library takes a rewritten file afresh only when its time of
-    # change has moved on by a whole second since it was last read.
+    # A rewrite in a later second than the program's first reading; one in
+    # the same second is the next scenario.
     time.sleep(1.2)
     with open(LOCALTIME, "r+b") as zone:
         zone.truncate(0)
@@ -86,6 +88,47 @@ def rewritten_in_place(desktop, program):
     check(os.stat(LOCALTIME).st_ino == inode, "the file was rewritten in place")
     wait_for_zone(tempelo, "America/New_York", moved, 4,
                   "New York's rules written into it: within 4 s the title follows")
+    check(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+def rewritten_in_the_same_second(desktop, program):
+    """Rewritten in place with a time of change in the second of the
+    version the program read first, as a rewrite within that second leaves
+    it: the file's times cannot tell the C library of it."""
+    os.remove(LOCALTIME)
+    second = int(time.time())
+    with open(LOCALTIME, "wb") as zone:
+        zone.write(zone_bytes("Europe/Berlin"))
+    os.utime(LOCALTIME, (second + 0.1, second + 0.1))
+    tempelo = Tempelo(desktop, program)
+    wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                  "/etc/localtime holds Berlin's rules: the title shows Berlin's count")
+    with open(LOCALTIME, "r+b") as zone:
+        zone.truncate(0)
+        zone.write(zone_bytes("America/New_York"))
+    os.utime(LOCALTIME, (second + 0.4, second + 0.4))
+    wait_for_zone(tempelo, "America/New_York", time.time(), 4,
+                  "New York's rules written into it with a time in the same second: within "
+                  "4 s the title follows")
+    check(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+def not_a_file(desktop, program):
+    """A FIFO put in /etc/localtime's place: the window counts in UTC, with
+    no hang in the C library's open, until a zone file is back."""
+    os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    tempelo = Tempelo(desktop, program)
+    wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
+                  "/etc/localtime links to Berlin: the title shows Berlin's count")
+    os.mkfifo(LOCALTIME + ".new")
+    os.rename(LOCALTIME + ".new", LOCALTIME)
+    wait_for_zone(tempelo, "UTC", time.time(), 4,
+                  "a FIFO in its place: within 4 s the title shows UTC's count")
+    os.symlink(os.path.join(ZONES, "America/New_York"), LOCALTIME + ".new")
+    os.rename(LOCALTIME + ".new", LOCALTIME)
+    wait_for_zone(tempelo, "America/New_York", time.time(), 4,
+                  "a link to New York back in its place: within 4 s the title follows")
     check(tempelo.exit() == 0, "Alt+X ends the program")
 
 
@@ -153,6 +196,7 @@ def inside_namespace(program):
         try:
             return run_on_desktop(DrivenDesktop(scratch),
                                   (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place,
+                                   rewritten_in_the_same_second, not_a_file,
                                    followed_with_tz(":" + LOCALTIME), followed_with_tz(LOCALTIME),
                                    kept_with_tz_naming_a_zone),
                                   program)

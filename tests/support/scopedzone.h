@@ -13,7 +13,7 @@ public:
         : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
-        Clock::reloadZone();
+        Clock::reloadTimeZone();
     }
     ~ScopedZone()
     {
@@ -21,7 +21,7 @@ public:
             qputenv("TZ", m_saved);
         else
             qunsetenv("TZ");
-        Clock::reloadZone();
+        Clock::reloadTimeZone();
     }
     ScopedZone(const ScopedZone &) = delete;
     ScopedZone &operator=(const ScopedZone &) = delete;

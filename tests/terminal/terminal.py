@@ -20,7 +20,8 @@ count changes and none in between; at most a couple of wake-ups of the main
 thread while the count stays; the end with status 0 on SIGTERM and SIGINT,
 and by the next line at the latest once nobody reads the output; no jump
 across a switch of summer time; a change of the computer's time zone
-followed within a second (in a mount namespace of the test's own, with a
+followed within a second, whatever the zone file's times say, and a FIFO
+in its place counted as UTC (in a mount namespace of the test's own, with a
 private copy of /etc; that part skips with one line where no namespace can
 be made). Every run leaves the settings folder as it was, byte for byte.
 
@@ -59,9 +60,6 @@ QUIET_WAKEUPS = 2
 QUIET_SECONDS = 12.0
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
-# Linux's clock id of the coarse real-time clock, which the kernel stamps
-# files by; Python names it nowhere.
-CLOCK_REALTIME_COARSE = 5
 
 # Each part stands on its own, so every check runs and a failing one does
 # not hide the others.
@@ -831,19 +829,81 @@ def zone_rewritten_in_place(terminal):
     follower = terminal.follow()
     check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
                      "--follow with /etc/localtime holding Berlin's rules and no TZ")
-    # The C library takes a rewritten file afresh only once its time of
-    # change is in another whole second than when it was read. The kernel
-    # stamps a file by its coarse clock, which lags the fine one by up to a
-    # tick: a write just after the fine clock's whole second can still get
-    # the second before.
+    # Just after a whole second, where the kernel's coarse clock can still
+    # give the file the time of the second before.
     written = os.stat(LOCALTIME).st_mtime
-    while int(time.clock_gettime(CLOCK_REALTIME_COARSE)) <= int(written):
+    while int(time.time()) <= int(written):
         time.sleep(0.05)
     with open(LOCALTIME, "r+b") as zone:
         zone.truncate(0)
         zone.write(zone_bytes("America/New_York"))
     wait_for_zone(follower, "America/New_York", time.time(),
                   "--follow: New York's rules written into the file")
+    follower.end()
+
+
+def put_in_place(zone_name=None):
+    """A new link to the named zone, or a FIFO for none, renamed over
+    /etc/localtime as timedatectl renames its link."""
+    if zone_name is None:
+        os.mkfifo(LOCALTIME + ".new")
+    else:
+        os.symlink(os.path.join(ZONES, zone_name), LOCALTIME + ".new")
+    os.rename(LOCALTIME + ".new", LOCALTIME)
+
+
+def zone_rewritten_in_the_same_second(terminal):
+    """The file rewritten in place with a time of change in the second of
+    the version read first, as a rewrite within that second leaves it; then
+    twice within the next second. The times alone tell the C library only of
+    the first rewrite in a new second."""
+    os.remove(LOCALTIME)
+    second = int(time.time())
+    with open(LOCALTIME, "wb") as zone:
+        zone.write(zone_bytes("Europe/Berlin"))
+    os.utime(LOCALTIME, (second + 0.1, second + 0.1))
+    follower = terminal.follow()
+    check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
+                     "--follow with /etc/localtime holding Berlin's rules and no TZ")
+    for zone_name, fraction in (("America/New_York", 0.4), ("Asia/Tokyo", 1.3),
+                                ("Asia/Kolkata", 1.6)):
+        with open(LOCALTIME, "r+b") as zone:
+            zone.truncate(0)
+            zone.write(zone_bytes(zone_name))
+        os.utime(LOCALTIME, (second + fraction, second + fraction))
+        wait_for_zone(follower, zone_name, time.time(),
+                      f"--follow: {zone_name}'s rules written into the file, its time set "
+                      f"{fraction:.1f} s past the first one's second")
+    follower.end()
+
+
+def zone_copied_with_its_times(terminal):
+    """cp -p of a zone file over a plain /etc/localtime: the file keeps its
+    inode, and every file of the zone database carries the same date."""
+    os.remove(LOCALTIME)
+    subprocess.run(["cp", "-p", os.path.join(ZONES, "Europe/Berlin"), LOCALTIME], check=True)
+    follower = terminal.follow()
+    check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
+                     "--follow with Berlin's file copied to /etc/localtime by cp -p")
+    subprocess.run(["cp", "-p", os.path.join(ZONES, "America/New_York"), LOCALTIME], check=True)
+    wait_for_zone(follower, "America/New_York", time.time(),
+                  "--follow: New York's file copied over it by cp -p")
+    follower.end()
+
+
+def zone_not_a_file(terminal):
+    """A FIFO in /etc/localtime's place, at the start and later: UTC, with
+    no hang in the C library's open, until a zone file is back."""
+    os.remove(LOCALTIME)
+    os.mkfifo(LOCALTIME)
+    follower = terminal.follow()
+    check_first_line(follower, follower.first_line("--follow with a FIFO as /etc/localtime"),
+                     "UTC", 60, "--follow with a FIFO as /etc/localtime counts in UTC")
+    for zone_name in ("Europe/Berlin", None, "America/New_York"):
+        put_in_place(zone_name)
+        wait_for_zone(follower, zone_name or "UTC", time.time(),
+                      f"--follow: {'a link to ' + zone_name if zone_name else 'a FIFO'} "
+                      "in its place")
     follower.end()
 
 
@@ -856,7 +916,9 @@ def inside_namespace(program):
         terminal = Terminal(program, scratch)
         try:
             terminal.save(BERLIN_SAVED)
-            for scenario in (zone_by_new_link, zone_rewritten_in_place):
+            for scenario in (zone_by_new_link, zone_rewritten_in_place,
+                             zone_rewritten_in_the_same_second, zone_copied_with_its_times,
+                             zone_not_a_file):
                 try:
                     scenario(terminal)
                 except Failure as failure:
