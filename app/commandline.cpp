@@ -210,7 +210,7 @@ int listCities()
     for (const QString &continent : Locations::continentNames()) {
         for (const QString &city : Locations::cityList(continent).value_or(QStringList())) {
             list += (continent + u'\t' + city + u'\t' +
-                     Locations::zoneLookup(city).value_or(QString()) + u'\n')
+                     Locations::offsetLookup(city).value_or(QString()) + u'\n')
                         .toUtf8();
         }
     }
@@ -348,7 +348,7 @@ int answerOnTerminal(const QCommandLineParser &parser)
         return *refused;
     request.continent = location.continent();
     request.city = location.city();
-    request.zoneMinutes = *location.offsetMinutes();
+    request.offsetMinutes = *location.offsetMinutes();
     if (parser.isSet(cityOption))
         request.timeZone = Locations::timeZoneLookup(location.city());
     if (parser.isSet(followOption))

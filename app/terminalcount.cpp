@@ -46,10 +46,10 @@ Clock::ReadingAt clockFor(const Request &request)
     };
 }
 
-std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, timespec now, double zone)
+std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, timespec now, double offsetMinutes)
 {
     const Clock::Reading reading = readAt(now.tv_sec);
-    const auto count = reading.beatCount(zone);
+    const auto count = reading.beatCount(offsetMinutes);
     if (!count)
         return std::nullopt;
     return Sample{*count, reading.timeOfDay, reading.date,
@@ -175,7 +175,7 @@ private:
     std::optional<int> update()
     {
         const timespec now = realTimeNow();
-        const auto sample = sampleAt(m_readAt, now, m_request.zoneMinutes);
+        const auto sample = sampleAt(m_readAt, now, m_request.offsetMinutes);
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
@@ -186,7 +186,7 @@ private:
         }
         const std::time_t change =
             Clock::nextChange(now.tv_sec, sample ? std::optional(sample->count) : std::nullopt,
-                              m_request.zoneMinutes, m_readAt);
+                              m_request.offsetMinutes, m_readAt);
         armChangeTimer(now, std::min(std::int64_t(change) * 1000, nextTextChange(now)));
         return std::nullopt;
     }
@@ -286,11 +286,11 @@ Written write(const QByteArray &bytes)
 
 namespace {
 
-// A zone offset edited into the settings by hand can be a number and still
+// An offset edited into the settings by hand can be a number and still
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(clockFor(request), realTimeNow(), request.zoneMinutes);
+    const auto sample = sampleAt(clockFor(request), realTimeNow(), request.offsetMinutes);
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",

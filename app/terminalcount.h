@@ -20,7 +20,7 @@ struct Request
     bool json = false;
     QString continent;
     QString city;
-    double zoneMinutes = 0;
+    double offsetMinutes = 0;
     // The tz database's zone of the city named on the command line, whose
     // clock the count then reads; none for the saved location, counted by
     // this computer's clock as the window counts it.

@@ -1,5 +1,5 @@
 // The clock of a city as it stands there, by its own time zone of the tz
-// database, whatever this computer's zone: the wall time and the summer
+// database, whatever this computer's time zone: the wall time and the summer
 // shift a window in that city reads, and the moment a wall time there
 // names.
 #pragma once

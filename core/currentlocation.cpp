@@ -47,7 +47,7 @@ CurrentLocation::Selection CurrentLocation::setupSelection() const
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)
 {
-    if (const auto offset = Locations::zoneLookup(city))
+    if (const auto offset = Locations::offsetLookup(city))
         setOffset(*offset);
     m_continent = continent;
     m_city = city;
@@ -56,7 +56,7 @@ bool CurrentLocation::confirm(const QString &continent, const QString &city)
 
 bool CurrentLocation::choose(QStringView city)
 {
-    const auto offset = Locations::zoneLookup(city);
+    const auto offset = Locations::offsetLookup(city);
     if (!offset)
         return false;
     for (const QString &continent : Locations::continentNames()) {

@@ -193,7 +193,7 @@ Place placeToOffer(QStringView continent, QStringView city)
     return {offered.toString(), *defaultCity(offered)};
 }
 
-std::optional<QString> zoneLookup(QStringView city)
+std::optional<QString> offsetLookup(QStringView city)
 {
     for (const Continent &continent : continents) {
         for (const City &row : continent.cities) {

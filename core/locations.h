@@ -48,9 +48,9 @@ Place placeToOffer(QStringView continent, QStringView city);
 // compared without case first, then with it.
 bool comesBefore(QStringView a, QStringView b);
 
-// The zone offset text of a city of any continent ("60", "-360"); nothing
+// The offset text of a city of any continent ("60", "-360"); nothing
 // for a name that is no city of the table.
-std::optional<QString> zoneLookup(QStringView city);
+std::optional<QString> offsetLookup(QStringView city);
 
 // The tz database's name of a city's time zone ("Europe/Berlin", "UTC");
 // nothing for a name that is no city of the table.

@@ -1,5 +1,5 @@
-// The beat formula on four texts (hours, minutes, seconds, zone offset),
-// each read as the program reads a field or a saved zone: there is a count
+// The beat formula on four texts (hours, minutes, seconds, offset),
+// each read as the program reads a field or a saved offset: there is a count
 // only when all four are numbers; then it is exactly the step-by-step
 // double computation, rounded half to even, and fails only when that leaves
 // the 16-bit range.
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto hours = Numbers::readNumber(texts[0], point);
     const auto minutes = Numbers::readNumber(texts[1], point);
     const auto seconds = Numbers::readNumber(texts[2], point);
-    const auto zone = Numbers::readNumber(texts[3], point);
-    if (hours && minutes && seconds && zone)
-        count = Beat::beatCount(*hours, *minutes, *seconds, *zone);
+    const auto offset = Numbers::readNumber(texts[3], point);
+    if (hours && minutes && seconds && offset)
+        count = Beat::beatCount(*hours, *minutes, *seconds, *offset);
 
     std::optional<std::int16_t> expected;
     const auto h = NumberGrammar::read(texts[0], point, grammar);

@@ -1,18 +1,18 @@
-// The calculator's two conversions on any field texts and zone offset.
+// The calculator's two conversions on any field texts and offset text.
 //
 // Time to beats: fails only where a text that a step reads is not a number
 // or the count leaves the 16-bit range; otherwise it either resets the time
 // fields to "00" as the hours, minutes and seconds checks say, or writes the
 // count as the main window shows it, and changes no other field.
 //
-// Beats to time: fails only where the beats or the zone text is not a
+// Beats to time: fails only where the beats or the offset text is not a
 // number, or the seconds leave what the conversion can count exactly;
 // otherwise it writes the time of day of those seconds at the location,
 // minutes and seconds of two digits and the hours of two digits, or past
 // the location's midnight without a leading zero, and leaves the beats
 // field as it was.
 //
-// Input: hours, minutes, seconds, beats and zone texts in UTF-8, one to a
+// Input: hours, minutes, seconds, beats and offset texts in UTF-8, one to a
 // line; missing lines are empty.
 #include "calculation.h"
 #include "numbergrammar.h"
@@ -52,16 +52,16 @@ QString describe(const std::optional<Fields> &fields)
         .arg(fields->hours, fields->minutes, fields->seconds, fields->beats);
 }
 
-[[noreturn]] void fail(const char *conversion, const Fields &in, const QString &zone,
+[[noreturn]] void fail(const char *conversion, const Fields &in, const QString &offset,
                        const std::optional<Fields> &out, const std::optional<Fields> &expected)
 {
-    std::fprintf(stderr, "%s of %s at zone \"%s\"\n  gave     %s\n  expected %s\n", conversion,
-                 qPrintable(describe(in)), qPrintable(zone), qPrintable(describe(out)),
+    std::fprintf(stderr, "%s of %s at offset \"%s\"\n  gave     %s\n  expected %s\n", conversion,
+                 qPrintable(describe(in)), qPrintable(offset), qPrintable(describe(out)),
                  qPrintable(describe(expected)));
     std::abort();
 }
 
-std::optional<Fields> expectedTimeToBeats(const Fields &in, const QString &zone)
+std::optional<Fields> expectedTimeToBeats(const Fields &in, const QString &offset)
 {
     Fields out = in;
     const auto h = number(in.hours);
@@ -85,10 +85,10 @@ std::optional<Fields> expectedTimeToBeats(const Fields &in, const QString &zone)
         out.minutes = out.seconds = QStringLiteral("00");
         return out;
     }
-    const auto z = number(zone);
-    if (!z)
+    const auto o = number(offset);
+    if (!o)
         return std::nullopt;
-    const double t = (*h * 3600.0 + (*m - *z) * 60.0) + *s;
+    const double t = (*h * 3600.0 + (*m - *o) * 60.0) + *s;
     const auto count = NumberGrammar::evenRounded(t * 1000.0 / 86400.0, -32768.0, 32767.0);
     if (!count)
         return std::nullopt;
@@ -107,14 +107,14 @@ bool isCountText(const QString &text)
     return value >= -32768 && value <= 32767;
 }
 
-void checkTimeToBeats(const Fields &in, const QString &zone)
+void checkTimeToBeats(const Fields &in, const QString &offset)
 {
-    const auto out = Calculation::timeToBeats(in, Numbers::readNumber(zone));
-    const auto expected = expectedTimeToBeats(in, zone);
+    const auto out = Calculation::timeToBeats(in, Numbers::readNumber(offset));
+    const auto expected = expectedTimeToBeats(in, offset);
     if (out != expected)
-        fail("time to beats", in, zone, out, expected);
+        fail("time to beats", in, offset, out, expected);
     if (out && out->beats != in.beats && !isCountText(out->beats))
-        fail("time to beats", in, zone, out, expected);
+        fail("time to beats", in, offset, out, expected);
 }
 
 std::int64_t floorDivide(std::int64_t value, std::int64_t by, std::int64_t &rest)
@@ -128,17 +128,17 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t by, std::int64_t &rest
     return quotient;
 }
 
-void checkBeatsToTime(const Fields &in, const QString &zone)
+void checkBeatsToTime(const Fields &in, const QString &offset)
 {
-    const auto out = Calculation::beatsToTime(in, Numbers::readNumber(zone));
+    const auto out = Calculation::beatsToTime(in, Numbers::readNumber(offset));
 
     std::optional<Fields> expected;
     const auto beats = number(in.beats);
-    const auto z = number(zone);
-    if (beats && z) {
+    const auto o = number(offset);
+    if (beats && o) {
         const auto utc =
             NumberGrammar::evenRounded(*beats / (1000.0 / 86400.0), -2147483648.0, 2147483647.0);
-        const double local = utc ? *utc + *z * 60.0 : NAN;
+        const double local = utc ? *utc + *o * 60.0 : NAN;
         if (utc && std::fabs(local) < 9007199254740992.0) {
             std::int64_t withinDay = 0;
             const auto seconds = std::int64_t(std::nearbyint(local));
@@ -152,7 +152,7 @@ void checkBeatsToTime(const Fields &in, const QString &zone)
         }
     }
     if (out != expected)
-        fail("beats to time", in, zone, out, expected);
+        fail("beats to time", in, offset, out, expected);
 
     // The forms, checked once more on their own.
     static const QRegularExpression twoDigits(QStringLiteral("\\A[0-5][0-9]\\z"));
@@ -160,7 +160,7 @@ void checkBeatsToTime(const Fields &in, const QString &zone)
     if (out &&
         (out->beats != in.beats || !twoDigits.match(out->minutes).hasMatch() ||
          !twoDigits.match(out->seconds).hasMatch() || !hoursForm.match(out->hours).hasMatch()))
-        fail("beats to time", in, zone, out, expected);
+        fail("beats to time", in, offset, out, expected);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void TestCityTimeZones::everyCityHasItsZonesOffset()
     const auto timeZone = Locations::timeZoneLookup(city);
     QVERIFY(timeZone);
     QVERIFY2(QTimeZone(*timeZone).isValid(), timeZone->constData());
-    const auto offset = Numbers::readNumber(*Locations::zoneLookup(city), u".");
+    const auto offset = Numbers::readNumber(*Locations::offsetLookup(city), u".");
     QVERIFY(offset);
     QCOMPARE(long(*offset) + tableStandsBehindBy, standardMinutes(*timeZone));
 }

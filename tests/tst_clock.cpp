@@ -26,12 +26,12 @@ std::time_t utcMoment(const QString &isoUtc)
 }
 
 // The count at a moment, as the window computes it from the clock's
-// reading under the zone the C library holds.
-std::optional<std::int16_t> countAt(std::time_t moment, double zone)
+// reading under the time zone the C library holds.
+std::optional<std::int16_t> countAt(std::time_t moment, double offset)
 {
     const Clock::Reading reading = Clock::readingAt(moment);
     const QTime time = reading.timeOfDay;
-    return Beat::beatCount(time.hour(), time.minute(), time.second(), zone,
+    return Beat::beatCount(time.hour(), time.minute(), time.second(), offset,
                            reading.summerShiftSeconds);
 }
 
@@ -65,14 +65,14 @@ private Q_SLOTS:
     void shiftAtTheMomentOfACount();
     void theReadingsDayIsTheClicks_data();
     void theReadingsDayIsTheClicks();
-    void reloadLeavesTheZoneSettingAsItWas_data();
-    void reloadLeavesTheZoneSettingAsItWas();
+    void reloadLeavesTheTimeZoneSettingAsItWas_data();
+    void reloadLeavesTheTimeZoneSettingAsItWas();
     void reloadTakesEveryChangeOfTheFile_data();
     void reloadTakesEveryChangeOfTheFile();
     void nowIsTheClocks();
 
 private:
-    void useZone(const char *zone);
+    void useTimeZone(const char *zone);
 
     QByteArray m_savedZone;
     bool m_hadZone = false;
@@ -93,7 +93,7 @@ void TestClock::cleanup()
     Clock::reloadTimeZone();
 }
 
-void TestClock::useZone(const char *zone)
+void TestClock::useTimeZone(const char *zone)
 {
     qputenv("TZ", zone);
     Clock::reloadTimeZone();
@@ -103,7 +103,7 @@ void TestClock::countsFromTheLocationsStandardTime_data()
 {
     QTest::addColumn<QByteArray>("systemZone");
     QTest::addColumn<QString>("momentUtc");
-    QTest::addColumn<double>("zone");
+    QTest::addColumn<double>("offset");
     QTest::addColumn<QTime>("clockShows");
     QTest::addColumn<int>("shift");
     QTest::addColumn<int>("count");
@@ -138,19 +138,19 @@ void TestClock::countsFromTheLocationsStandardTime()
 {
     QFETCH(QByteArray, systemZone);
     QFETCH(QString, momentUtc);
-    QFETCH(double, zone);
+    QFETCH(double, offset);
     QFETCH(QTime, clockShows);
     QFETCH(int, shift);
     QFETCH(int, count);
 
-    useZone(systemZone.constData());
+    useTimeZone(systemZone.constData());
     const std::time_t moment = utcMoment(momentUtc);
     const Clock::Reading reading = Clock::readingAt(moment);
     QCOMPARE(reading.timeOfDay, clockShows);
     QCOMPARE(reading.summerShiftSeconds, shift);
-    QCOMPARE(countAt(moment, zone), std::int16_t(count));
-    // A city of the computer's own zone shows the count of the whole world.
-    QCOMPARE(countAt(moment, zone), utcCountAt(moment));
+    QCOMPARE(countAt(moment, offset), std::int16_t(count));
+    // A city of the computer's own time zone shows the count of the whole world.
+    QCOMPARE(countAt(moment, offset), utcCountAt(moment));
 }
 
 void TestClock::runsOnWithoutAStepAcrossTheSwitch_data()
@@ -163,7 +163,7 @@ void TestClock::runsOnWithoutAStepAcrossTheSwitch_data()
 void TestClock::runsOnWithoutAStepAcrossTheSwitch()
 {
     QFETCH(QString, switchUtc);
-    useZone("Europe/Berlin");
+    useTimeZone("Europe/Berlin");
     const std::time_t switchMoment = utcMoment(switchUtc);
     auto previous = countAt(switchMoment - 1800, 60);
     QVERIFY(previous);
@@ -246,7 +246,7 @@ void TestClock::shiftAtATimeTypedForTheDay()
     QFETCH(double, wallSeconds);
     QFETCH(int, shift);
 
-    useZone(systemZone.constData());
+    useTimeZone(systemZone.constData());
     QCOMPARE(Clock::shiftsOn(date).atWallTime(wallSeconds), shift);
 }
 
@@ -266,7 +266,7 @@ void TestClock::shiftAtEachTimeIsTheOneTheClockShowsFirst()
 {
     QFETCH(QByteArray, systemZone);
     QFETCH(QDate, date);
-    useZone(systemZone.constData());
+    useTimeZone(systemZone.constData());
 
     // Every minute the clock shows that day, with the shift it shows it on
     // first; a time it never shows is left out.
@@ -315,7 +315,7 @@ void TestClock::shiftAtTheMomentOfACount()
     QFETCH(qint64, utcSeconds);
     QFETCH(int, shift);
 
-    useZone("Europe/Berlin");
+    useTimeZone("Europe/Berlin");
     QCOMPARE(Clock::shiftsOn(date).atUtcTime(utcSeconds), shift);
 }
 
@@ -341,14 +341,14 @@ void TestClock::theReadingsDayIsTheClicks()
     QFETCH(int, shiftAtTheClick);
     QFETCH(int, shiftThatAfternoon);
 
-    useZone("Europe/Berlin");
+    useTimeZone("Europe/Berlin");
     const Clock::Reading reading = Clock::readingAt(utcMoment(clickUtc));
     QCOMPARE(reading.date, date);
     QCOMPARE(reading.summerShiftSeconds, shiftAtTheClick);
     QCOMPARE(reading.shiftsOfDay().atWallTime(14 * 3600.0), shiftThatAfternoon);
 }
 
-void TestClock::reloadLeavesTheZoneSettingAsItWas_data()
+void TestClock::reloadLeavesTheTimeZoneSettingAsItWas_data()
 {
     QTest::addColumn<QByteArray>("systemZone");
     QTest::addColumn<QByteArray>("sameRulesAs");
@@ -362,7 +362,7 @@ void TestClock::reloadLeavesTheZoneSettingAsItWas_data()
                                                      << "Asia/Kolkata"_ba;
 }
 
-void TestClock::reloadLeavesTheZoneSettingAsItWas()
+void TestClock::reloadLeavesTheTimeZoneSettingAsItWas()
 {
     QFETCH(QByteArray, systemZone);
     QFETCH(QByteArray, sameRulesAs);
@@ -375,7 +375,7 @@ void TestClock::reloadLeavesTheZoneSettingAsItWas()
     const std::time_t moment = utcMoment(u"2026-07-15T12:00:00Z"_s);
     const Clock::Reading expected = Clock::readingAt(moment);
 
-    useZone(systemZone.constData());
+    useTimeZone(systemZone.constData());
     QCOMPARE(qgetenv("TZ"), systemZone);
     Clock::reloadTimeZone();
     QCOMPARE(qgetenv("TZ"), systemZone);

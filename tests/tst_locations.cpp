@@ -20,8 +20,8 @@ private Q_SLOTS:
     void citiesOfEachContinent();
     void unknownContinentHasNoCities_data();
     void unknownContinentHasNoCities();
-    void zoneLookup_data();
-    void zoneLookup();
+    void offsetLookup_data();
+    void offsetLookup();
     void everyCityIsUniqueWithACanonicalOffset();
     void everyRowOfTheTable_data();
     void everyRowOfTheTable();
@@ -89,10 +89,10 @@ void TestLocations::unknownContinentHasNoCities()
     QVERIFY(!Locations::defaultCity(continent));
 }
 
-void TestLocations::zoneLookup_data()
+void TestLocations::offsetLookup_data()
 {
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone"); // empty: no result
+    QTest::addColumn<QString>("offset"); // empty: no result
 
     QTest::newRow("Berlin") << u"Berlin"_s << u"60"_s;
     QTest::newRow("Tokyo") << u"Tokyo"_s << u"540"_s;
@@ -113,15 +113,15 @@ void TestLocations::zoneLookup_data()
     QTest::newRow("a continent") << u"Europe"_s << QString();
 }
 
-void TestLocations::zoneLookup()
+void TestLocations::offsetLookup()
 {
     QFETCH(QString, city);
-    QFETCH(QString, zone);
-    const auto found = Locations::zoneLookup(city);
-    if (zone.isEmpty())
+    QFETCH(QString, offset);
+    const auto found = Locations::offsetLookup(city);
+    if (offset.isEmpty())
         QVERIFY(!found);
     else
-        QCOMPARE(found, zone);
+        QCOMPARE(found, offset);
 }
 
 void TestLocations::everyCityIsUniqueWithACanonicalOffset()
@@ -137,11 +137,11 @@ void TestLocations::everyCityIsUniqueWithACanonicalOffset()
         for (const QString &city : list) {
             ++cities;
             names.insert(city);
-            const QString zone = *Locations::zoneLookup(city);
-            QVERIFY2(canonical.match(zone).hasMatch(), qPrintable(city));
-            const double minutes = *Numbers::readNumber(zone, u".");
+            const QString offset = *Locations::offsetLookup(city);
+            QVERIFY2(canonical.match(offset).hasMatch(), qPrintable(city));
+            const double minutes = *Numbers::readNumber(offset, u".");
             QVERIFY2(minutes >= -600 && minutes <= 765, qPrintable(city));
-            offsets.insert(zone);
+            offsets.insert(offset);
         }
     }
     QCOMPARE(cities, 99);
@@ -156,7 +156,7 @@ void TestLocations::everyRowOfTheTable_data()
     QTest::addColumn<QString>("continent");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
 
     QTest::newRow("Chicago") << u"North America"_s << 1 << u"Chicago"_s << u"-360"_s;
     QTest::newRow("Edmonton") << u"North America"_s << 2 << u"Edmonton"_s << u"-420"_s;
@@ -265,12 +265,12 @@ void TestLocations::everyRowOfTheTable()
     QFETCH(QString, continent);
     QFETCH(int, position);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     const auto cities = Locations::cityList(continent);
     QVERIFY(cities);
     QVERIFY(position <= cities->size());
     QCOMPARE(cities->at(position - 1), city);
-    QCOMPARE(Locations::zoneLookup(city), zone);
+    QCOMPARE(Locations::offsetLookup(city), offset);
 }
 
 void TestLocations::cityListOrder_data()
@@ -298,7 +298,7 @@ void TestLocations::cityListOrder()
 
 void TestLocations::setupOffersAPlaceOfTheTable_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
     QTest::addColumn<Place>("shown");
 
@@ -326,10 +326,10 @@ void TestLocations::setupOffersAPlaceOfTheTable_data()
 
 void TestLocations::setupOffersAPlaceOfTheTable()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
     QFETCH(Place, shown);
-    QCOMPARE(Locations::placeToOffer(land, city), shown);
+    QCOMPARE(Locations::placeToOffer(continent, city), shown);
 }
 
 QTEST_GUILESS_MAIN(TestLocations)
