@@ -24,11 +24,11 @@ from zoneinfo import ZoneInfo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "support"))
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ZONE_NAME = "Europe/Berlin"
-ZONE_MINUTES = 60
+OFFSET_MINUTES = 60
 STARTS = int(os.environ.get("STARTS", "30"))
 SETTLE_SECONDS = float(os.environ.get("SETTLE_SECONDS", "10"))
 FOLLOW_SECONDS = float(os.environ.get("FOLLOW_SECONDS", "600"))
@@ -137,7 +137,7 @@ def memory(pid):
 
 def changes_between(start, end):
     """How many times the count changes from start to end."""
-    counts = [count_in_zone(s, ZONE_NAME, ZONE_MINUTES) for s in range(int(start), int(end) + 1)]
+    counts = [count_in_time_zone(s, ZONE_NAME, OFFSET_MINUTES) for s in range(int(start), int(end) + 1)]
     return sum(1 for a, b in zip(counts, counts[1:]) if a != b)
 
 
@@ -150,7 +150,7 @@ def stale_share(lines, start, end):
         # Halfway through the second, the count of that whole second.
         shown = [text for moment, text in lines if moment <= second + 0.5]
         total += 1
-        if not shown or shown[-1] != str(count_in_zone(second, ZONE_NAME, ZONE_MINUTES)):
+        if not shown or shown[-1] != str(count_in_time_zone(second, ZONE_NAME, OFFSET_MINUTES)):
             wrong += 1
     return wrong / total if total else 0.0
 
@@ -161,9 +161,9 @@ def line_delays(lines):
     delays = []
     for moment, text in lines[1:]:
         second = int(moment)
-        if text != str(count_in_zone(second, ZONE_NAME, ZONE_MINUTES)):
+        if text != str(count_in_time_zone(second, ZONE_NAME, OFFSET_MINUTES)):
             continue  # not the count of its moment: no delay to tell
-        while count_in_zone(second - 1, ZONE_NAME, ZONE_MINUTES) == int(text):
+        while count_in_time_zone(second - 1, ZONE_NAME, OFFSET_MINUTES) == int(text):
             second -= 1
         delays.append(moment - second)
     return delays
@@ -299,7 +299,7 @@ def main():
         zone = ZoneInfo(ZONE_NAME)
         for moment, text in lines.lines:
             fake = datetime.datetime.fromtimestamp(moment + offset, zone)
-            expected = count_in_zone(int(moment + offset), ZONE_NAME, ZONE_MINUTES)
+            expected = count_in_time_zone(int(moment + offset), ZONE_NAME, OFFSET_MINUTES)
             print(f"  {fake:%H:%M:%S.%f}"[:-3] + f" {fake:%Z}  {text:>6}"
                   f"   (count worked out here: {expected})")
         print(f"  (CPU {1e3 * (switch_usage.ru_utime + switch_usage.ru_stime):.1f} ms)")

@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (STARTUP_SECONDS, Failure, check, missing_tools_status,  # noqa: E402
-                     passed, run_on_desktop, wait_for)
+from checks import Failure, main, passed, require  # noqa: E402
+from desktop import STARTUP_SECONDS, missing_tools_status, run_on_desktop, wait_for  # noqa: E402
 from desktops import DESKTOPS  # noqa: E402
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
@@ -169,15 +169,15 @@ class Tempelo:
 def every_control_named(reader, window):
     nameless = [control.getRoleName() for control in reader.focusable(window)
                 if not control.name.strip()]
-    check(not nameless and reader.focusable(window),
-          f"every focusable control in {window.name!r} has a name")
+    require(not nameless and reader.focusable(window),
+            f"every focusable control in {window.name!r} has a name")
 
 
 def lists_say_what_they_are_for(reader, dialog):
     lists = {control.description: control.name for control in reader.controls(dialog)
              if control.getRoleName() == "combo box"}
-    check(lists == {"Continent": "Europe", "City": "Berlin"},
-          f"the lists say what they are for and what they hold: {lists}")
+    require(lists == {"Continent": "Europe", "City": "Berlin"},
+            f"the lists say what they are for and what they hold: {lists}")
 
 
 def first_start(desktop, reader, program):
@@ -185,11 +185,11 @@ def first_start(desktop, reader, program):
     count reaches the bus as a change of the display."""
     store = os.path.join(desktop.config, STORE_NAME)
     tempelo = Tempelo(desktop, reader, program)
-    check(tempelo.main.name == PROGRAM_TITLE,
-          f"the main window's name is its title: {tempelo.main.name!r}")
+    require(tempelo.main.name == PROGRAM_TITLE,
+            f"the main window's name is its title: {tempelo.main.name!r}")
     display = tempelo.display()
-    check(display.description == "",
-          "with no location yet the display says no count")
+    require(display.description == "",
+            "with no location yet the display says no count")
     every_control_named(reader, tempelo.main)
 
     dialog = tempelo.open_setup()
@@ -202,8 +202,8 @@ def first_start(desktop, reader, program):
     reader.press(tempelo.button(dialog, "OK"))
     reader.wait_for(lambda: not tempelo.window(DIALOG_TITLE), 5,
                     "OK's Press action closes the dialog")
-    check(saved_location(store) == BERLIN,
-          f"OK saves the three keys: {saved_location(store)}")
+    require(saved_location(store) == BERLIN,
+            f"OK saves the three keys: {saved_location(store)}")
 
     def count_heard():
         for kind, source, value in reader.events:
@@ -213,12 +213,12 @@ def first_start(desktop, reader, program):
     heard = reader.wait_for(count_heard, 4, "within 4 s the display's new count is an event")
     match = SPOKEN_COUNT.fullmatch(heard)
     expected = counts_between(confirmed, time.time(), 60)
-    check(match and int(match.group(1)) in expected,
-          f"the event says the count for Berlin: {heard!r} (one of {sorted(expected)})")
+    require(match and int(match.group(1)) in expected,
+            f"the event says the count for Berlin: {heard!r} (one of {sorted(expected)})")
     title = f"{match.group(1)} Beats ({PROGRAM_TITLE})"
     reader.wait_for(lambda: tempelo.main.name == title, 2, f"the window's name is {title!r}")
     passed(f"the window's name follows: {tempelo.main.name!r}")
-    check(tempelo.exit() == 0, "Exit's Press action ends the program with status 0")
+    require(tempelo.exit() == 0, "Exit's Press action ends the program with status 0")
 
 
 def saved_berlin(desktop, reader, program):
@@ -229,17 +229,17 @@ def saved_berlin(desktop, reader, program):
     display = tempelo.display()
     expected = counts_between(tempelo.started, time.time(), 60)
     spoken = SPOKEN_COUNT.fullmatch(display.description)
-    check(spoken and int(spoken.group(1)) in expected,
-          f"a saved Berlin: the display {display.name!r} says {display.description!r} "
-          f"(one of {sorted(expected)})")
+    require(spoken and int(spoken.group(1)) in expected,
+            f"a saved Berlin: the display {display.name!r} says {display.description!r} "
+            f"(one of {sorted(expected)})")
     titled = COUNT_TITLE.fullmatch(tempelo.main.name)
-    check(titled and titled.group(1) == spoken.group(1),
-          f"the main window's name is its title: {tempelo.main.name!r}")
+    require(titled and titled.group(1) == spoken.group(1),
+            f"the main window's name is its title: {tempelo.main.name!r}")
     tempelo.open_setup()
     picture = desktop.screenshot()
     if picture:
         print(f"screenshot: {picture}", flush=True)
-    check(tempelo.exit() == 0, "Exit's Press action with the dialog open ends the program")
+    require(tempelo.exit() == 0, "Exit's Press action with the dialog open ends the program")
 
 
 def with_screen_reader(desktop, program):
@@ -250,7 +250,7 @@ def with_screen_reader(desktop, program):
     saved_berlin(desktop, reader, program)
 
 
-def main():
+def screenreader():
     if len(sys.argv) != 4 or sys.argv[1] not in DESKTOPS:
         print(f"usage: screenreader.py {'|'.join(DESKTOPS)} PATH_TO_TEMPELO OUTPUT_FOLDER",
               file=sys.stderr)
@@ -265,8 +265,8 @@ def main():
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix=f"tempelo-screenreader-{kind}-") as scratch:
-        return run_on_desktop(desktop_class(scratch, output), (with_screen_reader,), program)
+        run_on_desktop(desktop_class(scratch, output), (with_screen_reader,), program)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(screenreader)

@@ -22,23 +22,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import SKIPPED, Failure, X11Desktop  # noqa: E402
+from checks import SKIPPED, expect, main, part  # noqa: E402
+from desktop import X11Desktop  # noqa: E402
 
 NO_DISPLAY = ("tempelo: no display found (DISPLAY is not set); on a machine without a "
               "desktop, run it as: xvfb-run tempelo\n")
 # How long the program must keep running to count as started.
 STARTED_AFTER = 2.0
-
-# Each answer stands on its own, so every check runs and a failing one does
-# not hide the others.
-failures = []
-
-
-def check(condition, what):
-    print(("ok: " if condition else "FAILED: ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
 
 def answers(program, env, arguments):
     """Runs the program to its end: exit status, standard output, standard error."""
@@ -62,7 +52,7 @@ def keeps_running(program, env, arguments):
             process.wait(10)
 
 
-def main():
+def cmdline():
     program, version, completion = sys.argv[1:4]
     completion_checks(program, completion)
     if not shutil.which("Xvfb"):
@@ -73,16 +63,13 @@ def main():
         # find a display.
         desktop = X11Desktop(scratch)
         try:
-            bare = dict(desktop.env)
-            desktop.start_server()
-            x11 = dict(desktop.env)
-            run_checks(program, version, bare, x11)
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            return 1
+            with part("cmdline"):
+                bare = dict(desktop.env)
+                desktop.start_server()
+                x11 = dict(desktop.env)
+                run_checks(program, version, bare, x11)
         finally:
             desktop.close()
-    return 1 if failures else 0
 
 
 def run_checks(program, version, bare, x11):
@@ -91,17 +78,17 @@ def run_checks(program, version, bare, x11):
     for where, env in (("without a display", bare), ("on X", x11)):
         for option in ("--help", "-h"):
             status, out, err = answers(program, env, [option])
-            check(status == 0 and out.startswith(help_first_line + "\n")
-                  and "--version" in out and err == "",
-                  f"{option} {where} prints the options and exits 0: {status} {out!r}")
+            expect(status == 0 and out.startswith(help_first_line + "\n")
+                   and "--version" in out and err == "",
+                   f"{option} {where} prints the options and exits 0: {status} {out!r}")
         for option in ("--version", "-v"):
             status, out, err = answers(program, env, [option])
-            check((status, out, err) == (0, f"tempelo {version}\n", ""),
-                  f"{option} {where} prints the version and exits 0: {status} {out!r}")
+            expect((status, out, err) == (0, f"tempelo {version}\n", ""),
+                   f"{option} {where} prints the version and exits 0: {status} {out!r}")
         for arguments in (["-name", "clock", "--version"], ["-title", "x", "-v"]):
             status, out, err = answers(program, env, arguments)
-            check((status, out, err) == (0, f"tempelo {version}\n", ""),
-                  f"{' '.join(arguments)} {where} prints the version: {status} {out!r}")
+            expect((status, out, err) == (0, f"tempelo {version}\n", ""),
+                   f"{' '.join(arguments)} {where} prints the version: {status} {out!r}")
         for arguments, named in ((["--bogus"], "'bogus'"), (["-style"], "style"),
                                  (["tomorrow"], "'tomorrow'"), (["--print", "--bogus"], "'bogus'"),
                                  (["--follow", "tomorrow"], "'tomorrow'"),
@@ -109,35 +96,35 @@ def run_checks(program, version, bare, x11):
                                  (["-v", "--bogus"], "'bogus'"), (["--help", "-x"], "'x'"),
                                  (["--version", "tomorrow"], "'tomorrow'")):
             status, out, err = answers(program, env, arguments)
-            check(status == 2 and out == "" and err.count("\n") == 1 and named in err
-                  and err.startswith("tempelo: "),
-                  f"{' '.join(arguments)} {where} is named in one line, exit 2: "
-                  f"{status} {err!r}")
+            expect(status == 2 and out == "" and err.count("\n") == 1 and named in err
+                   and err.startswith("tempelo: "),
+                   f"{' '.join(arguments)} {where} is named in one line, exit 2: "
+                   f"{status} {err!r}")
 
     for arguments in ([], ["-style", "Fusion"], ["-reverse"], ["-name", "clock"],
                       ["-title", "x"], ["-name=clock"], ["-qwindowtitle", "x", "-icon", "y"],
                       ["-session", "s1", "-visual", "33", "-sync", "-testability"],
                       ["--name", "clock", "-stylesheet", "none.qss"]):
         status, out, err = answers(program, bare, arguments)
-        check((status, err) == (1, NO_DISPLAY),
-              f"{' '.join(arguments) or 'no options'} without a display says so and "
-              f"exits 1: {status} {err!r}")
+        expect((status, err) == (1, NO_DISPLAY),
+               f"{' '.join(arguments) or 'no options'} without a display says so and "
+               f"exits 1: {status} {err!r}")
     # A display that is set but does not answer: no X server on so high a
     # number, no Wayland socket of that name in the test's runtime folder,
     # no such platform.
     for variable, value in (("DISPLAY", ":65533"), ("WAYLAND_DISPLAY", "tempelo-nothing"),
                             ("QT_QPA_PLATFORM", "bogus")):
         status, out, err = answers(program, dict(bare, **{variable: value}), [])
-        check(status == 1 and err.count("\n") == 1 and err.startswith("tempelo: ")
-              and f"{variable}={value}" in err and "xvfb-run" in err,
-              f"{variable}={value} that does not answer is named in one line, exit 1: "
-              f"{status} {err!r}")
+        expect(status == 1 and err.count("\n") == 1 and err.startswith("tempelo: ")
+               and f"{variable}={value}" in err and "xvfb-run" in err,
+               f"{variable}={value} that does not answer is named in one line, exit 1: "
+               f"{status} {err!r}")
     for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"],
                       ["-title", "x", "-name", "clock"]):
-        check(keeps_running(program, x11, arguments),
-              f"{' '.join(arguments) or 'no options'} on X starts the program")
-    check(keeps_running(program, bare, ["-platform", "offscreen"]),
-          "-platform offscreen without a display starts the program")
+        expect(keeps_running(program, x11, arguments),
+               f"{' '.join(arguments) or 'no options'} on X starts the program")
+    expect(keeps_running(program, bare, ["-platform", "offscreen"]),
+           "-platform offscreen without a display starts the program")
 
     for where, env in (("without a display", bare), ("on X", x11)):
         terminal_mode_checks(program, where, env)
@@ -147,10 +134,10 @@ def terminal_mode_checks(program, where, env):
     """The terminal modes' answers that need no clock."""
     def refused(arguments, status, *named):
         code, out, err = answers(program, env, arguments)
-        check(code == status and out == "" and err.count("\n") == 1
-              and err.startswith("tempelo: ") and all(name in err for name in named),
-              f"{' '.join(arguments)} {where} is refused in one line naming "
-              f"{', '.join(named)}, exit {status}: {code} {out!r} {err!r}")
+        expect(code == status and out == "" and err.count("\n") == 1
+               and err.startswith("tempelo: ") and all(name in err for name in named),
+               f"{' '.join(arguments)} {where} is refused in one line naming "
+               f"{', '.join(named)}, exit {status}: {code} {out!r} {err!r}")
 
     for arguments, named in ((["--city", "Berlin"], "--city"), (["--format", "%b"], "--format"),
                              (["--json"], "--json"), (["--city=Sydney", "--json"], "--city"),
@@ -163,13 +150,13 @@ def terminal_mode_checks(program, where, env):
         refused([mode, "--city", "Berlin", "--format", "@%B %"], 2, "'%'")
         # The settings folder of the test's own holds nothing yet.
         refused([mode], 1, "Setup", "--city")
-    # A zone edited by hand that is a number but far outside the table's
+    # An offset edited by hand that is a number but far outside the table's
     # offsets gives no count at any time of day.
     store = os.path.join(env["XDG_CONFIG_HOME"], "Brennaforge.conf")
     os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
-    for zone in ("sixty", "99999"):
+    for offset in ("sixty", "99999"):
         with open(store, "w", encoding="utf-8") as saved:
-            saved.write(f"[Tempelo]\nland=Europe\ncity=Berlin\nzone={zone}\n")
+            saved.write(f"[Tempelo]\nland=Europe\ncity=Berlin\nzone={offset}\n")
         for mode in ("--print", "--follow"):
             refused([mode], 1, "Setup", "--city")
     os.remove(store)
@@ -182,9 +169,9 @@ def terminal_mode_checks(program, where, env):
     for what, make, named in (("an unreadable store", make_unreadable, ["cannot be read"]),
                               ("a FIFO", os.mkfifo, ["not a regular file"]),
                               ("a folder", os.mkdir, ["not a regular file"]),
-                              ("no zone", saved("land=Europe\ncity=Berlin\n"),
+                              ("no offset", saved("land=Europe\ncity=Berlin\n"),
                                ["Europe, Berlin", "no offset", "Setup"]),
-                              ("a zone holding a NUL and an escape",
+                              ("an offset holding a NUL and an escape",
                                saved("land=Europe\ncity=Berlin\nzone=6\\0x\\x1b[2Jend\n"),
                                ["'6\\x00x\\x1b[2Jend'", "Setup"])):
         if make is None:
@@ -200,12 +187,12 @@ def terminal_mode_checks(program, where, env):
 
     status, out, err = answers(program, env, ["--list-cities"])
     rows = [line.split("\t") for line in out.splitlines()]
-    check(status == 0 and err == "" and len(rows) == 99 and all(len(row) == 3 for row in rows)
-          and rows[0] == ["North America", "Chicago", "-360"]
-          and ["Europe", "UTC/GMT", "0"] in rows and ["Australia", "Sydney", "600"] in rows
-          and rows[-1][0] == "Australia",
-          f"--list-cities {where} lists every city with its continent and offset: "
-          f"{status} {rows[:2]} {len(rows)} {err!r}")
+    expect(status == 0 and err == "" and len(rows) == 99 and all(len(row) == 3 for row in rows)
+           and rows[0] == ["North America", "Chicago", "-360"]
+           and ["Europe", "UTC/GMT", "0"] in rows and ["Australia", "Sydney", "600"] in rows
+           and rows[-1][0] == "Australia",
+           f"--list-cities {where} lists every city with its continent and offset: "
+           f"{status} {rows[:2]} {len(rows)} {err!r}")
 
 
 def write_text(path, text):
@@ -246,13 +233,13 @@ def completion_checks(program, completion):
         done = subprocess.run(["bash", "-c", script, "bash", completion, program, *words],
                               capture_output=True, text=True, timeout=30)
         got = [line for line in done.stdout.splitlines() if line]
-        check(got == offered and done.stderr == "",
-              f"tab after {' '.join(words)!r} offers {offered}: {got} {done.stderr!r}")
+        expect(got == offered and done.stderr == "",
+               f"tab after {' '.join(words)!r} offers {offered}: {got} {done.stderr!r}")
     done = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=("$2" --city ""); COMP_CWORD=2; '
                            '_tempelo; echo ${#COMPREPLY[@]}', "bash", completion, program],
                           capture_output=True, text=True, timeout=30)
-    check(done.stdout.strip() == "99", f"tab after --city offers every city: {done.stdout!r}")
+    expect(done.stdout.strip() == "99", f"tab after --city offers every city: {done.stdout!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(cmdline)

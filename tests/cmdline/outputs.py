@@ -15,7 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import STARTUP_SECONDS, Failure, check, wait_for  # noqa: E402
+from checks import main, part, require  # noqa: E402
+from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
 
 # How long the program may take to end once asked; it bounds a wait that
 # ends as soon as the program has, on a loaded machine too.
@@ -60,8 +61,8 @@ def signal_ends_stalled_follow(program, env, signal_number):
         except subprocess.TimeoutExpired:
             status = "still running"
         name = signal.Signals(signal_number).name
-        check(status == 0 and process.stderr.read() == b"",
-              f"{name} ends --follow waiting in a write to a full pipe, status 0: {status}")
+        require(status == 0 and process.stderr.read() == b"",
+                f"{name} ends --follow waiting in a write to a full pipe, status 0: {status}")
     finally:
         if process.poll() is None:
             process.kill()
@@ -75,29 +76,25 @@ def unwritable_output_is_said(program, env, arguments, where, redirection):
     done = subprocess.run(["sh", "-c", f'exec "$@" {redirection}', "sh", program, *arguments],
                           env=env, capture_output=True, text=True, timeout=30)
     lines = done.stderr.splitlines()
-    check(done.returncode == 1 and len(lines) == 1
-          and lines[0].startswith("tempelo: cannot write to standard output: "),
-          f"{' '.join(arguments)} into {where} says so in one line and exits 1: "
-          f"{done.returncode} {done.stderr!r}")
+    require(done.returncode == 1 and len(lines) == 1
+            and lines[0].startswith("tempelo: cannot write to standard output: "),
+            f"{' '.join(arguments)} into {where} says so in one line and exits 1: "
+            f"{done.returncode} {done.stderr!r}")
 
 
-def main():
+def outputs():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="tempelo-outputs-") as scratch:
         env = dict(os.environ, HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, "config"))
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(name, None)
-        try:
+        with part("outputs"):
             for signal_number in (signal.SIGTERM, signal.SIGINT):
                 signal_ends_stalled_follow(program, env, signal_number)
             for arguments in WRITING_MODES:
                 unwritable_output_is_said(program, env, arguments, "a closed output", ">&-")
                 unwritable_output_is_said(program, env, arguments, "/dev/full", ">/dev/full")
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            return 1
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(outputs)

@@ -3,7 +3,7 @@
 the city's own clock, and the world's count (%w, %W) of --print and
 --follow, run as a user runs them.
 
-    meeting.py PATH_TO_TEMPELO [unittest options]
+    meeting.py PATH_TO_TEMPELO
 
 Every expected moment, wall time and count is worked out here from Python's
 zoneinfo reading of the tz database, never by the program's arithmetic:
@@ -25,12 +25,12 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 from fractions import Fraction
 from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from checks import main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
 
 PROGRAM = None
@@ -203,199 +203,211 @@ CONVERSIONS = [
 ]
 
 
-class AtTests(unittest.TestCase):
-    """--at: counts and wall times to moments, and the lines back."""
+# --- --at: counts and wall times to moments, and the lines back ---
 
-    def setUp(self):
-        self.run = Run()
-        self.addCleanup(self.run.close)
-
-    def lines(self, when, cities):
-        status, out, err = self.run.answer(*arguments_for(when, cities))
-        self.assertEqual((status, err), (0, ""), f"{when} {cities}")
-        return [tuple(line.split("|")) for line in out.splitlines()]
-
-    def test_conversions(self):
-        for name, when, cities in CONVERSIONS:
-            with self.subTest(name):
-                moment = moment_of(when, cities[0])
-                expected = []
-                for city in cities:
-                    weekday, date, clock, count, centibeats = seen_in(city, moment)
-                    expected.append((weekday, date, clock, city, CITIES[city][0], str(count),
-                                     centibeats))
-                lines = self.lines(when, cities)
-                self.assertEqual(lines, expected)
-                # And back: each city's wall time is that moment there, to
-                # the second, but where its clock shows it twice; the first
-                # city's count of its date is that moment, to half a beat.
-                for city, (_, date, clock, *_) in zip(cities, lines):
-                    if shown_twice(city, date, clock):
-                        continue
-                    back = self.lines(f"{date} {clock}", [city, "UTC/GMT"])[1]
-                    self.assertEqual(back[1:3], seen_in("UTC/GMT", moment)[1:3], city)
-                first = lines[0]
-                back = moment_of(f"{first[1]}@{first[5]}", cities[0])
-                self.assertLessEqual(abs(back - moment), Fraction(432, 10), first)
-
-    def test_the_default_line(self):
-        status, out, err = self.run.answer("--at", "2027-03-28@750", "--city", "Berlin",
-                                           "--city", "New York", "--city", "Sydney")
-        self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out.splitlines(), [
-            f"{WEEKDAYS[6]} 2027-03-28 20:00:00  Berlin, Europe  @750",
-            f"{WEEKDAYS[6]} 2027-03-28 14:00:00  New York, North America  @750",
-            f"{WEEKDAYS[0]} 2027-03-29 05:00:00  Sydney, Australia  @-250"])
-
-    def test_the_saved_location_by_this_computers_clock(self):
-        with open(self.run.store, "w") as store:
-            store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
-        status, out, err = self.run.answer("--at", "2026-07-15 14:00", "--format", "%t %b %c",
-                                           zone="Europe/Berlin")
-        self.assertEqual((status, out, err), (0, "14:00:00 500 Berlin\n", ""))
-
-    def test_without_a_date_today_at_the_first_city(self):
-        # 23:00 UTC on 24 December is already the 25th in Berlin.
-        moment = datetime.datetime(2026, 12, 24, 23, 30, tzinfo=UTC).timestamp()
-        status, out, err = self.run.answer("--at", "@500", "--city", "Berlin", "--city",
-                                           "UTC/GMT", "--format", "%d %t", frozen_at=moment)
-        self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out.splitlines(), ["2026-12-25 13:00:00", "2026-12-25 12:00:00"])
+def at_lines(run, when, cities):
+    status, out, err = run.answer(*arguments_for(when, cities))
+    require((status, err) == (0, ""), f"--at {when} {cities} answers: {status} {err!r}")
+    return [tuple(line.split("|")) for line in out.splitlines()]
 
 
-class CityClockTests(unittest.TestCase):
-    """--city counts by the city's own clock, whatever this computer's."""
-
-    def test_print_on_a_computer_elsewhere(self):
-        run = Run()
-        self.addCleanup(run.close)
-        moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
-        for computer, city in [("Europe/Berlin", "Sydney"), ("Australia/Sydney", "Berlin"),
-                               ("America/New_York", "Chatham Island")]:
-            with self.subTest(f"{city} on a computer in {computer}"):
-                _, date, clock, count, centibeats = seen_in(city, Fraction(int(moment)))
-                status, out, err = run.answer("--print", "--city", city, "--format",
-                                              "%b %w at %t on %d in %c", zone=computer,
-                                              frozen_at=moment)
-                self.assertEqual((status, err), (0, ""))
-                self.assertEqual(out, f"{count} {centibeats[:3]} at {clock} on {date} in {city}\n")
-
-    def test_follow_on_a_computer_elsewhere(self):
-        run = Run()
-        self.addCleanup(run.close)
-        moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
-        follower = run.start("--follow", "--city", "Sydney", "--format", "%b %t",
-                             zone="Europe/Berlin", frozen_at=moment)
-        try:
-            ready = select.select([follower.stdout], [], [], 10)[0]
-            self.assertTrue(ready, "no first line")
-            _, _, clock, count, _ = seen_in("Sydney", Fraction(int(moment)))
-            self.assertEqual(follower.stdout.readline().decode(), f"{count} {clock}\n")
-        finally:
-            follower.terminate()
-            follower.wait(10)
+def conversions(run):
+    for name, when, cities in CONVERSIONS:
+        with part(name):
+            moment = moment_of(when, cities[0])
+            expected = []
+            for city in cities:
+                weekday, date, clock, count, centibeats = seen_in(city, moment)
+                expected.append((weekday, date, clock, city, CITIES[city][0], str(count),
+                                 centibeats))
+            lines = at_lines(run, when, cities)
+            require(lines == expected, f"{name}: the lines {lines}, expected {expected}")
+            # And back: each city's wall time is that moment there, to
+            # the second, but where its clock shows it twice; the first
+            # city's count of its date is that moment, to half a beat.
+            for city, (_, date, clock, *_) in zip(cities, lines):
+                if shown_twice(city, date, clock):
+                    continue
+                back = at_lines(run, f"{date} {clock}", [city, "UTC/GMT"])[1]
+                utc = seen_in("UTC/GMT", moment)[1:3]
+                require(back[1:3] == utc, f"{name}: {city}'s wall time back: {back[1:3]}, "
+                        f"expected {utc}")
+            first = lines[0]
+            back = moment_of(f"{first[1]}@{first[5]}", cities[0])
+            require(abs(back - moment) <= Fraction(432, 10),
+                    f"{name}: the first city's count back is the moment to half a beat: "
+                    f"{first}, {float(back - moment):+.3f} s off")
 
 
-class FollowWorldCountTests(unittest.TestCase):
-    """--follow with the world's count in hundredths writes at each change of
-    its text, about every 0.86 s; with the whole count, once a beat."""
-
-    def test_hundredths(self):
-        run = Run()
-        self.addCleanup(run.close)
-        follower = run.start("--follow", "--city", "Berlin", "--format", "%W")
-        lines = []
-        try:
-            deadline = time.time() + 4
-            pending = b""
-            while time.time() < deadline:
-                if not select.select([follower.stdout], [], [], deadline - time.time())[0]:
-                    break
-                pending += os.read(follower.stdout.fileno(), 4096)
-                while b"\n" in pending:
-                    line, pending = pending.split(b"\n", 1)
-                    lines.append((line.decode(), time.time()))
-        finally:
-            follower.terminate()
-            follower.wait(10)
-        self.assertGreaterEqual(len(lines), 4, lines)
-        for (text, arrived), (later, _) in zip(lines[1:], lines[2:]):
-            # Each line the world's hundredths at its moment, one more
-            # than the line before, within 0.2 s of the change.
-            self.assertEqual(round(float(later) * 100) - round(float(text) * 100), 1)
-            hundredths = round(Fraction(text) * 100)
-            change = (Fraction(math.floor(arrived / 86400) * 86400)
-                      + (hundredths - Fraction(1, 2)) * Fraction(864, 1000))
-            self.assertLess(arrived - change, LINE_WITHIN + 0.01, text)
-            self.assertGreaterEqual(arrived - change, -0.01, text)
+def the_default_line(run):
+    status, out, err = run.answer("--at", "2027-03-28@750", "--city", "Berlin",
+                                  "--city", "New York", "--city", "Sydney")
+    require((status, err) == (0, ""), f"--at with three cities answers: {status} {err!r}")
+    expected = [f"{WEEKDAYS[6]} 2027-03-28 20:00:00  Berlin, Europe  @750",
+                f"{WEEKDAYS[6]} 2027-03-28 14:00:00  New York, North America  @750",
+                f"{WEEKDAYS[0]} 2027-03-29 05:00:00  Sydney, Australia  @-250"]
+    require(out.splitlines() == expected,
+            f"--at writes the default line for each city: {out.splitlines()}, expected {expected}")
 
 
-class UntilTests(unittest.TestCase):
-    """--until sleeps until the moment, then writes the lines of --at."""
+def the_saved_location_by_this_computers_clock(run):
+    with open(run.store, "w") as store:
+        store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+    answered = run.answer("--at", "2026-07-15 14:00", "--format", "%t %b %c",
+                          zone="Europe/Berlin")
+    require(answered == (0, "14:00:00 500 Berlin\n", ""),
+            f"--at counts the saved location by this computer's clock: {answered}")
 
-    def setUp(self):
-        self.run = Run()
-        self.addCleanup(self.run.close)
-        if not os.path.exists(FAKETIME_LIBRARY):
-            self.skipTest("libfaketime is not installed (./test.sh installs it)")
 
-    def test_writes_within_a_fifth_of_a_second(self):
-        # A fake clock 200 days and a bit behind the real one.
-        offset = -200 * 86400 - 1234.5
-        fake_now = time.time() + offset
-        target_day = datetime.datetime.fromtimestamp(fake_now + 3, UTC).date()
-        hundredths = math.ceil((Fraction(fake_now + 3) - utc_midnight(target_day))
-                               / Fraction(864, 1000))
-        when = f"{target_day.isoformat()}@{hundredths // 100}.{hundredths % 100:02d}"
-        moment = moment_of(when, "Berlin")
-        real_moment = float(moment) - offset
-        process = self.run.start("--until", when, "--city", "Berlin", "--format", "%d %t %W",
-                                 offset=offset)
-        try:
-            early = select.select([process.stdout], [], [], max(0.0, real_moment - time.time()
-                                                                - 0.02))[0]
-            self.assertFalse(early and time.time() < real_moment, "a line before the moment")
-            self.assertTrue(select.select([process.stdout], [], [], 5)[0], "no line")
-            arrived = time.time()
-            line = process.stdout.readline().decode()
-            self.assertEqual(process.wait(10), 0)
-        finally:
-            if process.poll() is None:
-                process.kill()
-        _, date, clock, _, centibeats = seen_in("Berlin", moment)
-        self.assertEqual(line, f"{date} {clock} {centibeats}\n")
-        self.assertGreaterEqual(arrived, real_moment - 0.01)
-        self.assertLess(arrived - real_moment, LINE_WITHIN, f"{arrived - real_moment:.3f} s late")
+def without_a_date_today_at_the_first_city(run):
+    # 23:00 UTC on 24 December is already the 25th in Berlin.
+    moment = datetime.datetime(2026, 12, 24, 23, 30, tzinfo=UTC).timestamp()
+    status, out, err = run.answer("--at", "@500", "--city", "Berlin", "--city",
+                                  "UTC/GMT", "--format", "%d %t", frozen_at=moment)
+    require((status, err) == (0, ""), f"--at @500 answers: {status} {err!r}")
+    require(out.splitlines() == ["2026-12-25 13:00:00", "2026-12-25 12:00:00"],
+            f"--at without a date is today at the first city: {out.splitlines()}")
 
-    def end_before_the_moment(self, when, end_signal, **clock):
-        process = self.run.start("--until", when, "--city", "Berlin", **clock)
-        # The signal comes once the program sleeps in its wait.
-        deadline = time.monotonic() + 10
-        while process.poll() is None and time.monotonic() < deadline:
-            with open(f"/proc/{process.pid}/wchan") as waiting:
-                if "poll" in waiting.read():
-                    break
-            time.sleep(0.02)
-        self.assertIsNone(process.poll(), "ended before the signal")
-        self.assertFalse(select.select([process.stdout], [], [], 0)[0], "a line before the signal")
-        process.send_signal(end_signal)
+
+# --- --city counts by the city's own clock, whatever this computer's ---
+
+def print_on_a_computer_elsewhere(run):
+    moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
+    for computer, city in [("Europe/Berlin", "Sydney"), ("Australia/Sydney", "Berlin"),
+                           ("America/New_York", "Chatham Island")]:
+        name = f"{city} on a computer in {computer}"
+        with part(name):
+            _, date, clock, count, centibeats = seen_in(city, Fraction(int(moment)))
+            status, out, err = run.answer("--print", "--city", city, "--format",
+                                          "%b %w at %t on %d in %c", zone=computer,
+                                          frozen_at=moment)
+            require((status, err) == (0, ""), f"{name}: --print answers: {status} {err!r}")
+            expected = f"{count} {centibeats[:3]} at {clock} on {date} in {city}\n"
+            require(out == expected, f"{name}: --print writes {out!r}, expected {expected!r}")
+
+
+def follow_on_a_computer_elsewhere(run):
+    moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
+    follower = run.start("--follow", "--city", "Sydney", "--format", "%b %t",
+                         zone="Europe/Berlin", frozen_at=moment)
+    try:
+        ready = select.select([follower.stdout], [], [], 10)[0]
+        require(ready, "--follow --city Sydney in Berlin writes a first line")
+        _, _, clock, count, _ = seen_in("Sydney", Fraction(int(moment)))
+        line = follower.stdout.readline().decode()
+        require(line == f"{count} {clock}\n",
+                f"--follow --city Sydney counts by Sydney's clock: {line!r}, "
+                f"expected {count} {clock}")
+    finally:
+        follower.terminate()
+        follower.wait(10)
+
+
+# --- --follow with the world's count in hundredths writes at each change
+# of its text, about every 0.86 s; with the whole count, once a beat ---
+
+def follow_hundredths(run):
+    follower = run.start("--follow", "--city", "Berlin", "--format", "%W")
+    lines = []
+    try:
+        deadline = time.time() + 4
+        pending = b""
+        while time.time() < deadline:
+            if not select.select([follower.stdout], [], [], deadline - time.time())[0]:
+                break
+            pending += os.read(follower.stdout.fileno(), 4096)
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                lines.append((line.decode(), time.time()))
+    finally:
+        follower.terminate()
+        follower.wait(10)
+    require(len(lines) >= 4, f"--follow %W writes four lines or more in 4 s: {lines}")
+    for (text, arrived), (later, _) in zip(lines[1:], lines[2:]):
+        # Each line the world's hundredths at its moment, one more
+        # than the line before, within 0.2 s of the change.
+        step = round(float(later) * 100) - round(float(text) * 100)
+        require(step == 1, f"--follow %W: {later} is one hundredth after {text}: {step}")
+        hundredths = round(Fraction(text) * 100)
+        change = (Fraction(math.floor(arrived / 86400) * 86400)
+                  + (hundredths - Fraction(1, 2)) * Fraction(864, 1000))
+        require(arrived - change < LINE_WITHIN + 0.01,
+                f"--follow %W: {text} came {float(arrived - change):.3f} s after its change")
+        require(arrived - change >= -0.01,
+                f"--follow %W: {text} came no earlier than its change: "
+                f"{float(arrived - change):.3f} s")
+
+
+# --- --until sleeps until the moment, then writes the lines of --at ---
+
+def until_writes_within_a_fifth_of_a_second(run):
+    # A fake clock 200 days and a bit behind the real one.
+    offset = -200 * 86400 - 1234.5
+    fake_now = time.time() + offset
+    target_day = datetime.datetime.fromtimestamp(fake_now + 3, UTC).date()
+    hundredths = math.ceil((Fraction(fake_now + 3) - utc_midnight(target_day))
+                           / Fraction(864, 1000))
+    when = f"{target_day.isoformat()}@{hundredths // 100}.{hundredths % 100:02d}"
+    moment = moment_of(when, "Berlin")
+    real_moment = float(moment) - offset
+    process = run.start("--until", when, "--city", "Berlin", "--format", "%d %t %W",
+                        offset=offset)
+    try:
+        early = select.select([process.stdout], [], [], max(0.0, real_moment - time.time()
+                                                            - 0.02))[0]
+        require(not (early and time.time() < real_moment), f"--until {when}: no line before "
+                "the moment")
+        require(select.select([process.stdout], [], [], 5)[0], f"--until {when}: a line")
+        arrived = time.time()
+        line = process.stdout.readline().decode()
         status = process.wait(10)
-        with process.stdout, process.stderr:
-            self.assertEqual((status, process.stdout.read(), process.stderr.read()),
-                             (0, b"", b""))
+        require(status == 0, f"--until {when} ends with 0: {status}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+    _, date, clock, _, centibeats = seen_in("Berlin", moment)
+    require(line == f"{date} {clock} {centibeats}\n",
+            f"--until {when} writes {line!r}, expected {date} {clock} {centibeats}")
+    require(arrived >= real_moment - 0.01,
+            f"--until {when}: the line came {real_moment - arrived:.3f} s early")
+    require(arrived - real_moment < LINE_WITHIN,
+            f"--until {when}: the line came {arrived - real_moment:.3f} s late")
 
-    def test_ends_on_sigterm_with_no_line(self):
-        moment = datetime.datetime.now(ZoneInfo("Europe/Berlin")) + datetime.timedelta(hours=1)
-        self.end_before_the_moment(f"{moment:%Y-%m-%d %H:%M}", signal.SIGTERM, zone="UTC")
 
-    def test_ends_on_sigint_with_no_line(self):
-        self.end_before_the_moment("2099-01-01@500", signal.SIGINT)
+def end_before_the_moment(run, when, end_signal, **clock):
+    process = run.start("--until", when, "--city", "Berlin", **clock)
+    # The signal comes once the program sleeps in its wait.
+    deadline = time.monotonic() + 10
+    while process.poll() is None and time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/wchan") as waiting:
+            if "poll" in waiting.read():
+                break
+        time.sleep(0.02)
+    what = f"--until {when} and {signal.Signals(end_signal).name}"
+    require(process.poll() is None, f"{what}: it had not ended before the signal")
+    require(not select.select([process.stdout], [], [], 0)[0],
+            f"{what}: no line before the signal")
+    process.send_signal(end_signal)
+    status = process.wait(10)
+    with process.stdout, process.stderr:
+        ended = (status, process.stdout.read(), process.stderr.read())
+    require(ended == (0, b"", b""), f"{what}: ends with 0 and writes nothing: {ended}")
 
-    def test_a_moment_passed_today_is_tomorrows(self):
-        # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
-        noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
-        offset = noon - time.time()
-        self.end_before_the_moment("11:00", signal.SIGTERM, offset=offset)
+
+def until_ends_on_sigterm_with_no_line(run):
+    moment = datetime.datetime.now(ZoneInfo("Europe/Berlin")) + datetime.timedelta(hours=1)
+    end_before_the_moment(run, f"{moment:%Y-%m-%d %H:%M}", signal.SIGTERM, zone="UTC")
+
+
+def until_ends_on_sigint_with_no_line(run):
+    end_before_the_moment(run, "2099-01-01@500", signal.SIGINT)
+
+
+def until_a_moment_passed_today_is_tomorrows(run):
+    # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
+    noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
+    offset = noon - time.time()
+    end_before_the_moment(run, "11:00", signal.SIGTERM, offset=offset)
 
 
 # What the user typed wrong, the status it ends with, and a word of the
@@ -421,19 +433,45 @@ ERRORS = [
 ]
 
 
-class ErrorTests(unittest.TestCase):
-    def test_every_error(self):
+def every_error(run):
+    for arguments, expected_status, named in ERRORS:
+        what = " ".join(arguments)
+        with part(what):
+            status, out, err = run.answer(*arguments)
+            require(status == expected_status, f"{what} ends with {expected_status}: "
+                    f"{status} {err!r}")
+            require(out == "", f"{what} writes nothing to its output: {out!r}")
+            require(len(err.splitlines()) == 1, f"{what} says it in one line: {err!r}")
+            require(named in err, f"{what} names {named}: {err!r}")
+
+
+PARTS = (conversions, the_default_line, the_saved_location_by_this_computers_clock,
+         without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
+         follow_on_a_computer_elsewhere, follow_hundredths)
+UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second, until_ends_on_sigterm_with_no_line,
+               until_ends_on_sigint_with_no_line, until_a_moment_passed_today_is_tomorrows)
+
+
+def meeting():
+    global PROGRAM
+    if len(sys.argv) != 2:
+        print("usage: meeting.py PATH_TO_TEMPELO", file=sys.stderr)
+        return 2
+    PROGRAM = sys.argv[1]
+    parts = list(PARTS)
+    if os.path.exists(FAKETIME_LIBRARY):
+        parts += UNTIL_PARTS
+    else:
+        print("skipped: --until, libfaketime is not installed (./test.sh installs it)")
+    parts.append(every_error)
+    # Each part with a home and a settings folder of its own.
+    for each in parts:
         run = Run()
-        self.addCleanup(run.close)
-        for arguments, expected_status, named in ERRORS:
-            with self.subTest(" ".join(arguments)):
-                status, out, err = run.answer(*arguments)
-                self.assertEqual(status, expected_status, err)
-                self.assertEqual(out, "")
-                self.assertEqual(len(err.splitlines()), 1, err)
-                self.assertIn(named, err)
+        try:
+            run_parts([each], run)
+        finally:
+            run.close()
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    main(meeting)

@@ -26,8 +26,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
-from desktop import (STARTUP_SECONDS, Failure, X11Desktop, check,  # noqa: E402
-                     missing_tools_status, run_on_desktop, wait_for)
+from checks import Failure, main, require  # noqa: E402
+from desktop import (STARTUP_SECONDS, X11Desktop, missing_tools_status,  # noqa: E402
+                     run_on_desktop, wait_for)
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
 from pictures import read_xwd  # noqa: E402
@@ -135,14 +136,14 @@ class Tempelo:
         match = COUNT_TITLE.fullmatch(self.desktop.title(self.main))
         return int(match.group(1)) if match else None
 
-    def wait_for_count(self, zone, since, seconds, what):
-        def shows_count_for_zone():
+    def wait_for_count(self, offset, since, seconds, what):
+        def shows_count_for_offset():
             count = self.count_in_title()
-            return count is not None and count in counts_between(since, time.time(), zone)
+            return count is not None and count in counts_between(since, time.time(), offset)
         try:
-            wait_for(shows_count_for_zone, seconds, what)
+            wait_for(shows_count_for_offset, seconds, what)
         except Failure:
-            expected = sorted(counts_between(since, time.time(), zone))
+            expected = sorted(counts_between(since, time.time(), offset))
             raise Failure(f"{what}: the title is {self.desktop.title(self.main)!r}, "
                           f"expected a count of {expected}")
         print(f"ok: {what}: {self.desktop.title(self.main)!r}", flush=True)
@@ -166,15 +167,15 @@ def store_contents(path):
 def first_start(desktop, program):
     store = os.path.join(desktop.config, STORE_NAME)
     tempelo = Tempelo(desktop, program)
-    check(desktop.title(tempelo.main) == PROGRAM_TITLE,
-          f"first start on an empty store: the title is {PROGRAM_TITLE!r}")
+    require(desktop.title(tempelo.main) == PROGRAM_TITLE,
+            f"first start on an empty store: the title is {PROGRAM_TITLE!r}")
     size = desktop.client_size(tempelo.main)
-    check(size == (214, 67), f"the main window's client area is 214 x 67: {size}")
+    require(size == (214, 67), f"the main window's client area is 214 x 67: {size}")
     # Return presses the focused button: Setup opens the dialog, Exit would end the program.
     tempelo.open_setup("Return")
-    check(tempelo.process.poll() is None, "the focus starts on Setup: Return opens the setup dialog")
-    check(tempelo.exit() == 0, "Alt+X ends the program with status 0")
-    check(not os.path.exists(store), "opening the setup dialog and exiting save nothing")
+    require(tempelo.process.poll() is None, "the focus starts on Setup: Return opens the setup dialog")
+    require(tempelo.exit() == 0, "Alt+X ends the program with status 0")
+    require(not os.path.exists(store), "opening the setup dialog and exiting save nothing")
 
 
 def saved_berlin(desktop, program):
@@ -185,16 +186,16 @@ def saved_berlin(desktop, program):
     tempelo = Tempelo(desktop, program)
     count = tempelo.count_in_title()
     expected = counts_between(tempelo.started, time.time(), 60)
-    check(count in expected,
-          f"a saved Berlin: the first title is {desktop.title(tempelo.main)!r}, "
-          f"the count for zone 60 (expected one of {sorted(expected)})")
+    require(count in expected,
+            f"a saved Berlin: the first title is {desktop.title(tempelo.main)!r}, "
+            f"the count for offset 60 (expected one of {sorted(expected)})")
 
     dialog = tempelo.open_setup("alt+e")
     size = desktop.client_size(dialog)
-    check(size == (319, 141), f"Alt+E opens the dialog; its client area is 319 x 141: {size}")
+    require(size == (319, 141), f"Alt+E opens the dialog; its client area is 319 x 141: {size}")
     kinds = desktop.properties(dialog)
-    check("_NET_WM_WINDOW_TYPE_UTILITY" in kinds and "_NET_WM_STATE_SKIP_TASKBAR" in kinds,
-          f"the dialog is a tool window that asks to stay out of the task bar ({kinds!r})")
+    require("_NET_WM_WINDOW_TYPE_UTILITY" in kinds and "_NET_WM_STATE_SKIP_TASKBAR" in kinds,
+            f"the dialog is a tool window that asks to stay out of the task bar ({kinds!r})")
 
     # End picks the last item of the focused list: on the city list Vienna,
     # then Tab to the continent list and Australia, back to its cities and Sydney.
@@ -203,27 +204,27 @@ def saved_berlin(desktop, program):
     desktop.keys("alt+o")
     confirmed = time.time()
     wait_for(lambda: not tempelo.dialog(), 5, "Alt+O closes the dialog")
-    check(saved_location(store) == {"land": "Australia", "city": "Sydney", "zone": "600"},
-          "the focus starts on the city list; Alt+O saves Australia, Sydney, 600")
+    require(saved_location(store) == {"land": "Australia", "city": "Sydney", "zone": "600"},
+            "the focus starts on the city list; Alt+O saves Australia, Sydney, 600")
     tempelo.wait_for_count(600, confirmed, 4, "within 4 s the title shows the count for Sydney")
 
     saved = store_contents(store)
     tempelo.open_setup("alt+e")
     desktop.keys("Home", "Tab", "Home", "alt+c")
     wait_for(lambda: not tempelo.dialog(), 5, "Alt+C closes the dialog")
-    check(store_contents(store) == saved, "another choice and Alt+C save nothing")
+    require(store_contents(store) == saved, "another choice and Alt+C save nothing")
 
     dialog = tempelo.open_setup("alt+e")
     desktop.keys("Escape")
     desktop.activate(tempelo.main)
     desktop.keys("Escape")
     time.sleep(1)
-    check(tempelo.dialog() == dialog and tempelo.process.poll() is None,
-          "Escape closes neither the dialog nor the main window")
+    require(tempelo.dialog() == dialog and tempelo.process.poll() is None,
+            "Escape closes neither the dialog nor the main window")
     tempelo.wait_for_count(600, confirmed, 1, "Alt+C and Escape leave the count at Sydney's")
 
-    check(tempelo.exit() == 0, "Alt+X with the dialog open ends the program with status 0")
-    check(store_contents(store) == saved, "exiting leaves the settings file as it was")
+    require(tempelo.exit() == 0, "Alt+X with the dialog open ends the program with status 0")
+    require(store_contents(store) == saved, "exiting leaves the settings file as it was")
 
 
 def task_buttons(desktop):
@@ -267,11 +268,11 @@ def task_bar(output):
                 task_buttons(desktop)[1].save_png(os.path.join(output, "taskbar.png"))
         print("ok: tint2's task bar lists the main window and not the setup window", flush=True)
         desktop.keys("Escape")
-        check(tempelo.exit() == 0, "Alt+X ends the program")
+        require(tempelo.exit() == 0, "Alt+X ends the program")
     return scenario
 
 
-def main():
+def realwindow():
     if len(sys.argv) not in (2, 3):
         print("usage: realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER]", file=sys.stderr)
         return 2
@@ -284,9 +285,9 @@ def main():
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="tempelo-realwindow-") as scratch:
-        return run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin, task_bar(output)),
-                              program)
+        run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin, task_bar(output)),
+                       program)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(realwindow)

@@ -29,8 +29,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
-from desktop import SKIPPED, Failure, check, run_on_desktop, wait_for  # noqa: E402
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from checks import SKIPPED, Failure, main, require  # noqa: E402
+from desktop import run_on_desktop, wait_for  # noqa: E402
+from program import STORE_NAME, count_in_time_zone  # noqa: E402
 from realwindow import DrivenDesktop, Tempelo  # noqa: E402
 
 ZONES = "/usr/share/zoneinfo"
@@ -39,7 +40,7 @@ LOCALTIME = "/etc/localtime"
 
 def wait_for_zone(tempelo, zone_name, since, seconds, what):
     def counts():
-        return {count_in_zone(s, zone_name, 60) for s in range(int(since), int(time.time()) + 2)}
+        return {count_in_time_zone(s, zone_name, 60) for s in range(int(since), int(time.time()) + 2)}
     try:
         wait_for(lambda: tempelo.count_in_title() in counts(), seconds, what)
     except Failure:
@@ -66,7 +67,7 @@ def replaced_by_link(desktop, program):
     moved = time.time()
     wait_for_zone(tempelo, "America/New_York", moved, 4,
                   "a new link to New York in its place: within 4 s the title follows")
-    check(tempelo.exit() == 0, "Alt+X ends the program")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
 def rewritten_in_place(desktop, program):
@@ -85,10 +86,10 @@ def rewritten_in_place(desktop, program):
         zone.truncate(0)
         zone.write(zone_bytes("America/New_York"))
     moved = time.time()
-    check(os.stat(LOCALTIME).st_ino == inode, "the file was rewritten in place")
+    require(os.stat(LOCALTIME).st_ino == inode, "the file was rewritten in place")
     wait_for_zone(tempelo, "America/New_York", moved, 4,
                   "New York's rules written into it: within 4 s the title follows")
-    check(tempelo.exit() == 0, "Alt+X ends the program")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
 def rewritten_in_the_same_second(desktop, program):
@@ -110,7 +111,7 @@ def rewritten_in_the_same_second(desktop, program):
     wait_for_zone(tempelo, "America/New_York", time.time(), 4,
                   "New York's rules written into it with a time in the same second: within "
                   "4 s the title follows")
-    check(tempelo.exit() == 0, "Alt+X ends the program")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
 def not_a_file(desktop, program):
@@ -129,7 +130,7 @@ def not_a_file(desktop, program):
     os.rename(LOCALTIME + ".new", LOCALTIME)
     wait_for_zone(tempelo, "America/New_York", time.time(), 4,
                   "a link to New York back in its place: within 4 s the title follows")
-    check(tempelo.exit() == 0, "Alt+X ends the program")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
 def followed_with_tz(tz):
@@ -149,7 +150,7 @@ def followed_with_tz(tz):
             wait_for_zone(tempelo, "America/New_York", moved, 4,
                           f"TZ={tz}, a new link to New York in its place: within 4 s the title "
                           "follows")
-            check(tempelo.exit() == 0, "Alt+X ends the program")
+            require(tempelo.exit() == 0, "Alt+X ends the program")
         finally:
             desktop.env.pop("TZ", None)
     return scenario
@@ -172,7 +173,7 @@ def kept_with_tz_naming_a_zone(desktop, program):
         wait_for_zone(tempelo, "Europe/Berlin", moved, 1,
                       "TZ=Europe/Berlin, /etc/localtime moved to New York: the title stays "
                       "on Berlin")
-        check(tempelo.exit() == 0, "Alt+X ends the program")
+        require(tempelo.exit() == 0, "Alt+X ends the program")
     finally:
         desktop.env.pop("TZ", None)
 
@@ -194,17 +195,17 @@ def inside_namespace(program):
         subprocess.run(["cp", "-a", "/etc", etc], check=True)
         subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
         try:
-            return run_on_desktop(DrivenDesktop(scratch),
-                                  (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place,
-                                   rewritten_in_the_same_second, not_a_file,
-                                   followed_with_tz(":" + LOCALTIME), followed_with_tz(LOCALTIME),
-                                   kept_with_tz_naming_a_zone),
-                                  program)
+            run_on_desktop(DrivenDesktop(scratch),
+                           (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place,
+                            rewritten_in_the_same_second, not_a_file,
+                            followed_with_tz(":" + LOCALTIME), followed_with_tz(LOCALTIME),
+                            kept_with_tz_naming_a_zone),
+                           program)
         finally:
             subprocess.run(["umount", "/etc"])
 
 
-def main():
+def zonechange():
     if len(sys.argv) == 3 and sys.argv[1] == "--inside":
         return inside_namespace(sys.argv[2])
     if len(sys.argv) != 2:
@@ -220,4 +221,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(zonechange)

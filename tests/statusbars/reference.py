@@ -2,9 +2,9 @@
 """The count worked out apart from the program, as a status-bar module: a
 line each time it changes, from Python's own reading of the zone rules.
 
-    reference.py ZONE_NAME ZONE_MINUTES PATTERN [--json] [--log FILE]
+    reference.py ZONE_NAME OFFSET_MINUTES PATTERN [--json] [--log FILE]
 
-ZONE_NAME is the computer's time zone (as in TZ), ZONE_MINUTES the city's
+ZONE_NAME is the computer's time zone (as in TZ), OFFSET_MINUTES the city's
 standard offset; in PATTERN, %b is the count and %B the count with at least
 three digits after the sign. With --json each line is an object as waybar's
 custom modules read it, of the class the program gives its own. --log adds
@@ -18,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program import count_in_zone  # noqa: E402
+from program import count_in_time_zone  # noqa: E402
 
 
 def shown(pattern, count):
@@ -29,7 +29,7 @@ def shown(pattern, count):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("zone_name")
-    parser.add_argument("zone", type=int)
+    parser.add_argument("offset", type=int)
     parser.add_argument("pattern")
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--log")
@@ -37,7 +37,7 @@ def main():
     last = None
     while True:
         moment = time.time()
-        text = shown(options.pattern, count_in_zone(moment, options.zone_name, options.zone))
+        text = shown(options.pattern, count_in_time_zone(moment, options.zone_name, options.offset))
         if text != last:
             line = json.dumps({"text": text, "class": "tempelo"}) if options.json else text
             try:

@@ -4,10 +4,10 @@
     statusbars.py waybar|polybar PROGRAM OUTPUT_FOLDER
 
 waybar runs on a headless sway with a custom module running
-`tempelo --follow --json` for a saved Berlin, the computer's zone
+`tempelo --follow --json` for a saved Berlin, the computer's time zone
 Europe/Berlin; polybar runs on Xvfb with openbox, with a custom/script
 module running `tempelo --follow --city Sydney --format @%B` with
-`tail = true`, the computer's zone Australia/Sydney. Beside the program's bar each desktop has
+`tail = true`, the computer's time zone Australia/Sydney. Beside the program's bar each desktop has
 a second bar of the same look whose module prints the count that Python's
 own reading of the zone rules gives (reference.py). The program's module
 must show exactly the pixels of the reference's, once at the start and
@@ -31,21 +31,21 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 from bars import DESKTOPS  # noqa: E402
-from desktop import (SKIPPED, Failure, check, missing_tools_status, passed,  # noqa: E402
-                     run_on_desktop, wait_for)
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from checks import SKIPPED, Failure, expect, main, passed, require  # noqa: E402
+from desktop import missing_tools_status, run_on_desktop, wait_for  # noqa: E402
+from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
-# What each bar is set up with: the computer's zone, the city's offset, the
+# What each bar is set up with: the computer's time zone, the city's offset, the
 # saved settings (None: none at all), the program's options and the text of
 # the module.
 SETUPS = {
     "waybar": {
-        "zone_name": "Europe/Berlin", "zone": 60,
+        "zone_name": "Europe/Berlin", "offset": 60,
         "settings": "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n",
         "options": ["--follow", "--json"], "pattern": "%b", "json": True,
     },
     "polybar": {
-        "zone_name": "Australia/Sydney", "zone": 600, "settings": None,
+        "zone_name": "Australia/Sydney", "offset": 600, "settings": None,
         "options": ["--follow", "--city", "Sydney", "--format", "@%B"], "pattern": "@%B",
         "json": False,
     },
@@ -88,7 +88,7 @@ class StatusBarTest:
     def start_bars(self):
         setup = self.setup
         reference = [sys.executable, os.path.join(HERE, "reference.py"), setup["zone_name"],
-                     str(setup["zone"]), setup["pattern"], "--log", self.log]
+                     str(setup["offset"]), setup["pattern"], "--log", self.log]
         if setup["json"]:
             reference.append("--json")
         # polybar shows a module's error output in the bar, in the place of
@@ -156,7 +156,7 @@ class StatusBarTest:
         """The first moment after the given one, to a tenth of a second,
         when the count is no longer what it was then."""
         def count(at):
-            return count_in_zone(at, self.setup["zone_name"], self.setup["zone"])
+            return count_in_time_zone(at, self.setup["zone_name"], self.setup["offset"])
         now = count(moment)
         step = 0
         while count(moment + step / 10) == now:
@@ -164,7 +164,7 @@ class StatusBarTest:
         return moment + step / 10
 
     def where(self):
-        return f"TZ={self.setup['zone_name']}, zone {self.setup['zone']}"
+        return f"TZ={self.setup['zone_name']}, offset {self.setup['offset']}"
 
 
 def start_bars(desktop, test):
@@ -177,7 +177,7 @@ def shows_the_count(desktop, test):
              every_shot)
     passed(f"the program's module shows {desktop.box_means}")
     modules = test.program_modules()
-    check(modules, f"the bar runs the program as its module (process {modules})")
+    require(modules, f"the bar runs the program as its module (process {modules})")
     test.first = same_count(test, None, "at the start")
     test.save(desktop.name)
 
@@ -204,8 +204,8 @@ def ends_with_its_bar(desktop, test):
              f"the program (process {modules}) ends once its bar has gone")
     ended = time.time()
     when = (f"{ended - change:.1f} s after" if ended >= change else "before")
-    check(ended <= change + END_SLACK,
-          f"the program ended {ended - gone:.1f} s after its bar, {when} the count's next change")
+    require(ended <= change + END_SLACK,
+            f"the program ended {ended - gone:.1f} s after its bar, {when} the count's next change")
 
 
 def same_count(test, unlike, when):
@@ -226,27 +226,25 @@ def same_count(test, unlike, when):
 
 def leaves_settings_alone(desktop, test):
     if test.setup["settings"] is None:
-        check(not os.path.exists(test.store), "no settings file was written")
+        require(not os.path.exists(test.store), "no settings file was written")
     else:
         with open(test.store) as store:
-            check(store.read() == test.setup["settings"],
-                  "the settings file is byte for byte as it was")
+            require(store.read() == test.setup["settings"],
+                    "the settings file is byte for byte as it was")
 
 
 def quiet_to_the_end(test):
-    """0 where the program wrote nothing to its error output, up to its end
-    with the bar (where a build with the sanitizers reports leaks), else 1."""
+    """The program wrote nothing to its error output, up to its end with the
+    bar (where a build with the sanitizers reports leaks)."""
+    written = ""
     if os.path.exists(test.errors):
         with open(test.errors) as errors:
             written = errors.read()
-        if written:
-            print(f"FAILED: the program wrote to its error output:\n{written}", file=sys.stderr)
-            return 1
-    passed("the program wrote nothing to its error output, up to its end")
-    return 0
+    expect(not written, "the program wrote nothing to its error output, up to its end"
+           + (f"; it wrote:\n{written}" if written else ""))
 
 
-def main():
+def statusbars():
     bar, program, output = sys.argv[1:4]
     desktop_kind = DESKTOPS[bar]
     status = missing_tools_status(desktop_kind.missing_tools())
@@ -263,14 +261,12 @@ def main():
         desktop = desktop_kind(scratch)
         test = StatusBarTest(desktop, os.path.abspath(program), output, SETUPS[bar])
         test.prepare()
-        status = run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
-                                          ends_with_its_bar, leaves_settings_alone), test)
+        run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
+                                 ends_with_its_bar, leaves_settings_alone), test)
         # Also after a failure: what the program wrote may tell why.
-        quiet = quiet_to_the_end(test)
-        status = status or quiet
+        quiet_to_the_end(test)
     print(f"{bar}: {time.monotonic() - started:.1f} s", flush=True)
-    return status
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(statusbars)

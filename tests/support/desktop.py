@@ -1,5 +1,5 @@
-"""What the desktop tests share: checks that stop at the first failure, a
-desktop of the test's own and the programs run on it.
+"""What the desktop tests share: a desktop of the test's own and the
+programs run on it.
 
 A desktop here is a display server with its own HOME, XDG_CONFIG_HOME and
 XDG_RUNTIME_DIR in a temporary folder of the test's, so that the user's
@@ -18,28 +18,13 @@ import subprocess
 import sys
 import time
 
-# CTest reads this exit status as a skip.
-SKIPPED = 77
+from checks import SKIPPED, Failure, part
 
 # How long a server, a window or a tool may take to appear or answer. It only
 # bounds a wait that ends as soon as the thing is there; on a loaded machine
 # (a sanitizer build while other display servers run) the program's first
 # window has taken more than 15 s.
 STARTUP_SECONDS = 60
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    passed(what)
-
-
-def passed(what):
-    print(f"ok: {what}", flush=True)
 
 
 def wait_for(predicate, seconds, what, pump=lambda: time.sleep(0.1)):
@@ -250,19 +235,16 @@ class X11Desktop(Desktop):
 
 
 def run_on_desktop(desktop, scenarios, *arguments):
-    """Starts the desktop's session and runs each scenario on it in turn, as
-    scenario(desktop, *arguments): 0 when all hold, 1 at the first failure,
-    shown with the end of what the desktop's programs printed. The desktop
-    ends either way."""
+    """Starts the desktop's session and runs the scenarios on it in turn, as
+    scenario(desktop, *arguments), in one part: each goes on from where the
+    one before left the desktop, so a failure ends the rest, shown with the
+    end of what the desktop's programs printed. The desktop ends either
+    way."""
     try:
-        desktop.start_session()
-        print(desktop.banner(), flush=True)
-        for scenario in scenarios:
-            scenario(desktop, *arguments)
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        sys.stderr.write(desktop.log_tail())
-        return 1
+        with part(type(desktop).__name__, lambda: sys.stderr.write(desktop.log_tail())):
+            desktop.start_session()
+            print(desktop.banner(), flush=True)
+            for scenario in scenarios:
+                scenario(desktop, *arguments)
     finally:
         desktop.close()

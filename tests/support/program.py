@@ -128,32 +128,32 @@ def summer_shift(t):
     return t.tm_gmtoff - min(offsets)
 
 
-def beat_count(seconds_since_epoch, zone):
+def beat_count(seconds_since_epoch, offset):
     """The count the program shows at that moment, from the local clock less
     its summer-time shift: halves go to the even neighbour, as Python's
     round() of a Fraction does."""
     t = time.localtime(seconds_since_epoch)
-    seconds = t.tm_hour * 3600 + (t.tm_min - zone) * 60 + t.tm_sec - summer_shift(t)
+    seconds = t.tm_hour * 3600 + (t.tm_min - offset) * 60 + t.tm_sec - summer_shift(t)
     return round(Fraction(seconds * 1000, 86400))
 
 
-def count_in_zone(moment, zone_name, zone):
+def count_in_time_zone(moment, zone_name, offset):
     """The count at a moment on a computer set to the named zone, worked out
     from the zone rules by Python's own reading of them, whatever zone this
     process runs in: the wall-clock seconds of the day less the summer-time
-    shift and the zone offset, nothing brought into a day."""
+    shift and the offset, nothing brought into a day."""
     rules = ZoneInfo(zone_name)
     local = datetime.datetime.fromtimestamp(moment, rules)
     standard = min(datetime.datetime(local.year, month, 1, 12, tzinfo=datetime.timezone.utc)
                    .astimezone(rules).utcoffset() for month in (1, 7))
     shift = int((local.utcoffset() - standard).total_seconds())
-    seconds = local.hour * 3600 + (local.minute - zone) * 60 + local.second - shift
+    seconds = local.hour * 3600 + (local.minute - offset) * 60 + local.second - shift
     return round(Fraction(seconds * 1000, 86400))
 
 
-def counts_between(start, end, zone):
+def counts_between(start, end, offset):
     """Every count the display can have shown for a moment from start to end."""
-    return {beat_count(s, zone) for s in range(math.floor(start), math.ceil(end) + 1)}
+    return {beat_count(s, offset) for s in range(math.floor(start), math.ceil(end) + 1)}
 
 
 def saved_location(path):

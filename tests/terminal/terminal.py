@@ -47,8 +47,9 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop import Failure, die_with_this_test, missing_tools_status  # noqa: E402
-from program import CITY_ZONES, STORE_NAME, count_in_zone  # noqa: E402
+from checks import Failure, expect, main, part, run_parts  # noqa: E402
+from desktop import die_with_this_test, missing_tools_status  # noqa: E402
+from program import CITY_ZONES, STORE_NAME, count_in_time_zone  # noqa: E402
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
@@ -61,18 +62,6 @@ QUIET_SECONDS = 12.0
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
 
-# Each part stands on its own, so every check runs and a failing one does
-# not hide the others.
-failures = []
-
-
-def check(condition, what):
-    print(("ok: " if condition else "FAILED: ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
 def epoch(zone_name, local_text):
     """The moment a clock in the named zone shows that date and time."""
     local = datetime.datetime.strptime(local_text, "%Y-%m-%d %H:%M:%S")
@@ -84,22 +73,22 @@ def wall_clock(moment, zone_name):
     return datetime.datetime.fromtimestamp(int(moment), ZoneInfo(zone_name)).strftime("%H:%M:%S")
 
 
-def next_change(zone_name, zone, after):
+def next_change(zone_name, offset_minutes, after):
     """The first whole second after the moment given at which the count
     changes, and the count from then on. The program reads the clock to the
     second, so the count only ever changes on a whole second."""
     moment = math.floor(after)
-    count = count_in_zone(moment, zone_name, zone)
+    count = count_in_time_zone(moment, zone_name, offset_minutes)
     while True:
         moment += 1
-        later = count_in_zone(moment, zone_name, zone)
+        later = count_in_time_zone(moment, zone_name, offset_minutes)
         if later != count:
             return moment, later
 
 
-def counts_from(zone_name, zone, start, end):
+def counts_from(zone_name, offset_minutes, start, end):
     """Every count the clock shows from start to end."""
-    return {count_in_zone(s, zone_name, zone) for s in range(math.floor(start), math.floor(end) + 1)}
+    return {count_in_time_zone(s, zone_name, offset_minutes) for s in range(math.floor(start), math.floor(end) + 1)}
 
 
 class Terminal:
@@ -291,11 +280,11 @@ def city_table(terminal):
     """--list-cities, checked, as (continent, city, offset) rows."""
     status, out, err = terminal.answer("--list-cities")
     lines = out.split("\n")
-    check(status == 0 and err == "" and out.endswith("\n"),
-          f"--list-cities exits 0 with nothing on standard error: {status} {err!r}")
+    expect(status == 0 and err == "" and out.endswith("\n"),
+           f"--list-cities exits 0 with nothing on standard error: {status} {err!r}")
     rows = [line.split("\t") for line in lines[:-1]]
-    check(len(rows) == 99 and all(len(row) == 3 for row in rows),
-          f"--list-cities prints 99 lines of three fields: {len(rows)} lines")
+    expect(len(rows) == 99 and all(len(row) == 3 for row in rows),
+           f"--list-cities prints 99 lines of three fields: {len(rows)} lines")
     for number, row in (
             (0, "North America\tChicago\t-360"),
             (7, "North America\tNewfoundland\t-210"),
@@ -304,14 +293,14 @@ def city_table(terminal):
             (74, "Asia\tKatmandu\t345"),
             (94, "Australia\tChatham Island\t765"),
             (98, "Australia\tSydney\t600")):
-        check(number < len(lines) - 1 and lines[number] == row,
-              f"--list-cities line {number + 1} is {row!r}: "
-              f"{lines[number] if number < len(lines) else None!r}")
+        expect(number < len(lines) - 1 and lines[number] == row,
+               f"--list-cities line {number + 1} is {row!r}: "
+               f"{lines[number] if number < len(lines) else None!r}")
     continents = []
     for continent, _, _ in rows:
         if not continents or continents[-1] != continent:
             continents.append(continent)
-    check(continents == ["North America", "Central America", "South America", "Europe",
+    expect(continents == ["North America", "Central America", "South America", "Europe",
                          "Africa", "Asia", "Australia"],
           f"--list-cities keeps each continent together, in the table's order: {continents}")
     return [(row[0], row[1], int(row[2])) for row in rows
@@ -324,22 +313,22 @@ def every_city_counts(terminal, cities):
     moment = epoch("UTC", "2026-01-15 12:34:56")
     terminal.save(None)
     wrong = []
-    for continent, city, zone in cities:
-        count = count_in_zone(moment, CITY_ZONES.get(city, "UTC"), zone)
+    for continent, city, offset_minutes in cities:
+        count = count_in_time_zone(moment, CITY_ZONES.get(city, "UTC"), offset_minutes)
         expected = f"{continent}|{city}|{count}\n"
         status, out, err = terminal.answer("--print", "--city", city, "--format", "%C|%c|%b",
                                            zone_name="UTC", frozen_at=moment)
         if (status, out, err) != (0, expected, ""):
             wrong.append(f"{city}: {status} {out!r} {err!r}, expected {expected!r}")
-    check(cities and not wrong,
-          f"--print --city gives each of the {len(cities)} cities its continent and its count, "
-          f"with no settings saved: {wrong[:3]}")
+    expect(cities and not wrong,
+           f"--print --city gives each of the {len(cities)} cities its continent and its count, "
+           f"with no settings saved: {wrong[:3]}")
 
 
 # --- --print ---
 
-# Name, computer's zone, local time there, saved settings, arguments, the
-# zone offset the count is worked out with here, and the count's text.
+# Name, computer's time zone, local time there, saved settings, arguments, the
+# offset the count is worked out with here, and the count's text.
 PRINT_CASES = [
     ("Berlin saved, 14:00 CET in winter", "Europe/Berlin", "2026-01-15 14:00:00",
      BERLIN_SAVED, [], 60, "542"),
@@ -368,30 +357,30 @@ PRINT_CASES = [
      None, ["--city", "Chatham Island"], 765, "-73"),
     ("--city wins over the saved location, by the city's own clock", "Europe/Berlin",
      "2026-07-15 14:00:00", BERLIN_SAVED, ["--city", "Sydney"], 600, "500"),
-    ("the saved zone counts, as in the window, also where it is not the city's",
+    ("the saved offset counts, as in the window, also where it is not the city's",
      "Europe/Berlin", "2026-01-15 14:00:00", "[Tempelo]\nland=Europe\ncity=Berlin\nzone=0\n",
      [], 0, "583"),
 ]
 
 
 def print_counts(terminal, cities):
-    for name, zone_name, local_text, saved, arguments, zone, text in PRINT_CASES:
+    for name, zone_name, local_text, saved, arguments, offset_minutes, text in PRINT_CASES:
         moment = epoch(zone_name, local_text)
         # A city named counts by its own clock, the saved one by the computer's.
         clock = CITY_ZONES[arguments[1]] if arguments[:1] == ["--city"] else zone_name
-        worked_out = str(count_in_zone(moment, clock, zone))
+        worked_out = str(count_in_time_zone(moment, clock, offset_minutes))
         terminal.save(saved)
         status, out, err = terminal.answer("--print", *arguments, zone_name=zone_name,
                                            frozen_at=moment)
-        check((status, out, err) == (0, text + "\n", "") and worked_out == text,
-              f"--print {' '.join(arguments)}: {name}: {status} {out!r} {err!r}, "
-              f"expected {text!r} (from the zone rules {worked_out!r})")
+        expect((status, out, err) == (0, text + "\n", "") and worked_out == text,
+               f"--print {' '.join(arguments)}: {name}: {status} {out!r} {err!r}, "
+               f"expected {text!r} (from the zone rules {worked_out!r})")
 
 
 # --- --format ---
 
-# Name, city, computer's zone, local time there, format, what it prints. The
-# computer is in the city's zone where the count matters.
+# Name, city, computer's time zone, local time there, format, what it prints. The
+# computer is in the city's time zone where the count matters.
 FORMAT_CASES = [
     ("%b the count", "UTC/GMT", "UTC", "2026-01-15 12:00:00", "%b", "500"),
     ("%b of a negative count has no zeros", "Berlin", "Europe/Berlin", "2026-01-15 00:29:46",
@@ -431,8 +420,8 @@ def formats(terminal, cities):
         status, out, err = terminal.answer("--print", "--city", city, "--format", text,
                                            zone_name=zone_name,
                                            frozen_at=epoch(zone_name, local_text))
-        check((status, out, err) == (0, expected + "\n", ""),
-              f"--format {text!r}: {name}: {status} {out!r} {err!r}, expected {expected!r}")
+        expect((status, out, err) == (0, expected + "\n", ""),
+               f"--format {text!r}: {name}: {status} {out!r} {err!r}, expected {expected!r}")
 
 
 # --- --json ---
@@ -460,16 +449,16 @@ def json_lines(terminal, cities):
             value = json.loads(out)
         except ValueError as error:
             value = f"not JSON: {error}"
-        check(status == 0 and err == "" and one_line(out) and isinstance(value, dict)
-              and set(value) == {"text", "tooltip", "class"} and value["text"] == expected
-              and value["class"] == "tempelo",
-              f"--json, {name}: one JSON object with text {expected!r} and class tempelo: "
-              f"{status} {out!r} {err!r}")
+        expect(status == 0 and err == "" and one_line(out) and isinstance(value, dict)
+               and set(value) == {"text", "tooltip", "class"} and value["text"] == expected
+               and value["class"] == "tempelo",
+               f"--json, {name}: one JSON object with text {expected!r} and class tempelo: "
+               f"{status} {out!r} {err!r}")
         if isinstance(value, dict):
             tooltip = str(value.get("tooltip"))
-            check("Berlin" in tooltip and "Europe" in tooltip and "14:00:00" in tooltip,
-                  f"--json, {name}: the tooltip names the city and continent and gives the "
-                  f"local time: {tooltip!r}")
+            expect("Berlin" in tooltip and "Europe" in tooltip and "14:00:00" in tooltip,
+                   f"--json, {name}: the tooltip names the city and continent and gives the "
+                   f"local time: {tooltip!r}")
 
 
 # --- Errors ---
@@ -504,16 +493,16 @@ ERROR_CASES = [
     ("--print with an empty settings file", ["--print"], "", 1, ["Setup", "--city"]),
     ("--print with a saved city the table does not know", ["--print"],
      "[Tempelo]\nland=Europe\ncity=Atlantis\nzone=60\n", 1, ["Setup", "--city"]),
-    ("--print with a saved zone that is not a number", ["--print"], NOT_A_NUMBER_STORE, 1,
+    ("--print with a saved offset that is not a number", ["--print"], NOT_A_NUMBER_STORE, 1,
      ["Setup", "--city"]),
-    ("--print with a saved zone that is empty", ["--print"],
+    ("--print with a saved offset that is empty", ["--print"],
      "[Tempelo]\nland=Europe\ncity=Berlin\nzone=\n", 1, ["Setup", "--city"]),
-    ("--follow with a saved zone that is not a number", ["--follow"], NOT_A_NUMBER_STORE, 1,
+    ("--follow with a saved offset that is not a number", ["--follow"], NOT_A_NUMBER_STORE, 1,
      ["Setup", "--city"]),
-    # The count must fit the window's display: a zone this far off gives none.
-    ("--print with a saved zone too far off to give a count", ["--print"], FAR_OFF_STORE, 1,
+    # The count must fit the window's display: an offset this far off gives none.
+    ("--print with a saved offset too far off to give a count", ["--print"], FAR_OFF_STORE, 1,
      ["Setup", "--city"]),
-    ("--follow with a saved zone too far off to give a count", ["--follow"], FAR_OFF_STORE, 1,
+    ("--follow with a saved offset too far off to give a count", ["--follow"], FAR_OFF_STORE, 1,
      ["Setup", "--city"]),
     ("--city without its name", ["--print", "--city"], BERLIN_SAVED, 2, ["city"]),
     ("an unknown option beside --print", ["--print", "--bogus"], BERLIN_SAVED, 2, ["bogus"]),
@@ -524,10 +513,10 @@ def errors(terminal, cities):
     for name, arguments, saved, expected_status, named in ERROR_CASES:
         terminal.save(saved)
         status, out, err = terminal.answer(*arguments, zone_name="Europe/Berlin")
-        check(status == expected_status and out == "" and one_line(err)
-              and err.startswith("tempelo: ") and all(word in err for word in named),
-              f"{' '.join(arguments)}: {name}: exit {expected_status}, nothing on standard "
-              f"output, one line naming {named}: {status} {out!r} {err!r}")
+        expect(status == expected_status and out == "" and one_line(err)
+               and err.startswith("tempelo: ") and all(word in err for word in named),
+               f"{' '.join(arguments)}: {name}: exit {expected_status}, nothing on standard "
+               f"output, one line naming {named}: {status} {out!r} {err!r}")
 
 
 # --- No display ---
@@ -545,17 +534,17 @@ def no_display(terminal, cities):
             status, out, err = terminal.answer("--print", zone_name="Europe/Berlin", **hostile)
         except subprocess.TimeoutExpired:
             status, out, err = "still running after 30 s", "", ""
-        check(status == 0 and one_line(out) and err == "",
-              f"--print with a DISPLAY that never answers and QT_QPA_PLATFORM=xcb prints its "
-              f"line: {status} {out!r} {err!r}")
+        expect(status == 0 and one_line(out) and err == "",
+               f"--print with a DISPLAY that never answers and QT_QPA_PLATFORM=xcb prints its "
+               f"line: {status} {out!r} {err!r}")
         follower = terminal.follow(zone_name="Europe/Berlin", **hostile)
         line = follower.next_line(10)
-        check(line is not None, f"--follow with that DISPLAY prints its first line: {line}")
+        expect(line is not None, f"--follow with that DISPLAY prints its first line: {line}")
         plugins = sorted(path for path in follower.mapped_files() if "/plugins/" in path)
-        check(not plugins, f"--follow has no Qt plugin loaded: {plugins}")
+        expect(not plugins, f"--follow has no Qt plugin loaded: {plugins}")
         follower.end()
-        check(not select.select([server], [], [], 0)[0],
-              "neither connected to the display")
+        expect(not select.select([server], [], [], 0)[0],
+               "neither connected to the display")
 
 
 def binds(server, port):
@@ -568,43 +557,43 @@ def binds(server, port):
 
 # --- --follow ---
 
-def saved_city(continent, city, zone):
+def saved_city(continent, city, offset_minutes):
     """The settings of a location saved: it counts by the computer's clock,
     as the window does, whatever the city."""
-    return f"[Tempelo]\nland={continent}\ncity={city}\nzone={zone}\n"
+    return f"[Tempelo]\nland={continent}\ncity={city}\nzone={offset_minutes}\n"
 
 
 def city_changing(terminal, cities, soonest, latest):
     """Saves a city of the table, on a computer in UTC, whose count changes
-    between soonest and latest seconds from now: (city, offset, moment of
+    between soonest and latest seconds from now: (city, offset_minutes, moment of
     the change, count from then on). Their offsets in minutes give the
     cities' counts changes at many moments."""
     now = time.time()
     found = []
-    for continent, city, zone in cities:
-        change, count = next_change("UTC", zone, now)
+    for continent, city, offset_minutes in cities:
+        change, count = next_change("UTC", offset_minutes, now)
         if soonest <= change - now <= latest:
-            found.append((change, continent, city, zone, count))
+            found.append((change, continent, city, offset_minutes, count))
     if not found:
         raise Failure(f"no city's count changes between {soonest} and {latest} s from now")
     # The soonest, so that the test waits no longer than it must.
-    change, continent, city, zone, count = min(found)
-    terminal.save(saved_city(continent, city, zone))
-    return city, zone, change, count
+    change, continent, city, offset_minutes, count = min(found)
+    terminal.save(saved_city(continent, city, offset_minutes))
+    return city, offset_minutes, change, count
 
 
 def plain_line(count):
     return str(count)
 
 
-def check_first_line(follower, line, zone_name, zone, what, offset=0.0, form=plain_line):
+def check_first_line(follower, line, zone_name, offset_minutes, what, offset=0.0, form=plain_line):
     """The first line, at once: the count of some moment from the start to
     the line (on a clock that stands offset seconds off the real one)."""
     text, arrived = line
-    expected = counts_from(zone_name, zone, follower.started + offset, arrived + offset)
-    check(any(text == form(count) for count in expected),
-          f"{what}: the first line at once is the count: {text!r}, expected one of "
-          f"{[form(count) for count in sorted(expected)]}")
+    expected = counts_from(zone_name, offset_minutes, follower.started + offset, arrived + offset)
+    expect(any(text == form(count) for count in expected),
+           f"{what}: the first line at once is the count: {text!r}, expected one of "
+           f"{[form(count) for count in sorted(expected)]}")
 
 
 def check_line_at_change(follower, change_real, count, what, form=plain_line):
@@ -612,21 +601,21 @@ def check_line_at_change(follower, change_real, count, what, form=plain_line):
     within LINE_WITHIN after it, and nothing comes before it."""
     lines = follower.lines_until(change_real + 2)
     early = [text for text, arrived in lines if arrived < change_real]
-    check(not early, f"{what}: no line before the change: {early}")
+    expect(not early, f"{what}: no line before the change: {early}")
     late = [(text, arrived) for text, arrived in lines if arrived >= change_real]
-    if not check(late, f"{what}: a line comes at the change"):
+    if not expect(late, f"{what}: a line comes at the change"):
         return
     text, arrived = late[0]
-    check(text == form(count) and arrived - change_real <= LINE_WITHIN,
-          f"{what}: {text!r} came {arrived - change_real:.3f} s after the change, expected "
-          f"{form(count)!r} within {LINE_WITHIN} s")
+    expect(text == form(count) and arrived - change_real <= LINE_WITHIN,
+           f"{what}: {text!r} came {arrived - change_real:.3f} s after the change, expected "
+           f"{form(count)!r} within {LINE_WITHIN} s")
 
 
 def follow_change_on_real_clock(terminal, cities):
-    city, zone, change, count = city_changing(terminal, cities, 3, 40)
+    city, offset_minutes, change, count = city_changing(terminal, cities, 3, 40)
     what = f"--follow with {city!r} saved, on the real clock"
     follower = terminal.follow(zone_name="UTC")
-    check_first_line(follower, follower.first_line(what), "UTC", zone, what)
+    check_first_line(follower, follower.first_line(what), "UTC", offset_minutes, what)
     check_line_at_change(follower, change, count, what)
     follower.end()
 
@@ -680,7 +669,7 @@ def follow_change_under_faketime(terminal, cities):
 
 def follow_quiet(terminal, cities):
     """While the count stays, no line and (almost) no wake-up."""
-    city, zone, change, _ = city_changing(terminal, cities, QUIET_SECONDS + 12, 90)
+    city, offset_minutes, change, _ = city_changing(terminal, cities, QUIET_SECONDS + 12, 90)
     what = f"--follow with {city!r} saved, while the count stays"
     follower = terminal.follow(zone_name="UTC")
     follower.first_line(what)
@@ -695,14 +684,14 @@ def follow_quiet(terminal, cities):
         previous = now
     before = follower.wakeups()
     end = time.time() + QUIET_SECONDS
-    check(end < change, "the quiet spell ends before the count changes")
+    expect(end < change, "the quiet spell ends before the count changes")
     lines = follower.lines_until(end)
     after = follower.wakeups()
     main, every = after[0] - before[0], after[1] - before[1]
-    check(not lines, f"{what}: no line over {QUIET_SECONDS:g} s: {lines}")
-    check(main <= QUIET_WAKEUPS and every <= QUIET_WAKEUPS,
-          f"{what}: the main thread woke {main} times over {QUIET_SECONDS:g} s, all threads "
-          f"{every} times (at most {QUIET_WAKEUPS})")
+    expect(not lines, f"{what}: no line over {QUIET_SECONDS:g} s: {lines}")
+    expect(main <= QUIET_WAKEUPS and every <= QUIET_WAKEUPS,
+           f"{what}: the main thread woke {main} times over {QUIET_SECONDS:g} s, all threads "
+           f"{every} times (at most {QUIET_WAKEUPS})")
     follower.end()
 
 
@@ -714,29 +703,29 @@ def follow_ends_on_signals(terminal, cities):
         follower.process.send_signal(getattr(signal, name))
         sent = time.monotonic()
         status = follower.wait(5)
-        check(status == 0 and follower.error_text() == "",
-              f"--follow ends with status 0 on {name}, quietly: status {status} after "
-              f"{time.monotonic() - sent:.2f} s, {follower.error_text()!r}")
+        expect(status == 0 and follower.error_text() == "",
+               f"--follow ends with status 0 on {name}, quietly: status {status} after "
+               f"{time.monotonic() - sent:.2f} s, {follower.error_text()!r}")
         follower.end()
 
 
 def follow_ends_without_reader(terminal, cities):
     """A status bar that restarts closes the pipe: the program ends, quietly,
     by the next line at the latest."""
-    city, zone, change, _ = city_changing(terminal, cities, 2, 30)
+    city, offset_minutes, change, _ = city_changing(terminal, cities, 2, 30)
     follower = terminal.follow(zone_name="UTC")
     follower.first_line("--follow before its reader goes")
     follower.close_reader()
     status = follower.wait(change + LINE_WITHIN + 1 - time.time())
     gone = time.time()
-    check(status in (0, -signal.SIGPIPE) and follower.error_text() == "",
-          f"--follow --city {city!r} ends quietly once its reader has gone, by the next line "
-          f"at the latest: status {status}, {gone - change:+.2f} s from the next change, "
-          f"{follower.error_text()!r}")
+    expect(status in (0, -signal.SIGPIPE) and follower.error_text() == "",
+           f"--follow --city {city!r} ends quietly once its reader has gone, by the next line "
+           f"at the latest: status {status}, {gone - change:+.2f} s from the next change, "
+           f"{follower.error_text()!r}")
     follower.end()
 
 
-# Name, computer's zone, the moment its clock switches (UTC).
+# Name, computer's time zone, the moment its clock switches (UTC).
 SWITCHES = [
     ("Berlin in spring, 02:00 CET to 03:00 CEST", "Europe/Berlin", "2026-03-29 01:00:00"),
     ("Berlin in autumn, 03:00 CEST back to 02:00 CET", "Europe/Berlin", "2026-10-25 01:00:00"),
@@ -754,26 +743,26 @@ def follow_across_summer_switch(terminal, cities):
         rules = ZoneInfo(zone_name)
         before = datetime.datetime.fromtimestamp(switch - 1, rules).utcoffset()
         after = datetime.datetime.fromtimestamp(switch, rules).utcoffset()
-        if not check(before != after, f"{zone_name}'s clock switches at {switch_text} UTC"):
+        if not expect(before != after, f"{zone_name}'s clock switches at {switch_text} UTC"):
             continue
         start = switch - 3
         # A city whose count changes soon after the switch, and not before it.
-        found = sorted((change, continent, city, zone, count)
-                       for continent, city, zone in cities
-                       for change, count in [next_change(zone_name, zone, start)]
+        found = sorted((change, continent, city, offset_minutes, count)
+                       for continent, city, offset_minutes in cities
+                       for change, count in [next_change(zone_name, offset_minutes, start)]
                        if switch + 2 <= change <= switch + 20)
-        if not check(found, f"{name}: some city's count changes 2 to 20 s after the switch"):
+        if not expect(found, f"{name}: some city's count changes 2 to 20 s after the switch"):
             continue
-        change, continent, city, zone, count = found[0]
-        terminal.save(saved_city(continent, city, zone))
+        change, continent, city, offset_minutes, count = found[0]
+        terminal.save(saved_city(continent, city, offset_minutes))
         start_real = time.time() + 0.05
         offset = start - start_real
         what = (f"--follow with {city!r} saved, across {name}, from "
                 f"{wall_clock(start, zone_name)}")
         follower = terminal.follow(zone_name=zone_name, offset=offset)
         text, arrived = follower.first_line(what)
-        check(text == str(count_in_zone(start, zone_name, zone)),
-              f"{what}: the first line is the count before the switch: {text!r}")
+        expect(text == str(count_in_time_zone(start, zone_name, offset_minutes)),
+               f"{what}: the first line is the count before the switch: {text!r}")
         check_line_at_change(follower, change - offset, count, what)
         shown = [f"{text} at {wall_clock(moment + offset, zone_name)}"
                  for text, moment in follower.lines]
@@ -795,13 +784,13 @@ def wait_for_zone(follower, zone_name, since, what):
     while True:
         line = follower.next_line(deadline - time.time())
         if line is None:
-            check(False, f"{what}: no line with its count within 1 s; lines: {seen}")
+            expect(False, f"{what}: no line with its count within 1 s; lines: {seen}")
             return
         text, arrived = line
         seen.append(text)
         counts = counts_from(zone_name, 60, since - 1, arrived)
         if text.lstrip("-").isdigit() and int(text) in counts:
-            check(True, f"{what}: {text!r} came {arrived - since:.3f} s after "
+            expect(True, f"{what}: {text!r} came {arrived - since:.3f} s after "
                         f"(lines: {seen})")
             return
 
@@ -919,14 +908,11 @@ def inside_namespace(program):
             for scenario in (zone_by_new_link, zone_rewritten_in_place,
                              zone_rewritten_in_the_same_second, zone_copied_with_its_times,
                              zone_not_a_file):
-                try:
+                with part(scenario.__name__):
                     scenario(terminal)
-                except Failure as failure:
-                    check(False, str(failure))
         finally:
             terminal.close()
             subprocess.run(["umount", "/etc"])
-    return 1 if failures else 0
 
 
 def zone_changes(terminal, cities):
@@ -939,7 +925,7 @@ def zone_changes(terminal, cities):
     done = subprocess.run([unshare, "--mount", "--propagation", "private", sys.executable,
                            os.path.abspath(__file__), "--zone-change", terminal.program],
                           timeout=60)
-    check(done.returncode == 0, "--follow follows the computer's time zone within a second")
+    expect(done.returncode == 0, "--follow follows the computer's time zone within a second")
 
 
 # --- The settings stay as they were ---
@@ -988,9 +974,9 @@ def settings_unchanged(terminal, cities):
         changed = sorted(name for kind in (0, 1)
                          for name in set(before[kind]) | set(after[kind])
                          if before[kind].get(name) != after[kind].get(name))
-        check(before == after,
-              f"{' '.join(arguments)} leaves the settings folder and home byte for byte as "
-              f"they were: changed {changed}")
+        expect(before == after,
+               f"{' '.join(arguments)} leaves the settings folder and home byte for byte as "
+               f"they were: changed {changed}")
 
 
 PARTS = (every_city_counts, print_counts, formats, json_lines, errors, no_display,
@@ -999,7 +985,7 @@ PARTS = (every_city_counts, print_counts, formats, json_lines, errors, no_displa
          zone_changes, settings_unchanged)
 
 
-def main():
+def terminal_test():
     if len(sys.argv) == 3 and sys.argv[1] == "--zone-change":
         return inside_namespace(sys.argv[2])
     parts = {part.__name__: part for part in PARTS}
@@ -1016,23 +1002,11 @@ def main():
         terminal = Terminal(sys.argv[1], scratch)
         try:
             cities = city_table(terminal)
-            for name in sys.argv[2:] or parts:
-                run_part(parts[name], terminal, cities)
+            run_parts([parts[name] for name in sys.argv[2:] or parts], terminal, cities,
+                      after=terminal.close)
         finally:
             terminal.close()
-    if failures:
-        print(f"{len(failures)} checks FAILED:", *failures, sep="\n  ", file=sys.stderr)
-    return 1 if failures else 0
-
-
-def run_part(part, terminal, cities):
-    try:
-        part(terminal, cities)
-    except (Failure, OSError, subprocess.SubprocessError) as failure:
-        check(False, f"{part.__name__}: {failure}")
-    finally:
-        terminal.close()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(terminal_test)
