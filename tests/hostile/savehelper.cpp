@@ -1,5 +1,5 @@
 // Saves one location again and again into the settings of a given folder:
-//   tempelo-savehelper FOLDER LAND CITY ZONE TIMES
+//   tempelo-savehelper FOLDER CONTINENT CITY OFFSET TIMES
 // Exit status 0 when every save reported success, 1 otherwise.
 // With TIMES "endless" it writes one line to standard output as its first
 // save begins and then saves until it is killed, as a copy of the program

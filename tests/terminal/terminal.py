@@ -126,7 +126,7 @@ class Terminal:
             store.write(text)
 
     def environment(self, zone_name=None, frozen_at=None, offset=None, **more):
-        """The environment of one run: the zone as TZ (none: the system's),
+        """The environment of one run: the time zone as TZ (none: the system's),
         the clock stopped at a moment or put off the real one by an offset
         in seconds, and anything more the case sets."""
         env = dict(self.env, **more)
