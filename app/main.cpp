@@ -2,6 +2,7 @@
 #include "currentlocation.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "traymode.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
+    if (CommandLine::inPanel(QCoreApplication::arguments()))
+        return TrayMode::run(location);
     MainWindow mainWindow(location);
     mainWindow.show();
     return QApplication::exec();

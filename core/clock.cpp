@@ -209,7 +209,10 @@ ZoneWatcher::ZoneWatcher(QObject *parent)
         if (m_watch.takeChanges())
             m_settle.start();
     });
-    connect(&m_settle, &QTimer::timeout, this, &reloadZone);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        reloadZone();
+        Q_EMIT reloaded();
+    });
 }
 
 } // namespace Clock

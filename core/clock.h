@@ -110,6 +110,10 @@ class ZoneWatcher : public QObject
 public:
     explicit ZoneWatcher(QObject *parent = nullptr);
 
+Q_SIGNALS:
+    // The rules were read afresh: the next count follows them.
+    void reloaded();
+
 private:
     ZoneWatch m_watch;
     QSocketNotifier m_notifier;

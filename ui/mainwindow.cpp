@@ -9,8 +9,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +137,24 @@ void MainWindow::closeEvent(QCloseEvent *event)
     delete m_setupWindow;
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_tick->isActive()) {
+        showCount();
+        m_tick->start();
+    }
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimized window still names the count in the task bar's title;
+    // only a window the program itself hides stops ticking.
+    if (!event->spontaneous())
+        m_tick->stop();
 }
 
 void MainWindow::displayCount(const QString &countText)

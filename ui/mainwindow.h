@@ -27,13 +27,19 @@ public:
     // The setup window, created hidden when it does not exist yet.
     SetupWindow &setupWindow();
 
+    // Shows the setup window in front, as the Setup button does.
+    void openSetup();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A window put away (in the panel, say) does not tick: the count is
+    // taken afresh when it shows again.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void restoreLocation();
     void showCount();
-    void openSetup();
     void exitProgram();
     void followZone();
 
