@@ -102,7 +102,12 @@ TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *paren
     connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::showCount);
     connect(&m_zoneWatcher, &Clock::ZoneWatcher::reloaded, this, &TrayItem::showCount);
     connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::showCount);
-    connect(&m_location, &CurrentLocation::zoneChanged, this, &TrayItem::showCount);
+    // A new city names itself in the tooltip also where its count is the
+    // same as the last one's.
+    connect(&m_location, &CurrentLocation::zoneChanged, this, [this] {
+        m_shown.reset();
+        showCount();
+    });
 
     m_trayLook.setInterval(trayLookMilliseconds);
     connect(&m_trayLook, &QTimer::timeout, this, &TrayItem::lookForTray);
