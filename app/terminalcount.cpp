@@ -39,13 +39,6 @@ std::optional<Sample> sampleAt(std::time_t second, double zone)
     return Sample{*count, reading.timeOfDay};
 }
 
-std::optional<std::int16_t> countAt(std::time_t second, double zone)
-{
-    if (const auto sample = sampleAt(second, zone))
-        return sample->count;
-    return std::nullopt;
-}
-
 QByteArray lineFor(const Request &request, const Sample &sample)
 {
     const CountFormat::Moment moment{sample.count, request.city, request.continent,
@@ -61,25 +54,6 @@ timespec realTimeNow()
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return now;
-}
-
-// A count lasts 86.4 seconds and a bit; nothing but a zone's rules changing
-// its standard offset makes it last longer.
-constexpr std::time_t longestWait = 1000;
-
-// The first whole second after this one at which the count differs from
-// this second's, which the caller has just taken. The count changes when
-// the rounded thousandths of a day do and at local midnight, where it
-// drops by 1000; at a switch of summer time the clock and its shift move
-// together and the count stays. Going second by second
-// keeps all of that the count's own business.
-std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double zone)
-{
-    for (std::time_t later = second + 1; later < second + longestWait; ++later) {
-        if (countAt(later, zone) != count)
-            return later;
-    }
-    return second + longestWait;
 }
 
 // Follows the count with two timers. The wait for the next change runs on
@@ -209,9 +183,9 @@ private:
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        armChangeTimer(now,
-                       nextChange(now.tv_sec, sample ? std::optional(sample->count) : std::nullopt,
-                                  m_request.zoneMinutes));
+        armChangeTimer(now, Clock::nextChange(now.tv_sec,
+                                              sample ? std::optional(sample->count) : std::nullopt,
+                                              m_request.zoneMinutes));
         return std::nullopt;
     }
 

@@ -123,6 +123,17 @@ Reading now()
     return readingAt(std::time(nullptr));
 }
 
+std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double offsetMinutes,
+                       const ReadingAt &readAt)
+{
+    // Going second by second keeps all of that the count's own business.
+    for (std::time_t later = second + 1; later < second + longestCountWait; ++later) {
+        if (readAt(later).beatCount(offsetMinutes) != count)
+            return later;
+    }
+    return second + longestCountWait;
+}
+
 DayShifts shiftsOn(QDate date)
 {
     return {[date](double wallSeconds) { return shiftAtWallTime(date, wallSeconds); },

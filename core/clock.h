@@ -58,6 +58,22 @@ Reading readingAt(std::time_t moment);
 // The clock now.
 Reading now();
 
+// A clock's reading at a moment: the computer's clock, or another one.
+using ReadingAt = std::function<Reading(std::time_t)>;
+
+// A count lasts 86.4 seconds and a bit; nothing but a zone's rules changing
+// its standard offset makes it last longer.
+inline constexpr std::time_t longestCountWait = 1000;
+
+// The first whole second after this one at which the count at the offset
+// differs from the one given, this second's, which the caller has just
+// taken; at most longestCountWait ahead. The count changes when the
+// rounded thousandths of a day do and at the clock's midnight, where it
+// drops by 1000; at a switch of summer time the clock and its shift move
+// together and the count stays.
+std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double offsetMinutes,
+                       const ReadingAt &readAt = readingAt);
+
 // The shift through a date, by the time-zone rules the C library holds
 // now: at a wall-clock time that the switch to summer time skips, the
 // shift before the switch; at one that the switch back shows twice, the
