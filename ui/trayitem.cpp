@@ -18,6 +18,7 @@
 #include <QPalette>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -30,28 +31,6 @@ namespace {
 constexpr int trayLookMilliseconds = 2000;
 
 const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
-
-// A count lasts 86.4 seconds and a bit; nothing but a zone's rules changing
-// its standard offset makes it last longer.
-constexpr std::time_t longestWait = 1000;
-
-std::optional<std::int16_t> countAt(std::time_t second, double offsetMinutes)
-{
-    return Clock::readingAt(second).beatCount(offsetMinutes);
-}
-
-// The first whole second after this one at which the count differs from
-// the one given. Going second by second keeps midnight, where the count
-// drops by 1000, and the summer-time switches, where it stays, the count's
-// own business.
-std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double offsetMinutes)
-{
-    for (std::time_t later = second + 1; later < second + longestWait; ++later) {
-        if (countAt(later, offsetMinutes) != count)
-            return later;
-    }
-    return second + longestWait;
-}
 
 // Whether a panel on the session bus shows StatusNotifierItems. The toolkit
 // asks this once, at its first look at the tray, and keeps the answer for
@@ -188,8 +167,8 @@ void TrayItem::showCount()
     }
     // A millisecond past the change, so that a timer running a hair fast
     // never wakes the program just before it.
-    const qint64 wait =
-        qint64(nextChange(second, count, offset)) * 1000 - QDateTime::currentMSecsSinceEpoch() + 1;
+    const qint64 wait = qint64(Clock::nextChange(second, count, offset)) * 1000 -
+                        QDateTime::currentMSecsSinceEpoch() + 1;
     m_nextChange.start(int(std::max<qint64>(wait, 0)));
 }
 
