@@ -177,7 +177,8 @@ void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
     auto *timer = m_fixture->mainControl<QTimer>("Timer1");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.hide();
+    window.putAway();
+    QVERIFY(!window.isVisible());
     QVERIFY(!timer->isActive());
     m_fixture->now = QTime(12, 0, 0);
     window.show();

@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -139,6 +138,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
+void MainWindow::putAway()
+{
+    hide();
+    m_tick->stop();
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -146,15 +151,6 @@ void MainWindow::showEvent(QShowEvent *event)
         showCount();
         m_tick->start();
     }
-}
-
-void MainWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // A minimized window still names the count in the task bar's title;
-    // only a window the program itself hides stops ticking.
-    if (!event->spontaneous())
-        m_tick->stop();
 }
 
 void MainWindow::displayCount(const QString &countText)

@@ -30,12 +30,13 @@ public:
     // Shows the setup window in front, as the Setup button does.
     void openSetup();
 
+    // Hides the window (in the panel, say) and stops its tick; the count is
+    // taken afresh when it shows again.
+    void putAway();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // A window put away (in the panel, say) does not tick: the count is
-    // taken afresh when it shows again.
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void restoreLocation();

@@ -102,6 +102,7 @@ void TrayItem::start()
 {
     if (trayAvailable()) {
         putItemIn();
+        m_window.putAway();
         return;
     }
     std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n", stderr);
@@ -115,7 +116,7 @@ void TrayItem::lookForTray()
         return;
     m_trayLook.stop();
     putItemIn();
-    m_window.hide();
+    m_window.putAway();
 }
 
 void TrayItem::putItemIn()
@@ -143,7 +144,7 @@ void TrayItem::showWindow()
 void TrayItem::toggleWindow()
 {
     if (m_window.isVisible())
-        m_window.hide();
+        m_window.putAway();
     else
         showWindow();
 }

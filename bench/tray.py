@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""tempelo --tray left alone in a panel's tray, its window hidden: the main
+thread's wake-ups against the count's changes over the time, and its memory
+against the main window's.
+
+    tray.py PROGRAM ICON_BENCH
+
+Both run on the tray test's desktop (waybar's tray on a headless sway, a
+session bus of its own), one after the other, with a saved Berlin.
+TRAY_SECONDS (600) is the time counted, SETTLE_SECONDS (10) the wait
+before memory is read. ICON_BENCH times one icon's drawing.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "tests", "tray"), os.path.join(HERE, "..", "tests", "support")]
+from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
+from item import Bus  # noqa: E402
+from panels import WaybarTray  # noqa: E402
+from program import STORE_NAME, count_in_zone  # noqa: E402
+
+ZONE_NAME, ZONE = "Europe/Berlin", 60
+
+
+def main_thread_switches(pid):
+    with open(f"/proc/{pid}/task/{pid}/status") as status:
+        return sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+
+def changes_between(start, end):
+    """How many times the count changed from the one moment to the other."""
+    counts = [count_in_zone(second, ZONE_NAME, ZONE) for second in range(int(start), int(end) + 1)]
+    return sum(1 for one, other in zip(counts, counts[1:]) if one != other)
+
+
+def main():
+    program, icon_bench = sys.argv[1:3]
+    counted = int(os.environ.get("TRAY_SECONDS", "600"))
+    settle = int(os.environ.get("SETTLE_SECONDS", "10"))
+    with tempfile.TemporaryDirectory(prefix="tempelo-bench-tray-") as scratch:
+        desktop = WaybarTray(scratch)
+        try:
+            desktop.start_session()
+            with open(os.path.join(desktop.config, STORE_NAME), "w") as store:
+                store.write("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n")
+            desktop.env["TZ"] = ZONE_NAME
+            desktop.start_panel()
+            bus = Bus(desktop.env)
+            wait_for(bus.host_registered, STARTUP_SECONDS, "waybar's tray is on the bus")
+
+            window = desktop.start([program], env=desktop.program_env())
+            wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+                     "the main window shows")
+            time.sleep(settle)
+            window_rss = rss_kib(window.pid)
+            window.terminate()
+            window.wait(10)
+
+            tray = desktop.start([program, "--tray"], env=desktop.program_env())
+            wait_for(bus.items, STARTUP_SECONDS, "the item is in the tray")
+            time.sleep(settle)
+            tray_rss = rss_kib(tray.pid)
+            before, start = main_thread_switches(tray.pid), time.time()
+            time.sleep(counted)
+            after, end = main_thread_switches(tray.pid), time.time()
+            hidden = not desktop.window_shown("(Tempelo V1.2)")
+            tray.terminate()
+            tray.wait(10)
+        finally:
+            desktop.close()
+    wakeups, changes = after - before, changes_between(start, end)
+    ratio = tray_rss / window_rss
+    print(f"tray, window hidden ({hidden}), over {end - start:.0f} s on waybar's tray:")
+    print(f"  main-thread wake-ups {wakeups}, count changes {changes}: target <= {changes + 2},"
+          f" {'met' if wakeups <= changes + 2 else 'missed'}")
+    print(f"  RSS after {settle} s: tray {tray_rss / 1024:.2f} MiB, main window"
+          f" {window_rss / 1024:.2f} MiB, ratio {ratio:.3f}: target <= 1.10,"
+          f" {'met' if ratio <= 1.10 else 'missed'}")
+    drawn = subprocess.run([icon_bench], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                           capture_output=True, text=True, timeout=120)
+    print("  " + drawn.stdout.strip().replace("\n", "\n  "))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
