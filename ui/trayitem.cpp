@@ -102,7 +102,6 @@ void TrayItem::start()
 {
     if (trayAvailable()) {
         putItemIn();
-        m_window.putAway();
         return;
     }
     std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n", stderr);
@@ -116,7 +115,6 @@ void TrayItem::lookForTray()
         return;
     m_trayLook.stop();
     putItemIn();
-    m_window.putAway();
 }
 
 void TrayItem::putItemIn()
@@ -132,6 +130,7 @@ void TrayItem::putItemIn()
     m_shown.reset();
     showCount();
     m_item->show();
+    m_window.putAway();
 }
 
 void TrayItem::showWindow()
@@ -175,8 +174,16 @@ void TrayItem::showCount()
 
 bool TrayItem::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        nameWindowAction();
+    if (watched == &m_window) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            nameWindowAction();
+        // A desktop switched to a dark theme or back gets digits of its
+        // new text colour at once.
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            m_shown.reset();
+            showCount();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -45,6 +45,7 @@ protected:
 
 private:
     void lookForTray();
+    // Puts the item in the panel's tray, and the window away.
     void putItemIn();
     void showCount();
     void toggleWindow();

@@ -96,7 +96,17 @@ class TrayTest:
 
     def start_program(self):
         self.process = self.started([self.program, "--tray"], stderr=self.errors,
-                                    env=self.desktop.program_env())
+                                    env=self.program_env())
+
+    def program_env(self):
+        env = self.desktop.program_env()
+        # Under the sanitizers: Mesa's EGL driver, which Qt's Wayland plugin
+        # loads, has no frame pointers, so the quick unwinder loses the
+        # stack of what it keeps and the leak's library cannot be named to
+        # forgive it; the slow one walks through.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        return env
 
     def started(self, command, env=None, stdout=None, stderr=None):
         """A process on the desktop whose output goes to the files named, and
@@ -241,7 +251,7 @@ def menu_works(desktop, test):
 
 
 def second_start_shows_the_window(desktop, test):
-    second = subprocess.run([test.program, "--tray"], env=desktop.program_env(),
+    second = subprocess.run([test.program, "--tray"], env=test.program_env(),
                             capture_output=True, text=True, timeout=STARTUP_SECONDS)
     check(second.returncode == 0, f"a second start ends with 0 ({second.returncode},"
           f" {second.stderr.strip()!r})")
