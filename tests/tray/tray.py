@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The program's item in real panels' trays.
 
-    tray.py waybar|trayer|late PROGRAM OUTPUT_FOLDER
+    tray.py waybar|trayer|late|late_trayer PROGRAM OUTPUT_FOLDER
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -18,8 +18,9 @@ the window and ends with 0 and "Exit" ends the program with 0.
 trayer: trayer's XEmbed tray on Xvfb; the item appears in it, drawn in the
 colour of the count, and the window stays hidden.
 
-late: no panel at the start: the window shows and one line on standard
-error says why; waybar started 5 s later gets the item, and the window goes.
+late, late_trayer: no panel at the start: the window shows and one line
+on standard error says why; waybar (or trayer) started 5 s later gets the
+item, and the window goes.
 
 The screenshots are saved in OUTPUT_FOLDER as tray-NAME*.png. Exit status 0
 when every check holds, 1 at the first one that does not, 77 (skipped)
@@ -277,12 +278,34 @@ def no_tray_at_start(desktop, test):
     check(test.error_output() == NO_TRAY_LINE + "\n", "and nothing else")
     time.sleep(LATE_SECONDS)  # a panel that starts later, as one does at login
     desktop.start_panel()
+    if isinstance(desktop, TrayerTray):
+        wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+                 "the window goes once the item is in the panel")
+        wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
+                 "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
+        test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)),
+                  f"late-{desktop.name}")
+        passed(f"trayer started later shows the item with the count {count_now()}")
+        return
     test.item_now = test.item()
     passed("the panel started later holds the item")
     test.wait_for_icon("late")
     test.save(test.last_shot, "late")
     wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
              "the window goes once the item is in the panel")
+
+
+def xembed_drawn(desktop, test):
+    """Whether trayer's tray shows digits: dark pixels of some height on its
+    background."""
+    picture = desktop.screenshot()
+    test.last_shot = picture
+    # trayer tints its own background; its right end is free of items.
+    panel = picture.pixel(desktop.PANEL_WIDTH - 2, PANEL_HEIGHT // 2)
+    # The digits are drawn in the window text's colour, black here.
+    ink = [(x, y) for y in range(PANEL_HEIGHT) for x in range(desktop.PANEL_WIDTH)
+           if picture.pixel(x, y) != panel and sum(picture.pixel(x, y)) < 3 * 128]
+    return ink and max(y for _, y in ink) - min(y for _, y in ink) >= 5 and len(ink) >= 20
 
 
 def xembed_item_appears(desktop, test):
@@ -292,18 +315,8 @@ def xembed_item_appears(desktop, test):
                                  may_fail=True),
              STARTUP_SECONDS, "trayer shows its panel")
     test.start_program()
-
-    def drawn():
-        picture = desktop.screenshot()
-        test.last_shot = picture
-        # trayer tints its own background; its right end is free of items.
-        panel = picture.pixel(desktop.PANEL_WIDTH - 2, PANEL_HEIGHT // 2)
-        # The digits are drawn in the window text's colour, black here.
-        ink = [(x, y) for y in range(PANEL_HEIGHT) for x in range(desktop.PANEL_WIDTH)
-               if picture.pixel(x, y) != panel and sum(picture.pixel(x, y)) < 3 * 128]
-        return ink and max(y for _, y in ink) - min(y for _, y in ink) >= 5 and len(ink) >= 20
-    wait_for(drawn, STARTUP_SECONDS, "the item is drawn in trayer's tray",
-             lambda: time.sleep(0.5))
+    wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
+             "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
     test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), desktop.name)
     passed(f"trayer shows the item with the count {count_now()}")
     check(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
@@ -317,6 +330,7 @@ SCENARIOS = {
                             exit_ends_it]),
     "trayer": (TrayerTray, [xembed_item_appears]),
     "late": (WaybarTray, [no_tray_at_start]),
+    "late_trayer": (TrayerTray, [no_tray_at_start]),
 }
 
 
