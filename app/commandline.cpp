@@ -3,6 +3,7 @@
 #include "countformat.h"
 #include "currentlocation.h"
 #include "locations.h"
+#include "settingsstore.h"
 #include "terminalcount.h"
 
 #include <QCommandLineOption>
@@ -104,21 +105,51 @@ QStringList commandLine(int argc, char *argv[])
     return arguments;
 }
 
+// Help and version are a program's output like any other: what cannot be
+// written is said, and exits 1.
+int answered(const QByteArray &text)
+{
+    return TerminalCount::write(text) == TerminalCount::Written::Failed ? EXIT_FAILURE
+                                                                        : EXIT_SUCCESS;
+}
+
 // The usage line names the program as a user types it, wherever it was
 // started from.
-void printHelp(const QCommandLineParser &parser)
+int printHelp(const QCommandLineParser &parser)
 {
     int argc = 1;
     char name[] = "tempelo";
     char *argv[] = {name, nullptr};
     const QCoreApplication terminal(argc, argv);
-    std::fputs(qPrintable(parser.helpText()), stdout);
+    return answered(parser.helpText().toUtf8());
 }
 
-// Every refusal is one line on standard error, as a terminal user expects.
+// A text as the terminal is to show it: whole, and with every control
+// character written as an escape, so that none ends a message early (a
+// NUL), breaks its line, or reaches the terminal as a command of its own
+// (an escape sequence).
+QString shownText(QStringView text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            shown += c.unicode() < 0x100
+                         ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// Every refusal is one line on standard error, as a terminal user expects;
+// what it echoes of the user's texts is shown as shownText shows it.
 int refuse(int status, const QString &problem)
 {
-    std::fprintf(stderr, "tempelo: %s\n", qPrintable(problem));
+    const QByteArray line = "tempelo: " + shownText(problem).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return status;
 }
 
@@ -181,13 +212,34 @@ std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocatio
         return std::nullopt;
     }
     location.restoreReadOnly();
+    switch (location.readFault()) {
+    case SettingsStore::ReadFault::None:
+        break;
+    case SettingsStore::ReadFault::CannotRead:
+        return refuse(noCount, QStringLiteral("the settings file %1 cannot be read; give --city "
+                                              "NAME.")
+                                   .arg(SettingsStore::fileName()));
+    case SettingsStore::ReadFault::NotAFile:
+        return refuse(noCount, QStringLiteral("%1 is not a regular file, so no settings can be "
+                                              "read from it; give --city NAME.")
+                                   .arg(SettingsStore::fileName()));
+    }
+    if (!location.isKnown() && !location.city().isEmpty())
+        return refuse(noCount, QStringLiteral("the saved location %1, %2 has no offset (key "
+                                              "'zone'); choose it again in Setup or give --city "
+                                              "NAME.")
+                                   .arg(location.continent(), location.city()));
+    if (!location.isKnown() && location.namesSaved())
+        return refuse(noCount, QStringLiteral("the saved continent and city are not a city of "
+                                              "the list; choose one in Setup or give --city "
+                                              "NAME."));
     if (!location.isKnown())
         return refuse(noCount, QStringLiteral("no location saved yet; choose one in Setup or give "
                                               "--city NAME."));
-    if (!location.zoneMinutes())
+    if (!location.offsetMinutes())
         return refuse(noCount, QStringLiteral("the saved zone '%1' is not a number; choose a "
                                               "location in Setup or give --city NAME.")
-                                   .arg(location.zoneText()));
+                                   .arg(location.offsetText()));
     return std::nullopt;
 }
 
@@ -220,7 +272,7 @@ int answerOnTerminal(const QCommandLineParser &parser)
         return *refused;
     request.continent = location.continent();
     request.city = location.city();
-    request.zoneMinutes = *location.zoneMinutes();
+    request.zoneMinutes = *location.offsetMinutes();
     if (parser.isSet(followOption))
         return TerminalCount::follow(request);
     return TerminalCount::print(request);
@@ -237,14 +289,13 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
     describeOptions(parser);
     addToolkitOptions(parser);
     const bool understood = parser.parse(commandLine(argc, argv));
-    if (parser.isSet(helpOption)) {
-        printHelp(parser);
-        return EXIT_SUCCESS;
-    }
-    if (parser.isSet(versionOption)) {
-        std::printf("tempelo %s\n", TEMPELO_VERSION);
-        return EXIT_SUCCESS;
-    }
+    const bool answers = parser.isSet(helpOption) || parser.isSet(versionOption);
+    if (answers && hasUsageError(parser, understood))
+        return reportUsageError(parser);
+    if (parser.isSet(helpOption))
+        return printHelp(parser);
+    if (parser.isSet(versionOption))
+        return answered(QByteArrayLiteral("tempelo " TEMPELO_VERSION "\n"));
     if (wantsTerminal(parser)) {
         if (hasUsageError(parser, understood))
             return reportUsageError(parser);
@@ -256,6 +307,24 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
         return reportUsageError(parser);
     return refuse(1, QStringLiteral("no display found (DISPLAY is not set); on a machine without "
                                     "a desktop, run it as: xvfb-run tempelo"));
+}
+
+QByteArray displayTried(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    addToolkitOptions(parser);
+    parser.parse(commandLine(argc, argv));
+    QStringList named;
+    for (const char *variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (qEnvironmentVariableIsSet(variable))
+            named.append(QString::fromLatin1(variable) + u'=' + qEnvironmentVariable(variable));
+    }
+    for (const QString &option : {QStringLiteral("platform"), QStringLiteral("display")}) {
+        if (parser.isSet(option))
+            named.append(u'-' + option + u' ' + parser.value(option));
+    }
+    return shownText(named.join(QStringLiteral(", "))).toLocal8Bit();
 }
 
 std::optional<int> refuseLeftovers(const QStringList &arguments)

@@ -13,6 +13,10 @@ namespace CommandLine {
 // program ends here, nothing when the window is to start.
 std::optional<int> answerWithoutWindow(int argc, char *argv[]);
 
+// The display the toolkit is to open, as the environment and the command
+// line name it, in one line fit for the terminal.
+QByteArray displayTried(int argc, char *argv[]);
+
 // Once the toolkit has taken the options it knows from the arguments: an
 // exit status when anything is left that the program does not take.
 std::optional<int> refuseLeftovers(const QStringList &arguments);

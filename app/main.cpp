@@ -1,14 +1,25 @@
 #include "commandline.h"
 #include "currentlocation.h"
+#include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "standarddescriptors.h"
 #include "traymode.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    if (!StandardDescriptors::ensureOpen()) {
+        std::fputs("tempelo: cannot open /dev/null for a closed standard input or output\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
     // Help, version and the count on the terminal are answered before
     // anything of the windows is started, with or without a desktop.
     if (const auto status = CommandLine::answerWithoutWindow(argc, argv))
@@ -24,7 +35,10 @@ int main(int argc, char *argv[])
     // name for the window. On X the window's class, "tempelo", is named in
     // the entry instead.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brennaforge.tempelo"));
+    std::optional<DisplayStart::Watch> displayStart(std::in_place,
+                                                    CommandLine::displayTried(argc, argv));
     QApplication app(argc, argv);
+    displayStart.reset();
     if (const auto status = CommandLine::refuseLeftovers(QCoreApplication::arguments()))
         return *status;
     // The windows have fixed places and sizes; one style everywhere keeps

@@ -69,7 +69,7 @@ class Follower
 {
 public:
     Follower(const Request &request, const sigset_t &endSignals)
-        : m_request(request),
+        : m_request(request), m_endSignalSet(endSignals),
           m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_endSignals(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC))
@@ -179,7 +179,7 @@ private:
         const auto sample = sampleAt(now.tv_sec, m_request.zoneMinutes);
         if (sample && sample->count != m_shown) {
             m_shown = sample->count;
-            const Written written = write(lineFor(m_request, *sample));
+            const Written written = writeEndable(lineFor(m_request, *sample));
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
@@ -187,6 +187,24 @@ private:
                                               sample ? std::optional(sample->count) : std::nullopt,
                                               m_request.zoneMinutes));
         return std::nullopt;
+    }
+
+    // A reader that stops reading fills the pipe, and the write then waits
+    // for it, for ever perhaps; the end signals must end the program there
+    // too. Standard output is not made non-blocking to poll it beside the
+    // signals: that flag belongs to the open file, which the shell and every
+    // other program on the same terminal or pipe share, and they would find
+    // their own writes failing. Instead the end signals are let through
+    // while the write runs, to a handler that ends the program on the spot.
+    // A signal that came before the write, or comes just as it starts, ends
+    // it as surely as one during the write; a handler that only took note
+    // would leave a write that has just begun to wait on.
+    Written writeEndable(const QByteArray &line) const
+    {
+        pthread_sigmask(SIG_UNBLOCK, &m_endSignalSet, nullptr);
+        const Written written = write(line);
+        pthread_sigmask(SIG_BLOCK, &m_endSignalSet, nullptr);
+        return written;
     }
 
     void armChangeTimer(timespec now, std::time_t change)
@@ -204,6 +222,7 @@ private:
     }
 
     const Request m_request;
+    const sigset_t m_endSignalSet;
     const FileDescriptor m_changeTimer;
     const FileDescriptor m_clockSetTimer;
     const FileDescriptor m_endSignals;
@@ -233,7 +252,8 @@ Written write(const QByteArray &bytes)
         }
         if (errno == EPIPE)
             return Written::ReaderGone;
-        std::fprintf(stderr, "tempelo: cannot write the count: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "tempelo: cannot write to standard output: %s\n",
+                     std::strerror(errno));
         return Written::Failed;
     }
     return Written::Done;
@@ -267,10 +287,18 @@ int print(const Request &request)
 
 int follow(const Request &request)
 {
+    // An end signal that finds the program outside its wait for the next
+    // change (at the start, or in a write) ends it there, with the same
+    // status. Nothing is left to flush: every line is written unbuffered.
+    struct sigaction endAtOnce = {};
+    endAtOnce.sa_handler = [](int) { _exit(EXIT_SUCCESS); };
+    sigaction(SIGTERM, &endAtOnce, nullptr);
+    sigaction(SIGINT, &endAtOnce, nullptr);
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
     std::signal(SIGPIPE, SIG_IGN);
-    // The end signals arrive as a readable descriptor beside the timers.
+    // Between two writes the end signals arrive as a readable descriptor
+    // beside the timers.
     sigset_t endSignals;
     sigemptyset(&endSignals);
     sigaddset(&endSignals, SIGTERM);

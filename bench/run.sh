@@ -99,9 +99,9 @@ xvfb_pid=
 
 # Ends, by their ids, the programs this script started and the X server.
 end_process() {
-    local pid=$1 tries
+    local pid=$1 _
     kill "$pid" 2>/dev/null || return 0
-    for tries in $(seq 50); do
+    for _ in $(seq 50); do
         [ -e "/proc/$pid" ] && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ] ||
             return 0
         sleep 0.1
@@ -367,7 +367,7 @@ fi
 printf '  %-40s%s\n' "settings store calls per tick" "$(sort -n "$work/step.settings" | tail -n 1)"
 printf '  %-40s%s\n' "system calls per tick (strace)" "$tick_syscalls"
 printf '  %-40s%s\n' "file system calls in three ticks" "$file_syscalls"
-[ -n "$file_examples" ] && echo "$file_examples" | sed 's/^/      /'
+[ -n "$file_examples" ] && echo "      ${file_examples//$'\n'/$'\n'      }"
 
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "met" : "missed"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print "none"}'; }

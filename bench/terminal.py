@@ -237,7 +237,7 @@ def main():
     after = task_counters(follow.pid)
     window_end = time.time()
     rss, peak = memory(follow.pid)
-    follow_usage = end_group(follow)
+    end_group(follow)
     loop_usage = end_group(loop)
     changes = changes_between(window_start, window_end)
 

@@ -163,18 +163,13 @@ std::optional<QByteArray> readFile(const QString &path)
     struct stat status;
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    QByteArray bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t step = ::read(file.get(), block, sizeof block);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step < 0)
-            return std::nullopt;
-        if (step == 0)
-            return bytes;
-        bytes.append(block, step);
-    }
+    QFile reader;
+    if (!reader.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    QByteArray bytes = reader.readAll();
+    if (reader.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 bool isRegularOrAbsent(const QString &path)

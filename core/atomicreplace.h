@@ -1,6 +1,12 @@
 // Replacing a small file so that every reader, in this program or another,
 // finds the old file or the new one, whole, and never a part of either.
 //
+// QSaveFile alone gives that much: a new file beside the target, renamed over it when complete.
+// Added, with the test that fails without each: the rename in a child of its own session
+// (groupKillBetweenNamingAndRenamingStillSaves), the draft's fixed name by which the next save
+// removes a killed one's (saveClearsWhatADeadSaveLeft) and the lock two copies need for that name
+// (twoCopiesSavingAtOnceLeaveOneWholeLocation).
+//
 // The new bytes go into an unnamed file in the target's folder and reach
 // the disk before the file gets a name: the draft name (the target's name
 // followed by ".tempelo-save"), which is at once renamed over the target.

@@ -20,7 +20,8 @@ QString twoDigits(std::int64_t value)
 
 } // namespace
 
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, const DayShifts &shifts)
+std::optional<Fields> timeToBeats(const Fields &fields, std::optional<double> offsetMinutes,
+                                  const DayShifts &shifts)
 {
     Fields result = fields;
 
@@ -48,14 +49,13 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, const 
         return result;
     }
 
-    const auto zoneMinutes = Numbers::readNumber(zone);
-    if (!zoneMinutes)
+    if (!offsetMinutes)
         return std::nullopt;
     // On the day of a switch the shift depends on the time typed: 14:00 on
     // the day summer time begins is summer time, whenever the click falls.
     const double wallSeconds = (*hours * 3600.0 + *minutes * 60.0) + *seconds;
     const auto count =
-        Beat::beatCount(*hours, *minutes, *seconds, *zoneMinutes, shifts.atWallTime(wallSeconds));
+        Beat::beatCount(*hours, *minutes, *seconds, *offsetMinutes, shifts.atWallTime(wallSeconds));
     if (!count)
         return std::nullopt;
     // The count as the main window shows it: without its sign, -42 would
@@ -64,11 +64,11 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone, const 
     return result;
 }
 
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, const DayShifts &shifts)
+std::optional<Fields> beatsToTime(const Fields &fields, std::optional<double> offsetMinutes,
+                                  const DayShifts &shifts)
 {
     const auto beats = Numbers::readNumber(fields.beats);
-    const auto zoneMinutes = Numbers::readNumber(zone);
-    if (!beats || !zoneMinutes)
+    if (!beats || !offsetMinutes)
         return std::nullopt;
 
     // The whole seconds of the UTC day the count stands for; a second is
@@ -82,7 +82,7 @@ std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone, const 
     // Below 2^53 every whole number of seconds is a double of its own.
     constexpr double exactLimit = 9007199254740992.0;
     const double local =
-        (double(*utcSeconds) + *zoneMinutes * 60.0) + shifts.atUtcTime(*utcSeconds);
+        (double(*utcSeconds) + *offsetMinutes * 60.0) + shifts.atUtcTime(*utcSeconds);
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
     const auto localSeconds = static_cast<std::int64_t>(std::nearbyint(local));

@@ -1,12 +1,13 @@
 // The calculator's two conversions, from the texts of its four fields and
-// the zone offset to the texts the fields show afterwards. A conversion that
-// cannot be made gives nothing, and the fields stay as they are.
+// the location's offset in minutes to the texts the fields show afterwards.
+// A conversion that cannot be made gives nothing, and the fields stay as
+// they are: an offset whose text is no number comes as none, and every
+// conversion that needs it gives nothing.
 #pragma once
 
 #include "dayshifts.h"
 
 #include <QString>
-#include <QStringView>
 
 #include <optional>
 
@@ -32,7 +33,7 @@ struct Fields
 // Hours above 23 reset the whole time to "00"; minutes or seconds above 59
 // reset the minutes and seconds. The beats field shows the count as the main
 // window does, sign included. The shift is the one at that wall-clock time.
-std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone,
+std::optional<Fields> timeToBeats(const Fields &fields, std::optional<double> offsetMinutes,
                                   const DayShifts &shifts = {});
 
 // A beat count to the time of day at the location, in whole seconds: hours,
@@ -40,7 +41,7 @@ std::optional<Fields> timeToBeats(const Fields &fields, QStringView zone,
 // midnight are brought back into the day without a leading zero. The count
 // stands for seconds from the UTC midnight of the day's date; the shift is
 // the one at that moment.
-std::optional<Fields> beatsToTime(const Fields &fields, QStringView zone,
+std::optional<Fields> beatsToTime(const Fields &fields, std::optional<double> offsetMinutes,
                                   const DayShifts &shifts = {});
 
 } // namespace Calculation

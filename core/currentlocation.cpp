@@ -8,8 +8,8 @@ CurrentLocation::CurrentLocation(QObject *parent) : QObject(parent) {}
 
 CurrentLocation::Selection CurrentLocation::restore()
 {
-    // A save that was cut off may have left its draft; it goes before the
-    // settings are read.
+    // A save that was cut off may have left its draft and its scratch
+    // folder; they go before the settings are read.
     SettingsStore::removeLeftovers();
     return restoreReadOnly();
 }
@@ -17,13 +17,14 @@ CurrentLocation::Selection CurrentLocation::restore()
 CurrentLocation::Selection CurrentLocation::restoreReadOnly()
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    m_namesSaved = !saved.land.isEmpty() || !saved.city.isEmpty();
+    m_namesSaved = !saved.continent.isEmpty() || !saved.city.isEmpty();
+    m_readFault = saved.fault;
     m_continent.clear();
     m_city.clear();
-    if (!saved.land.isEmpty()) {
-        if (!Locations::cityList(saved.land))
+    if (!saved.continent.isEmpty()) {
+        if (!Locations::cityList(saved.continent))
             return {};
-        m_continent = saved.land;
+        m_continent = saved.continent;
     }
     if (!saved.city.isEmpty()) {
         // The city is looked for among the restored continent's cities;
@@ -33,30 +34,30 @@ CurrentLocation::Selection CurrentLocation::restoreReadOnly()
             return {m_continent, QString()};
         m_city = saved.city;
     }
-    if (!saved.zone.isEmpty())
-        setZone(saved.zone);
+    if (!saved.offset.isEmpty())
+        setOffset(saved.offset);
     return {m_continent, m_city};
 }
 
-CurrentLocation::Selection CurrentLocation::whenSetupOpens() const
+CurrentLocation::Selection CurrentLocation::setupSelection() const
 {
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    return Locations::placeToOffer(saved.land, saved.city);
+    return Locations::placeToOffer(saved.continent, saved.city);
 }
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)
 {
-    if (const auto zone = Locations::zoneLookup(city))
-        setZone(*zone);
+    if (const auto offset = Locations::zoneLookup(city))
+        setOffset(*offset);
     m_continent = continent;
     m_city = city;
-    return SettingsStore::saveLocation(continent, city, m_zoneText);
+    return SettingsStore::saveLocation(continent, city, offsetText());
 }
 
 bool CurrentLocation::choose(QStringView city)
 {
-    const auto zone = Locations::zoneLookup(city);
-    if (!zone)
+    const auto offset = Locations::zoneLookup(city);
+    if (!offset)
         return false;
     for (const QString &continent : Locations::continentNames()) {
         if (Locations::cityList(continent)->contains(city)) {
@@ -65,14 +66,12 @@ bool CurrentLocation::choose(QStringView city)
         }
     }
     m_city = city.toString();
-    setZone(*zone);
+    setOffset(*offset);
     return true;
 }
 
-void CurrentLocation::setZone(const QString &zone)
+void CurrentLocation::setOffset(const QString &offset)
 {
-    m_zoneText = zone;
-    m_zoneMinutes = Numbers::readNumber(zone);
-    m_known = true;
-    Q_EMIT zoneChanged();
+    m_offset = Offset{offset, Numbers::readNumber(offset)};
+    Q_EMIT offsetChanged();
 }

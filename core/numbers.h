@@ -1,5 +1,5 @@
 // The rules for reading and writing numbers as text, the same for every
-// window: the zone offset and the calculator's fields are texts, and what the
+// window: the offset and the calculator's fields are texts, and what the
 // user sees depends on how they are read and written.
 #pragma once
 

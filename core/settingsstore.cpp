@@ -26,19 +26,17 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// The settings file as QSettings itself writes it with the location set:
-// whatever else the old file holds, hand-written keys included, comes back
-// in QSettings' own form. QSettings writes into a file of a private folder,
-// so that nothing of a save ever shows in the settings folder but the
-// finished file, and nothing of a failed one lingers in QSettings' memory of
-// the settings file.
-std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QString &land,
-                                               const QString &city, const QString &zone)
+// The settings file as QSettings itself writes it with the location set,
+// made in the scratch folder given: whatever else the old file holds,
+// hand-written keys included, comes back in QSettings' own form. QSettings
+// writes into a file of a private folder, so that nothing of a save ever
+// shows in the settings folder but the finished file, and nothing of a
+// failed one lingers in QSettings' memory of the settings file.
+std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, const QByteArray &old,
+                                               const QString &continent, const QString &city,
+                                               const QString &offset)
 {
-    const auto scratch = ScratchFolder::make();
-    if (!scratch)
-        return std::nullopt;
-    const QString fileName = scratch->filePath(QStringLiteral("settings.conf"));
+    const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
         QFile copy(fileName);
         if (!copy.open(QIODevice::WriteOnly) || copy.write(old) != old.size() || !copy.flush())
@@ -51,9 +49,9 @@ std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QStr
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        settings.setValue(key(landKey), land);
+        settings.setValue(key(continentKey), continent);
         settings.setValue(key(cityKey), city);
-        settings.setValue(key(zoneKey), zone);
+        settings.setValue(key(offsetKey), offset);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -71,29 +69,51 @@ std::optional<QByteArray> settingsWithLocation(const QByteArray &old, const QStr
     return bytes;
 }
 
+// The same in the first place that can take the scratch folder and its
+// files: one that is read-only or full is passed over.
+std::optional<QByteArray> settingsWithLocation(const QString &storeName, const QByteArray &old,
+                                               const QString &continent, const QString &city,
+                                               const QString &offset)
+{
+    const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
+    for (const QString &place : places) {
+        const auto scratch = ScratchFolder::make(place);
+        if (!scratch)
+            continue;
+        if (auto bytes = settingsWithLocation(*scratch, old, continent, city, offset))
+            return bytes;
+    }
+    return std::nullopt;
+}
+
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeLocation(const QString &storeName, const QString &land, const QString &city,
-                   const QString &zone)
+bool writeLocation(const QString &storeName, const QString &continent, const QString &city,
+                   const QString &offset)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithLocation(*old, land, city, zone);
+    const auto bytes = settingsWithLocation(storeName, *old, continent, city, offset);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
-// The stored texts of the keys given, each empty when nothing is stored.
-QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names)
+// The stored texts of the keys given, each empty when nothing is stored;
+// fault tells what kept the store from being read.
+QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names, ReadFault &fault)
 {
     QStringList texts;
     // Something other than a file in the store's place (a FIFO would hold
     // the program at its start for ever) is a store that cannot be read.
-    if (!AtomicReplace::isRegularOrAbsent(fileName()))
+    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
+        // What is there and no file, or a place that cannot be looked at.
+        fault = QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
         return texts;
+    }
     const QSettings store = openStore();
+    fault = store.status() == QSettings::AccessError ? ReadFault::CannotRead : ReadFault::None;
     for (const QLatin1StringView name : names) {
         const QVariant value = store.value(key(name));
         // A value edited by hand as "a, b" reads back as a list; the user
@@ -119,24 +139,30 @@ QString fileName()
 
 QString read(QLatin1StringView name)
 {
-    return readLocationKeys({name}).value(0);
+    ReadFault fault;
+    return readLocationKeys({name}, fault).value(0);
 }
 
 Saved readLocation()
 {
-    const QStringList texts = readLocationKeys({landKey, cityKey, zoneKey});
-    return {texts.value(0), texts.value(1), texts.value(2)};
+    ReadFault fault;
+    const QStringList texts = readLocationKeys({continentKey, cityKey, offsetKey}, fault);
+    return {texts.value(0), texts.value(1), texts.value(2), fault};
 }
 
 void removeLeftovers()
 {
-    AtomicReplace::removeDraft(fileName());
+    const QString storeName = fileName();
+    AtomicReplace::removeDraft(storeName);
+    const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
+    for (const QString &place : places)
+        ScratchFolder::removeAbandoned(place);
 }
 
-bool saveLocation(const QString &land, const QString &city, const QString &zone)
+bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeLocation(storeName, land, city, zone))
+    if (writeLocation(storeName, continent, city, offset))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
     return false;

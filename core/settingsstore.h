@@ -15,36 +15,48 @@ namespace SettingsStore {
 inline constexpr auto organization = QLatin1StringView("Brennaforge");
 inline constexpr auto section = QLatin1StringView("Tempelo");
 
-inline constexpr auto landKey = QLatin1StringView("land");
+inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
-inline constexpr auto zoneKey = QLatin1StringView("zone");
+inline constexpr auto offsetKey = QLatin1StringView("zone");
 
 // The settings file's path.
 QString fileName();
 
-// The saved location's texts, each empty when nothing is stored.
+// What kept the store from being read, when something did.
+enum class ReadFault {
+    None,
+    // The file is there but cannot be read (its permissions, say).
+    CannotRead,
+    // Something other than a regular file is in its place: a folder, a FIFO.
+    NotAFile,
+};
+
+// The saved location's texts, each empty when nothing is stored or when
+// the store cannot be read.
 struct Saved
 {
-    QString land;
+    QString continent;
     QString city;
-    QString zone;
+    QString offset;
+    ReadFault fault = ReadFault::None;
 };
-// Reads land, city and zone. Reading never creates anything. Something other
+// Reads the continent, city and offset. Reading never creates anything. Something other
 // than a regular file in the store's place (a folder, a FIFO), or a link to
-// one, is never opened and reads as nothing stored.
+// one, is never opened and reads as nothing stored, with its fault.
 Saved readLocation();
 
-// Removes what a save cut off by a kill of the whole session left beside
-// the store: its draft, which no later read must mistake for settings.
-// Called at the start, before the location is read; waits at most a moment
-// for a save of another copy still running.
+// Removes what a save cut off by a kill left: beside the store its draft,
+// which no later read must mistake for settings, and in every place a save
+// may make its scratch folder (scratchfolder.h) that folder, which holds a
+// full copy of the settings. Called at the start, before the location is
+// read; waits at most a moment for a save of another copy still running.
 void removeLeftovers();
 
 // The stored text of a key, or the empty text when nothing is stored.
 // Reading never creates anything.
 QString read(QLatin1StringView key);
 
-// Writes land, city and zone, in this order, and puts them on disk
+// Writes the continent, city and offset, in this order, and puts them on disk
 // together before returning, so that a second running copy never reads a
 // mixture of two locations. Everything else the file holds stays, in the
 // form QSettings writes it. A link in the store's place stays a link and
@@ -53,6 +65,6 @@ QString read(QLatin1StringView key);
 // standard error, and false is returned. A save cut off at any moment, by a
 // crash or a kill, leaves the earlier file or the new one, whole, and
 // nothing beside it (see atomicreplace.h for a kill of the whole session).
-bool saveLocation(const QString &land, const QString &city, const QString &zone);
+bool saveLocation(const QString &continent, const QString &city, const QString &offset);
 
 } // namespace SettingsStore

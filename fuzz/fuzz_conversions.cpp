@@ -16,6 +16,7 @@
 // line; missing lines are empty.
 #include "calculation.h"
 #include "numbergrammar.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QString>
@@ -108,7 +109,7 @@ bool isCountText(const QString &text)
 
 void checkTimeToBeats(const Fields &in, const QString &zone)
 {
-    const auto out = Calculation::timeToBeats(in, zone);
+    const auto out = Calculation::timeToBeats(in, Numbers::readNumber(zone));
     const auto expected = expectedTimeToBeats(in, zone);
     if (out != expected)
         fail("time to beats", in, zone, out, expected);
@@ -129,7 +130,7 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t by, std::int64_t &rest
 
 void checkBeatsToTime(const Fields &in, const QString &zone)
 {
-    const auto out = Calculation::beatsToTime(in, zone);
+    const auto out = Calculation::beatsToTime(in, Numbers::readNumber(zone));
 
     std::optional<Fields> expected;
     const auto beats = number(in.beats);

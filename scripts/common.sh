@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by run.sh and test.sh: install what is missing, then configure and
 # build into build/. Sourced, not run.
 
@@ -30,6 +31,7 @@ ensure_packages() {
 
 # What building the program needs: the toolkit, the build tools, and the
 # fonts the windows are drawn with (Liberation Sans answers for Arial).
+# shellcheck disable=SC2034 # used by the scripts that source this one
 build_packages=(qt6-base-dev cmake g++ make fonts-liberation)
 
 # Configures build/ the first time and builds what is out of date.

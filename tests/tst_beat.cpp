@@ -1,6 +1,7 @@
 #include "beat.h"
 #include "calculation.h"
 #include "localecheck.h"
+#include "numbers.h"
 
 #include <QLocale>
 #include <QTest>
@@ -11,12 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The count of a time of day typed into the calculator, at the zone offset
+// The count of a time of day typed into the calculator, at the offset
 // given as the settings keep it: the texts read as numbers, then the count.
 std::optional<QString> countOfTexts(const QString &hours, const QString &minutes,
-                                    const QString &seconds, const QString &zone)
+                                    const QString &seconds, const QString &offset)
 {
-    const auto fields = Calculation::timeToBeats({hours, minutes, seconds, u"000"_s}, zone);
+    const auto fields =
+        Calculation::timeToBeats({hours, minutes, seconds, u"000"_s}, Numbers::readNumber(offset));
     if (!fields)
         return std::nullopt;
     return fields->beats;
@@ -42,7 +44,7 @@ void TestBeat::countsBeats_data()
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("seconds");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<int>("count");
 
     QTest::newRow("Berlin at two") << u"14"_s << u"00"_s << u"00"_s << u"60"_s << 542;
@@ -66,12 +68,12 @@ void TestBeat::countsBeats()
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(int, count);
     // Texts in the system locale: swap the point for its separator.
     const QString point = QLocale::system().decimalPoint();
     hours.replace(u'.', point);
-    QCOMPARE(countOfTexts(hours, minutes, seconds, zone), QString::number(count));
+    QCOMPARE(countOfTexts(hours, minutes, seconds, offset), QString::number(count));
 }
 
 void TestBeat::countFailsWithoutANumber_data()
@@ -79,10 +81,10 @@ void TestBeat::countFailsWithoutANumber_data()
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("seconds");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
 
-    QTest::newRow("empty zone") << u"14"_s << u"00"_s << u"00"_s << QString();
-    QTest::newRow("letters for zone") << u"14"_s << u"00"_s << u"00"_s << u"abc"_s;
+    QTest::newRow("empty offset") << u"14"_s << u"00"_s << u"00"_s << QString();
+    QTest::newRow("letters for offset") << u"14"_s << u"00"_s << u"00"_s << u"abc"_s;
     QTest::newRow("empty hours") << QString() << u"00"_s << u"00"_s << u"60"_s;
     QTest::newRow("letters for seconds") << u"14"_s << u"00"_s << u"x"_s << u"60"_s;
     QTest::newRow("too far west") << u"23"_s << u"59"_s << u"59"_s << u"-45746"_s;
@@ -94,8 +96,8 @@ void TestBeat::countFailsWithoutANumber()
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
-    QFETCH(QString, zone);
-    QVERIFY(!countOfTexts(hours, minutes, seconds, zone));
+    QFETCH(QString, offset);
+    QVERIFY(!countOfTexts(hours, minutes, seconds, offset));
 }
 
 void TestBeat::countIsExactForEveryTableOffsetAndSecond()
@@ -106,9 +108,9 @@ void TestBeat::countIsExactForEveryTableOffsetAndSecond()
     const int offsets[] = {-600, -540, -480, -420, -360, -300, -240, -210, -180, -120,
                            -60,  0,    60,   120,  180,  210,  240,  330,  345,  360,
                            390,  420,  480,  540,  570,  600,  660,  720,  765};
-    for (const int zone : offsets) {
+    for (const int offset : offsets) {
         for (int second = 0; second < 86400; ++second) {
-            const std::int64_t t = second - std::int64_t(zone) * 60;
+            const std::int64_t t = second - std::int64_t(offset) * 60;
             const std::int64_t numerator = t * 1000;
             std::int64_t quotient = numerator / 86400;
             std::int64_t remainder = numerator % 86400;
@@ -119,9 +121,9 @@ void TestBeat::countIsExactForEveryTableOffsetAndSecond()
             if (remainder * 2 > 86400 || (remainder * 2 == 86400 && quotient % 2 != 0))
                 ++quotient;
             const auto count =
-                Beat::beatCount(second / 3600, second / 60 % 60, second % 60, double(zone));
+                Beat::beatCount(second / 3600, second / 60 % 60, second % 60, double(offset));
             if (count != std::int16_t(quotient))
-                QFAIL(qPrintable(u"offset %1, second %2"_s.arg(zone).arg(second)));
+                QFAIL(qPrintable(u"offset %1, second %2"_s.arg(offset).arg(second)));
         }
     }
 }

@@ -14,7 +14,7 @@ private Q_SLOTS:
     void init() { m_fixture = std::make_unique<CalculatorFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
-    void convertsByKeyboardAtTheHeldZone();
+    void convertsByKeyboardAtTheHeldOffset();
     void failedConversionChangesNoField();
     void convertsTheClocksTimeInSummer();
     void convertsAsTheClocksShowOnTheDayOfASwitch();
@@ -35,48 +35,48 @@ private:
     std::unique_ptr<CalculatorFixture> m_fixture;
 };
 
-void TestCalculateFrame::convertsByKeyboardAtTheHeldZone()
+void TestCalculateFrame::convertsByKeyboardAtTheHeldOffset()
 {
     CalculateFrame &calculator = m_fixture->start(u"60"_s);
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
 
     // The focus starts on the hours; typing replaces their text, as after
     // the tab key brought the focus there.
-    QCOMPARE(QApplication::focusWidget(), field("Text1"));
-    field("Text1")->selectAll();
+    QCOMPARE(QApplication::focusWidget(), field("hoursField"));
+    field("hoursField")->selectAll();
     typeAndTab(u"14"_s);
     typeAndTab(u"00"_s);
     typeAndTab(u"29"_s);
     QTest::keyClick(&calculator, Qt::Key_T, Qt::AltModifier);
-    QTRY_COMPARE(field("Text4")->text(), u"542"_s);
+    QTRY_COMPARE(field("beatsField")->text(), u"542"_s);
 
-    QCOMPARE(QApplication::focusWidget(), field("Text4"));
-    QTest::keyClick(field("Text4"), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field("Text4"), u"500"_s);
+    QCOMPARE(QApplication::focusWidget(), field("beatsField"));
+    QTest::keyClick(field("beatsField"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field("beatsField"), u"500"_s);
     QTest::keyClick(&calculator, Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(texts(), (QStringList{u"13"_s, u"00"_s, u"00"_s, u"500"_s}));
 
     // Midnight at the location, as a new calculator opens: the sign stays.
     m_fixture->start(u"60"_s);
-    click("Command3");
-    QCOMPARE(field("Text4")->text(), u"-42"_s);
-    click("Command5");
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"-42"_s);
+    click("toTimeButton");
     QCOMPARE(texts(), (QStringList{u"23"_s, u"59"_s, u"31"_s, u"-42"_s}));
 }
 
 void TestCalculateFrame::failedConversionChangesNoField()
 {
     m_fixture->start(u"abc"_s);
-    field("Text1")->setText(u"12"_s);
-    field("Text4")->setText(u"500"_s);
+    field("hoursField")->setText(u"12"_s);
+    field("beatsField")->setText(u"500"_s);
     const QStringList before = texts();
-    click("Command3");
-    click("Command5");
+    click("toBeatsButton");
+    click("toTimeButton");
     QCOMPARE(texts(), before);
 
-    // Hours past the day reset the time whatever the zone holds.
-    field("Text1")->setText(u"24"_s);
-    click("Command3");
+    // Hours past the day reset the time whatever the offset holds.
+    field("hoursField")->setText(u"24"_s);
+    click("toBeatsButton");
     QCOMPARE(texts(), (QStringList{u"00"_s, u"00"_s, u"00"_s, u"500"_s}));
 }
 
@@ -88,13 +88,13 @@ void TestCalculateFrame::convertsTheClocksTimeInSummer()
     m_fixture->summerShift = 3600;
     m_fixture->start(u"600"_s);
     m_fixture->setTime(u"15"_s, u"08"_s, u"00"_s);
-    click("Command3");
-    QCOMPARE(field("Text4")->text(), u"172"_s);
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"172"_s);
 
-    field("Text2")->setText(u"00"_s);
-    click("Command3");
-    QCOMPARE(field("Text4")->text(), u"167"_s);
-    click("Command5");
+    field("minutesField")->setText(u"00"_s);
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"167"_s);
+    click("toTimeButton");
     QCOMPARE(texts(), (QStringList{u"15"_s, u"00"_s, u"29"_s, u"167"_s}));
 }
 
@@ -109,16 +109,16 @@ void TestCalculateFrame::convertsAsTheClocksShowOnTheDayOfASwitch()
     };
     m_fixture->start(u"60"_s);
     m_fixture->setTime(u"14"_s, u"00"_s, u"00"_s);
-    click("Command3");
-    QCOMPARE(field("Text4")->text(), u"500"_s);
-    field("Text1")->setText(u"99"_s);
-    click("Command5");
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"500"_s);
+    field("hoursField")->setText(u"99"_s);
+    click("toTimeButton");
     QCOMPARE(texts(), (QStringList{u"14"_s, u"00"_s, u"00"_s, u"500"_s}));
 }
 
 void TestCalculateFrame::longCountsAreShownWhole_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("seconds");
@@ -130,15 +130,15 @@ void TestCalculateFrame::longCountsAreShownWhole_data()
 
 void TestCalculateFrame::longCountsAreShownWhole()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
     QFETCH(QString, count);
-    m_fixture->start(zone);
+    m_fixture->start(offset);
     m_fixture->setTime(hours, minutes, seconds);
-    click("Command3");
-    QLineEdit *beats = field("Text4");
+    click("toBeatsButton");
+    QLineEdit *beats = field("beatsField");
     QCOMPARE(beats->text(), count);
     // The whole text lies inside the field, nothing scrolled out of sight:
     // with the cursor behind the last digit, the first one still starts
@@ -155,9 +155,9 @@ void TestCalculateFrame::longCountsAreShownWhole()
 void TestCalculateFrame::typingStaysWithinTheLimitAfterALongCount()
 {
     m_fixture->start(u"-360"_s);
-    field("Text1")->setText(u"20"_s);
-    click("Command3");
-    QLineEdit *beats = field("Text4");
+    field("hoursField")->setText(u"20"_s);
+    click("toBeatsButton");
+    QLineEdit *beats = field("beatsField");
     QCOMPARE(beats->text(), u"1083"_s);
 
     // The user may shorten the written count, never type it longer.

@@ -55,14 +55,14 @@ private Q_SLOTS:
 
 void TestCalculation::timeToBeats_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<Fields>("before");
     QTest::addColumn<Fields>("after");
 
     const QString old = u"777"_s; // the beats field before the click
-    auto row = [&](const char *name, const QString &zone, const QString &h, const QString &m,
+    auto row = [&](const char *name, const QString &offset, const QString &h, const QString &m,
                    const QString &s, const Fields &after) {
-        QTest::newRow(name) << zone << Fields{h, m, s, old} << after;
+        QTest::newRow(name) << offset << Fields{h, m, s, old} << after;
     };
     row("Berlin at two", u"60"_s, u"14"_s, u"00"_s, u"00"_s, {u"14"_s, u"00"_s, u"00"_s, u"542"_s});
     row("seconds round", u"60"_s, u"14"_s, u"00"_s, u"29"_s, {u"14"_s, u"00"_s, u"29"_s, u"542"_s});
@@ -83,7 +83,7 @@ void TestCalculation::timeToBeats_data()
         {u"12"_s, u"-5"_s, u"00"_s, u"497"_s});
     row("hours 24 reset the time", u"60"_s, u"24"_s, u"ab"_s, u""_s,
         {u"00"_s, u"00"_s, u"00"_s, old});
-    row("hours 99 with a bad zone", u"abc"_s, u"99"_s, u"00"_s, u"00"_s,
+    row("hours 99 with a bad offset", u"abc"_s, u"99"_s, u"00"_s, u"00"_s,
         {u"00"_s, u"00"_s, u"00"_s, old});
     row("minutes 60", u"60"_s, u"12"_s, u"60"_s, u"xx"_s, {u"12"_s, u"00"_s, u"00"_s, old});
     row("seconds 75", u"60"_s, u"12"_s, u"30"_s, u"75"_s, {u"12"_s, u"00"_s, u"00"_s, old});
@@ -91,10 +91,10 @@ void TestCalculation::timeToBeats_data()
 
 void TestCalculation::timeToBeats()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(Fields, before);
     QFETCH(Fields, after);
-    const auto result = Calculation::timeToBeats(before, zone);
+    const auto result = Calculation::timeToBeats(before, Numbers::readNumber(offset));
     QVERIFY(result);
     QCOMPARE(result->hours, after.hours);
     QCOMPARE(result->minutes, after.minutes);
@@ -104,29 +104,29 @@ void TestCalculation::timeToBeats()
 
 void TestCalculation::timeToBeatsChangesNothingOnFailure_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<Fields>("fields");
 
     QTest::newRow("empty hours") << u"60"_s << Fields{u""_s, u"00"_s, u"00"_s, u"000"_s};
     QTest::newRow("letters for hours") << u"60"_s << Fields{u"ab"_s, u"00"_s, u"00"_s, u"000"_s};
     QTest::newRow("letters for minutes") << u"60"_s << Fields{u"12"_s, u"x"_s, u"00"_s, u"000"_s};
     QTest::newRow("empty seconds") << u"60"_s << Fields{u"12"_s, u"00"_s, u""_s, u"000"_s};
-    QTest::newRow("empty zone") << u""_s << Fields{u"12"_s, u"00"_s, u"00"_s, u"000"_s};
-    QTest::newRow("letters for zone") << u"abc"_s << Fields{u"12"_s, u"00"_s, u"00"_s, u"000"_s};
+    QTest::newRow("empty offset") << u""_s << Fields{u"12"_s, u"00"_s, u"00"_s, u"000"_s};
+    QTest::newRow("letters for offset") << u"abc"_s << Fields{u"12"_s, u"00"_s, u"00"_s, u"000"_s};
     QTest::newRow("count beyond 16 bits")
         << u"-45746"_s << Fields{u"23"_s, u"59"_s, u"59"_s, u"000"_s};
 }
 
 void TestCalculation::timeToBeatsChangesNothingOnFailure()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(Fields, fields);
-    QVERIFY(!Calculation::timeToBeats(fields, zone));
+    QVERIFY(!Calculation::timeToBeats(fields, Numbers::readNumber(offset)));
 }
 
 void TestCalculation::beatsToTime_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("beats");
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("minutes");
@@ -157,12 +157,13 @@ void TestCalculation::beatsToTime_data()
 
 void TestCalculation::beatsToTime()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, beats);
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     QFETCH(QString, seconds);
-    const auto result = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, zone);
+    const auto result =
+        Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, Numbers::readNumber(offset));
     QVERIFY(result);
     QCOMPARE(result->hours, hours);
     QCOMPARE(result->minutes, minutes);
@@ -172,36 +173,37 @@ void TestCalculation::beatsToTime()
 
 void TestCalculation::beatsToTimeChangesNothingOnFailure_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("beats");
 
     QTest::newRow("empty beats") << u"60"_s << u""_s;
     QTest::newRow("letters for beats") << u"60"_s << u"abc"_s;
     QTest::newRow("exponent") << u"60"_s << u"1e3"_s;
-    QTest::newRow("empty zone") << u""_s << u"500"_s;
-    QTest::newRow("letters for zone") << u"x"_s << u"500"_s;
+    QTest::newRow("empty offset") << u""_s << u"500"_s;
+    QTest::newRow("letters for offset") << u"x"_s << u"500"_s;
     QTest::newRow("seconds beyond 32 bits") << u"60"_s << u"99999999"_s;
-    QTest::newRow("zone beyond whole seconds") << u"100000000000000000000"_s << u"500"_s;
+    QTest::newRow("offset beyond whole seconds") << u"100000000000000000000"_s << u"500"_s;
 }
 
 void TestCalculation::beatsToTimeChangesNothingOnFailure()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, beats);
-    QVERIFY(!Calculation::beatsToTime({u"12"_s, u"00"_s, u"00"_s, beats}, zone));
+    QVERIFY(
+        !Calculation::beatsToTime({u"12"_s, u"00"_s, u"00"_s, beats}, Numbers::readNumber(offset)));
 }
 
 void TestCalculation::convertsTheWallClockTimeInSummer_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<int>("shift");
     QTest::addColumn<Fields>("time");
     QTest::addColumn<QString>("beats");
     QTest::addColumn<Fields>("timeOfBeats");
 
-    auto row = [](const char *name, const QString &zone, int shift, const Fields &time,
+    auto row = [](const char *name, const QString &offset, int shift, const Fields &time,
                   const QString &beats, const Fields &timeOfBeats) {
-        QTest::newRow(name) << zone << shift << time << beats << timeOfBeats;
+        QTest::newRow(name) << offset << shift << time << beats << timeOfBeats;
     };
     // Each row: a time the location's clock shows and its count; then that
     // count and the time it gives back, in whole seconds.
@@ -221,16 +223,17 @@ void TestCalculation::convertsTheWallClockTimeInSummer_data()
 
 void TestCalculation::convertsTheWallClockTimeInSummer()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(int, shift);
     QFETCH(Fields, time);
     QFETCH(QString, beats);
     QFETCH(Fields, timeOfBeats);
 
-    const auto count = Calculation::timeToBeats(time, zone, shift);
+    const auto count = Calculation::timeToBeats(time, Numbers::readNumber(offset), shift);
     QVERIFY(count);
     QCOMPARE(count->beats, beats);
-    const auto back = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, zone, shift);
+    const auto back = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats},
+                                               Numbers::readNumber(offset), shift);
     QVERIFY(back);
     QCOMPARE(*back, timeOfBeats);
 }
@@ -256,17 +259,18 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
             offsets.insert(*Locations::zoneLookup(city));
     }
     QCOMPARE(offsets.size(), 29);
-    for (const QString &zone : std::as_const(offsets)) {
+    for (const QString &offset : std::as_const(offsets)) {
         for (int count = 0; count <= 999; ++count) {
             const QString text = Numbers::numberText(count);
-            const auto time = Calculation::beatsToTime({{}, {}, {}, text}, zone, shift);
+            const auto time =
+                Calculation::beatsToTime({{}, {}, {}, text}, Numbers::readNumber(offset), shift);
             QVERIFY(time);
-            const auto back = Calculation::timeToBeats(*time, zone, shift);
+            const auto back = Calculation::timeToBeats(*time, Numbers::readNumber(offset), shift);
             QVERIFY(back);
             const int again = back->beats.toInt();
             if (again != count && again != count - 1000 && again != count + 1000) {
                 QFAIL(qPrintable(u"%1 at %2 gives %3:%4:%5 and back %6"_s.arg(
-                    text, zone, time->hours, time->minutes, time->seconds, back->beats)));
+                    text, offset, time->hours, time->minutes, time->seconds, back->beats)));
             }
         }
     }
@@ -304,7 +308,8 @@ void TestCalculation::timeToBeatsOnTheDayOfASwitch()
     QFETCH(QString, beats);
 
     const ScopedZone berlin("Europe/Berlin");
-    const auto result = Calculation::timeToBeats(time, u"60", Clock::shiftsOn(date));
+    const auto result =
+        Calculation::timeToBeats(time, Numbers::readNumber(u"60"), Clock::shiftsOn(date));
     QVERIFY(result);
     QCOMPARE(result->beats, beats);
 }
@@ -341,8 +346,8 @@ void TestCalculation::beatsToTimeOnTheDayOfASwitch()
     QFETCH(Fields, time);
 
     const ScopedZone berlin("Europe/Berlin");
-    const auto result =
-        Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats}, u"60", Clock::shiftsOn(date));
+    const auto result = Calculation::beatsToTime({u"aa"_s, u"bb"_s, u"cc"_s, beats},
+                                                 Numbers::readNumber(u"60"), Clock::shiftsOn(date));
     QVERIFY(result);
     QCOMPARE(*result, time);
 }

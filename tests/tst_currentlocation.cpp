@@ -1,9 +1,7 @@
 #include "currentlocation.h"
-#include "settingsstore.h"
+#include "tempstore.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -13,12 +11,8 @@ class TestCurrentLocation : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
-    }
-    void cleanup() { m_folder.reset(); }
+    void init() { m_store = std::make_unique<TempStore>(); }
+    void cleanup() { m_store.reset(); }
 
     void startRestoresUpToTheFirstUnknownName_data();
     void startRestoresUpToTheFirstUnknownName();
@@ -26,45 +20,30 @@ private Q_SLOTS:
     void setupOpensOnTheSavedPlaceOrTheDefaults();
 
 private:
-    // Writes the keys given, as an earlier OK or a hand edit left them; an
-    // empty text leaves its key out.
-    static void store(const QString &land, const QString &city, const QString &zone)
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                           SettingsStore::organization);
-        const QLatin1StringView keys[] = {SettingsStore::landKey, SettingsStore::cityKey,
-                                          SettingsStore::zoneKey};
-        const QString values[] = {land, city, zone};
-        for (int i = 0; i < 3; ++i) {
-            if (!values[i].isEmpty())
-                settings.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
-        }
-    }
-
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TempStore> m_store;
 };
 
 void TestCurrentLocation::startRestoresUpToTheFirstUnknownName_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<bool>("namesSaved");
     QTest::addColumn<QString>("continentRestored"); // empty: none
     QTest::addColumn<QString>("cityRestored");      // empty: none
-    QTest::addColumn<bool>("zoneRestored");
-    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<bool>("offsetRestored");
+    QTest::addColumn<QString>("offsetHeld");
 
     QTest::newRow("nothing saved") << QString() << QString() << QString() << false << QString()
                                    << QString() << false << u"0"_s;
     QTest::newRow("saved location") << u"Europe"_s << u"Berlin"_s << u"60"_s << true << u"Europe"_s
                                     << u"Berlin"_s << true << u"60"_s;
-    QTest::newRow("zone not a number, restored as it is")
+    QTest::newRow("offset not a number, restored as it is")
         << u"Europe"_s << u"Berlin"_s << u"sixty"_s << true << u"Europe"_s << u"Berlin"_s << true
         << u"sixty"_s;
     QTest::newRow("no city saved")
         << u"Asia"_s << QString() << u"540"_s << true << u"Asia"_s << QString() << true << u"540"_s;
-    QTest::newRow("only a zone saved")
+    QTest::newRow("only an offset saved")
         << QString() << QString() << u"60"_s << false << QString() << QString() << true << u"60"_s;
     QTest::newRow("unknown continent stops at once")
         << u"Atlantis"_s << u"Berlin"_s << u"60"_s << true << QString() << QString() << false
@@ -78,32 +57,32 @@ void TestCurrentLocation::startRestoresUpToTheFirstUnknownName_data()
 
 void TestCurrentLocation::startRestoresUpToTheFirstUnknownName()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(bool, namesSaved);
     QFETCH(QString, continentRestored);
     QFETCH(QString, cityRestored);
-    QFETCH(bool, zoneRestored);
-    QFETCH(QString, zoneHeld);
+    QFETCH(bool, offsetRestored);
+    QFETCH(QString, offsetHeld);
 
-    store(land, city, zone);
+    m_store->storeLocation(continent, city, offset);
     CurrentLocation location;
-    QSignalSpy zoneChanges(&location, &CurrentLocation::zoneChanged);
+    QSignalSpy offsetChanges(&location, &CurrentLocation::offsetChanged);
     const CurrentLocation::Selection restored = location.restore();
 
     QCOMPARE(restored, (CurrentLocation::Selection{continentRestored, cityRestored}));
     QCOMPARE(location.continent(), continentRestored);
     QCOMPARE(location.city(), cityRestored);
     QCOMPARE(location.namesSaved(), namesSaved);
-    QCOMPARE(location.isKnown(), zoneRestored);
-    QCOMPARE(zoneChanges.count(), zoneRestored ? 1 : 0);
-    QCOMPARE(location.zoneText(), zoneHeld);
+    QCOMPARE(location.isKnown(), offsetRestored);
+    QCOMPARE(offsetChanges.count(), offsetRestored ? 1 : 0);
+    QCOMPARE(location.offsetText(), offsetHeld);
 }
 
 void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("continentShown");
     QTest::addColumn<QString>("cityShown");
@@ -117,14 +96,14 @@ void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults_data()
 
 void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
 
-    store(land, city, u"60"_s);
+    m_store->storeLocation(continent, city, u"60"_s);
     const CurrentLocation location;
-    QCOMPARE(location.whenSetupOpens(), (CurrentLocation::Selection{continentShown, cityShown}));
+    QCOMPARE(location.setupSelection(), (CurrentLocation::Selection{continentShown, cityShown}));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentLocation)

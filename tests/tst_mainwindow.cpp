@@ -23,7 +23,7 @@ private Q_SLOTS:
     void hiddenWindowRestsAndShowsTheCountAtOnceAgain();
     void utcCityShowsItsCount();
     void summerTimeShowsTheWorldsCount();
-    void confirmingACityMendsAZoneThatIsNotANumber();
+    void confirmingACityMendsAnOffsetThatIsNotANumber();
     void wholeCountFitsTheDisplay_data();
     void wholeCountFitsTheDisplay();
     void screenReaderHearsTheCount_data();
@@ -47,7 +47,7 @@ void TestMainWindow::firstStartStaysBlank()
 {
     MainWindow &window = m_fixture->start();
     QVERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QCOMPARE(window.windowTitle(), u"Tempelo V1.2"_s);
     QCOMPARE(m_fixture->beatDisplay(), QString());
     m_fixture->tick();
@@ -67,9 +67,9 @@ void TestMainWindow::restoresSavedLocationAtStart()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
-    // The hidden zone label shows the zone, though nothing reads it.
-    QCOMPARE(m_fixture->mainControl<QLabel>("Label2")->text(), u"60"_s);
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
+    // The hidden offset label shows the offset, though nothing reads it.
+    QCOMPARE(m_fixture->mainControl<QLabel>("offsetLabel")->text(), u"60"_s);
     // The first count is there before the window is first shown.
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
@@ -78,19 +78,19 @@ void TestMainWindow::restoresSavedLocationAtStart()
 
 void TestMainWindow::startsFromPartlyOrWronglySavedLocations_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<bool>("dialogCreated");
     QTest::addColumn<QString>("continentShown");
     QTest::addColumn<QString>("cityShown");
-    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("offsetHeld");
     QTest::addColumn<QString>("count"); // at 14:00:00
 
     QTest::newRow("continent without city") << u"Europe"_s << QString() << u"60"_s << true
                                             << u"Europe"_s << u"Amsterdam"_s << u"60"_s << u"542"_s;
-    QTest::newRow("zone alone") << QString() << QString() << u"540"_s << false << QString()
-                                << QString() << u"540"_s << u"208"_s;
+    QTest::newRow("offset alone") << QString() << QString() << u"540"_s << false << QString()
+                                  << QString() << u"540"_s << u"208"_s;
     QTest::newRow("unknown continent") << u"Atlantis"_s << u"Berlin"_s << u"60"_s << true
                                        << QString() << QString() << u"0"_s << QString();
     QTest::newRow("continent in other case") << u"europe"_s << u"Berlin"_s << u"60"_s << true
@@ -100,26 +100,26 @@ void TestMainWindow::startsFromPartlyOrWronglySavedLocations_data()
         << QString();
     QTest::newRow("city without continent") << QString() << u"Berlin"_s << u"60"_s << true
                                             << QString() << QString() << u"0"_s << QString();
-    QTest::newRow("zone not a number") << u"Europe"_s << u"Berlin"_s << u"abc"_s << true
-                                       << u"Europe"_s << u"Berlin"_s << u"abc"_s << QString();
-    QTest::newRow("zone missing") << u"Europe"_s << u"Berlin"_s << QString() << true << u"Europe"_s
-                                  << u"Berlin"_s << u"0"_s << QString();
+    QTest::newRow("offset not a number") << u"Europe"_s << u"Berlin"_s << u"abc"_s << true
+                                         << u"Europe"_s << u"Berlin"_s << u"abc"_s << QString();
+    QTest::newRow("offset missing") << u"Europe"_s << u"Berlin"_s << QString() << true
+                                    << u"Europe"_s << u"Berlin"_s << u"0"_s << QString();
     QTest::newRow("UTC city") << u"Europe"_s << u"London"_s << u"0"_s << true << u"Europe"_s
                               << u"London"_s << u"0"_s << u"583"_s;
 }
 
 void TestMainWindow::startsFromPartlyOrWronglySavedLocations()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(bool, dialogCreated);
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
-    QFETCH(QString, zoneHeld);
+    QFETCH(QString, offsetHeld);
     QFETCH(QString, count);
 
-    m_fixture->storeLocation(land, city, zone);
+    m_fixture->storeLocation(continent, city, offset);
     const QByteArray before = m_fixture->storeBytes();
     MainWindow &window = m_fixture->start();
 
@@ -129,7 +129,7 @@ void TestMainWindow::startsFromPartlyOrWronglySavedLocations()
         QCOMPARE(dialog->continentText(), continentShown);
         QCOMPARE(dialog->cityText(), cityShown);
     }
-    QCOMPARE(m_fixture->zoneText(), zoneHeld);
+    QCOMPARE(m_fixture->offsetText(), offsetHeld);
     QCOMPARE(m_fixture->beatDisplay(), count);
     QCOMPARE(window.windowTitle(),
              count.isEmpty() ? u"Tempelo V1.2"_s : count + u" Beats (Tempelo V1.2)"_s);
@@ -157,7 +157,7 @@ void TestMainWindow::timerTicksEveryThreeSeconds()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     MainWindow &window = m_fixture->start();
-    auto *timer = m_fixture->mainControl<QTimer>("Timer1");
+    auto *timer = m_fixture->mainControl<QTimer>("tickTimer");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 3000);
     QVERIFY(!timer->isSingleShot());
@@ -174,7 +174,8 @@ void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     MainWindow &window = m_fixture->start();
-    auto *timer = m_fixture->mainControl<QTimer>("Timer1");
+    auto *timer = m_fixture->mainControl<QTimer>("tickTimer");
+    QVERIFY(timer);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.putAway();
@@ -196,8 +197,8 @@ void TestMainWindow::utcCityShowsItsCount()
     // Choosing London must not leave Berlin's count frozen on screen.
     SetupWindow &dialog = window.setupWindow();
     QVERIFY(dialog.selectCity(u"London"_s));
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s); // renewed by the next tick
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
@@ -221,16 +222,16 @@ void TestMainWindow::summerTimeShowsTheWorldsCount()
     QCOMPARE(m_fixture->beatDisplay(), u"214"_s);
 }
 
-void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
+void TestMainWindow::confirmingACityMendsAnOffsetThatIsNotANumber()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"sixty"_s);
     MainWindow &window = m_fixture->start();
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), QString());
 
-    m_fixture->mainControl<QPushButton>("Command1")->click();
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
@@ -239,7 +240,7 @@ void TestMainWindow::confirmingACityMendsAZoneThatIsNotANumber()
 
 void TestMainWindow::wholeCountFitsTheDisplay_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("count");
 
@@ -251,11 +252,11 @@ void TestMainWindow::wholeCountFitsTheDisplay_data()
 
 void TestMainWindow::wholeCountFitsTheDisplay()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QTime, time);
     QFETCH(QString, count);
 
-    auto *display = m_fixture->startShowing(zone, time);
+    auto *display = m_fixture->startShowing(offset, time);
     QCOMPARE(display->text(), count);
     QCOMPARE(display->geometry(), QRect(18, 0, 115, 57));
     const qreal width = display->contentsRect().width();
@@ -272,7 +273,7 @@ void TestMainWindow::wholeCountFitsTheDisplay()
 
 void TestMainWindow::screenReaderHearsTheCount_data()
 {
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("spoken");
 
@@ -285,11 +286,11 @@ void TestMainWindow::screenReaderHearsTheCount_data()
 
 void TestMainWindow::screenReaderHearsTheCount()
 {
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QTime, time);
     QFETCH(QString, spoken);
 
-    auto *display = m_fixture->startShowing(zone, time);
+    auto *display = m_fixture->startShowing(offset, time);
     QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(display);
     QCOMPARE(heard->text(QAccessible::Name), u"Beat count"_s);
     QCOMPARE(heard->text(QAccessible::Description), spoken);
@@ -299,19 +300,19 @@ void TestMainWindow::setupOnEmptyStoreSelectsEuropeBerlin()
 {
     MainWindow &window = m_fixture->start();
     window.show();
-    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
 
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Europe"_s);
     QCOMPARE(dialog->cityText(), u"Berlin"_s);
-    QCOMPARE(m_fixture->dialogControl<QComboBox>("Combo2")->count(), 24);
-    QCOMPARE(m_fixture->zoneText(), u"0"_s);
+    QCOMPARE(m_fixture->dialogControl<QComboBox>("cityList")->count(), 24);
+    QCOMPARE(m_fixture->offsetText(), u"0"_s);
     QVERIFY(m_fixture->storeIsEmpty());
 
     // Cancel afterwards leaves the store as empty as it was.
-    m_fixture->dialogControl<QPushButton>("Command2")->click();
+    m_fixture->dialogControl<QPushButton>("cancelButton")->click();
     WindowFixture::settle();
     QVERIFY(!m_fixture->dialog());
     QVERIFY(m_fixture->storeIsEmpty());
@@ -321,7 +322,7 @@ void TestMainWindow::setupSelectsSavedLocationAgainWhileOpen()
 {
     m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
     m_fixture->start();
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
     setup->click();
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->selectContinent(u"Europe"_s));
@@ -332,12 +333,12 @@ void TestMainWindow::setupSelectsSavedLocationAgainWhileOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->continentText(), u"Asia"_s);
     QCOMPARE(dialog->cityText(), u"Tokyo"_s);
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
 }
 
 void TestMainWindow::setupWithNamesTheTableDoesNotKnow_data()
 {
-    QTest::addColumn<QString>("land");
+    QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("continentShown");
     QTest::addColumn<QString>("cityShown");
@@ -353,15 +354,15 @@ void TestMainWindow::setupWithNamesTheTableDoesNotKnow_data()
 
 void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
 {
-    QFETCH(QString, land);
+    QFETCH(QString, continent);
     QFETCH(QString, city);
     QFETCH(QString, continentShown);
     QFETCH(QString, cityShown);
 
-    m_fixture->storeLocation(land, city, u"60"_s);
+    m_fixture->storeLocation(continent, city, u"60"_s);
     const QByteArray before = m_fixture->storeBytes();
     m_fixture->start();
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
     setup->click();
     SetupWindow *dialog = m_fixture->dialog();
     QVERIFY(dialog->isVisible());
@@ -369,7 +370,7 @@ void TestMainWindow::setupWithNamesTheTableDoesNotKnow()
     QCOMPARE(dialog->cityText(), cityShown);
 
     // Also when the user had chosen another city meanwhile.
-    QVERIFY(dialog->selectCity(dialog->findChild<QComboBox *>(u"Combo2"_s)->itemText(1)));
+    QVERIFY(dialog->selectCity(dialog->findChild<QComboBox *>(u"cityList"_s)->itemText(1)));
     setup->click();
     QCOMPARE(dialog->cityText(), cityShown);
     QCOMPARE(m_fixture->storeBytes(), before);
@@ -389,17 +390,17 @@ void TestMainWindow::exitClosesBothWindowsAndSavesNothing()
     const QByteArray before = m_fixture->storeBytes();
     MainWindow &window = m_fixture->start();
     window.show();
-    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
     QVERIFY(m_fixture->dialog()->selectContinent(u"Asia"_s));
 
     if (byExitButton)
-        m_fixture->mainControl<QPushButton>("Command2")->click();
+        m_fixture->mainControl<QPushButton>("exitButton")->click();
     else
         window.close();
 
     QVERIFY(!window.isVisible());
     QVERIFY(!m_fixture->dialog());
-    QVERIFY(!m_fixture->mainControl<QTimer>("Timer1")->isActive());
+    QVERIFY(!m_fixture->mainControl<QTimer>("tickTimer")->isActive());
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
@@ -418,18 +419,18 @@ void TestMainWindow::windowLayout()
     {
         const char *name;
         QRect place;
-    } controls[] = {{"Label1", {18, 0, 115, 57}},
-                    {"Command1", {138, 8, 73, 25}},
-                    {"Command2", {138, 40, 73, 25}},
-                    {"Label2", {0, 8, 61, 17}}};
+    } controls[] = {{"countLabel", {18, 0, 115, 57}},
+                    {"setupButton", {138, 8, 73, 25}},
+                    {"exitButton", {138, 40, 73, 25}},
+                    {"offsetLabel", {0, 8, 61, 17}}};
     for (const auto &control : controls)
         QCOMPARE(m_fixture->mainControl<QWidget>(control.name)->geometry(), control.place);
-    QVERIFY(!m_fixture->mainControl<QLabel>("Label2")->isVisibleTo(&window));
-    QCOMPARE(m_fixture->mainControl<QPushButton>("Command1")->text(), u"S&etup..."_s);
-    QCOMPARE(m_fixture->mainControl<QPushButton>("Command2")->text(), u"E&xit"_s);
-    QCOMPARE(m_fixture->mainControl<QLabel>("Label1")->accessibleName(), u"Beat count"_s);
+    QVERIFY(!m_fixture->mainControl<QLabel>("offsetLabel")->isVisibleTo(&window));
+    QCOMPARE(m_fixture->mainControl<QPushButton>("setupButton")->text(), u"S&etup..."_s);
+    QCOMPARE(m_fixture->mainControl<QPushButton>("exitButton")->text(), u"E&xit"_s);
+    QCOMPARE(m_fixture->mainControl<QLabel>("countLabel")->accessibleName(), u"Beat count"_s);
     for (const auto &[name, spoken] :
-         {std::pair{"Command1", u"Setup..."_s}, {"Command2", u"Exit"_s}}) {
+         {std::pair{"setupButton", u"Setup..."_s}, {"exitButton", u"Exit"_s}}) {
         QAccessibleInterface *button =
             QAccessible::queryAccessibleInterface(m_fixture->mainControl<QWidget>(name));
         QCOMPARE(button->text(QAccessible::Name), spoken);
@@ -443,8 +444,8 @@ void TestMainWindow::keyboard()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *setup = m_fixture->mainControl<QPushButton>("Command1");
-    auto *exit = m_fixture->mainControl<QPushButton>("Command2");
+    auto *setup = m_fixture->mainControl<QPushButton>("setupButton");
+    auto *exit = m_fixture->mainControl<QPushButton>("exitButton");
     QCOMPARE(QApplication::focusWidget(), setup);
     QTest::keyClick(&window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), exit);

@@ -38,7 +38,7 @@ void TestNumbers::readsNumbers_data()
     QTest::addColumn<double>("value");
 
     QTest::newRow("plain") << u"60"_s << u"."_s << 60.0;
-    QTest::newRow("negative zone") << u"-360"_s << u"."_s << -360.0;
+    QTest::newRow("negative offset") << u"-360"_s << u"."_s << -360.0;
     QTest::newRow("plus sign") << u"+5"_s << u"."_s << 5.0;
     QTest::newRow("leading zero") << u"09"_s << u"."_s << 9.0;
     QTest::newRow("spaces around") << u" 12 "_s << u"."_s << 12.0;

@@ -1,4 +1,5 @@
 #include "heldlock.h"
+#include "scopedvariable.h"
 #include "settingsstore.h"
 #include "storename.h"
 
@@ -95,8 +96,10 @@ private Q_SLOTS:
     void leftoversOfAKilledSaveGoAtStart_data();
     void leftoversOfAKilledSaveGoAtStart();
     void readingChangesNothingInTheFolder();
-    void saveRemovesScratchFoldersOfKilledSaves_data();
-    void saveRemovesScratchFoldersOfKilledSaves();
+    void saveTakesTheNextPlaceThatCanHoldItsScratchFolder_data();
+    void saveTakesTheNextPlaceThatCanHoldItsScratchFolder();
+    void scratchFoldersOfKilledSavesGo_data();
+    void scratchFoldersOfKilledSavesGo();
 
 private:
     QString storeFile() const { return m_folder->filePath(storeName); }
@@ -111,11 +114,11 @@ private:
         QFile file(storeFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void compareStored(const QString &land, const QString &city, const QString &zone) const
+    void compareStored(const QString &continent, const QString &city, const QString &offset) const
     {
-        QCOMPARE(SettingsStore::read(SettingsStore::landKey), land);
+        QCOMPARE(SettingsStore::read(SettingsStore::continentKey), continent);
         QCOMPARE(SettingsStore::read(SettingsStore::cityKey), city);
-        QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), zone);
+        QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), offset);
     }
     void makePlaceholder(Placeholder kind, const QString &path, QTemporaryDir &elsewhere) const
     {
@@ -148,8 +151,10 @@ private:
     QString scratchPrefix() const { return u"tempelo-save-%1-"_s.arg(::geteuid()); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
-    // Where saves make their scratch folders.
+    // Where saves make their scratch folders: the runtime folder, and the
+    // temporary folder where a test points TMPDIR at it.
     std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<QTemporaryDir> m_temporary;
 };
 
 void TestSettingsStore::init()
@@ -160,12 +165,17 @@ void TestSettingsStore::init()
     m_runtime = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temporary->isValid());
 }
 
 void TestSettingsStore::emptyStoreReadsEmptyTexts()
 {
-    for (const auto key : {SettingsStore::landKey, SettingsStore::cityKey, SettingsStore::zoneKey})
+    for (const auto key :
+         {SettingsStore::continentKey, SettingsStore::cityKey, SettingsStore::offsetKey})
         QCOMPARE(SettingsStore::read(key), QString());
+    // Nothing stored is no fault of the store's.
+    QVERIFY(SettingsStore::readLocation().fault == SettingsStore::ReadFault::None);
     // Reading creates nothing.
     QVERIFY(QDir(m_folder->path()).isEmpty());
 }
@@ -178,9 +188,9 @@ void TestSettingsStore::savedLocationLivesInTheOrganizationFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray contents = file.readAll();
     QCOMPARE(contents, "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n");
-    QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Europe"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::continentKey), u"Europe"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"60"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"60"_s);
     // Nothing else is left behind, in the settings folder or elsewhere.
     QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
     QCOMPARE(entriesOf(m_runtime->path()), QStringList());
@@ -205,7 +215,8 @@ void TestSettingsStore::textsComeBackExactly()
     QVERIFY(SettingsStore::saveLocation(text, text, text));
     // A fresh process would read the file, not this process's cache.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
-    for (const auto key : {SettingsStore::landKey, SettingsStore::cityKey, SettingsStore::zoneKey})
+    for (const auto key :
+         {SettingsStore::continentKey, SettingsStore::cityKey, SettingsStore::offsetKey})
         QCOMPARE(SettingsStore::read(key), text);
 }
 
@@ -216,7 +227,7 @@ void TestSettingsStore::handEditedListStillReadsAsText()
     file.write("[Tempelo]\nland=Europe\ncity=Berlin, Germany\nzone=60\n");
     file.close();
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin, Germany"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"60"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"60"_s);
 }
 
 void TestSettingsStore::failedSaveKeepsTheOldFile()
@@ -250,7 +261,7 @@ void TestSettingsStore::saveOnADamagedFileSucceeds()
     // that worked; the save must say what happened to the texts.
     QFETCH(QByteArray, contents);
     writeStoreFile(contents);
-    SettingsStore::read(SettingsStore::zoneKey);
+    SettingsStore::read(SettingsStore::offsetKey);
     QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
     QVERIFY(storeBytes().contains("[Tempelo]\ncity=Tokyo\nland=Asia\nzone=540\n"));
     compareStored(u"Asia"_s, u"Tokyo"_s, u"540"_s);
@@ -260,8 +271,9 @@ void TestSettingsStore::failedSaveChangesNothing_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::newRow("folder in the file's place") << storeName;
-    // The store's lock is no file any more: here the folder of the old lock
-    // file's name is one more entry that a failed save leaves as it was.
+    // The store's lock is on its folder and names no file: a folder named
+    // as a lock file beside the store is one more entry that a failed save
+    // leaves as it was.
     QTest::newRow("folder in the lock's place") << storeName + u".lock"_s;
     QTest::newRow("read-only folder") << QString();
 }
@@ -477,7 +489,8 @@ void TestSettingsStore::saveClearsWhatADeadSaveLeft_data()
     QTest::addColumn<bool>("stays");
     // A save killed after naming its finished file, or a power cut then.
     QTest::newRow("draft of a killed save") << storeName + u".tempelo-save"_s << false << false;
-    // No lock file is used any more; whatever has that name is not ours.
+    // The store's lock names no file; whatever bears a lock file's name is
+    // another program's and stays.
     QTest::newRow("folder in the lock's place") << storeName + u".lock"_s << true << true;
     QTest::newRow("lock file of another program") << storeName + u".lock"_s << false << true;
 }
@@ -536,10 +549,11 @@ void TestSettingsStore::nothingIsReadFromAStoreThatIsNoFile()
     const QStringList entries = entriesOf(m_folder->path());
 
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    QCOMPARE(saved.land, QString());
+    QCOMPARE(saved.continent, QString());
     QCOMPARE(saved.city, QString());
-    QCOMPARE(saved.zone, QString());
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), QString());
+    QCOMPARE(saved.offset, QString());
+    QVERIFY(saved.fault == SettingsStore::ReadFault::NotAFile);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), QString());
     SettingsStore::removeLeftovers();
     QCOMPARE(kindOf(storeFile()), kind);
     QCOMPARE(entriesOf(m_folder->path()), entries);
@@ -705,9 +719,9 @@ void TestSettingsStore::readingChangesNothingInTheFolder()
     draft.close();
     const QStringList entries = entriesOf(m_folder->path());
     const SettingsStore::Saved saved = SettingsStore::readLocation();
-    QCOMPARE(saved.land, u"Europe"_s);
+    QCOMPARE(saved.continent, u"Europe"_s);
     QCOMPARE(saved.city, u"Berlin"_s);
-    QCOMPARE(saved.zone, u"60"_s);
+    QCOMPARE(saved.offset, u"60"_s);
     QCOMPARE(entriesOf(m_folder->path()), entries);
     QCOMPARE(storeBytes(), berlinFile);
     QVERIFY(draft.open(QIODevice::ReadOnly));
@@ -715,21 +729,65 @@ void TestSettingsStore::readingChangesNothingInTheFolder()
     QCOMPARE(entriesOf(m_runtime->path()), QStringList());
 }
 
-void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves_data()
+void TestSettingsStore::saveTakesTheNextPlaceThatCanHoldItsScratchFolder_data()
 {
-    QTest::addColumn<bool>("runtimeFolder");
-    QTest::newRow("in the runtime folder") << true;
-    // Without a runtime folder the system's temporary folder serves.
-    QTest::newRow("in the temporary folder") << false;
+    // A runtime folder that cannot be written: read-only, full, or another
+    // user's, as su and sudo -E leave it.
+    QTest::addColumn<bool>("temporaryWritable");
+    QTest::newRow("runtime folder read-only") << true;
+    // Then a private folder beside the settings file serves.
+    QTest::newRow("runtime and temporary folders read-only") << false;
 }
 
-void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
+void TestSettingsStore::saveTakesTheNextPlaceThatCanHoldItsScratchFolder()
 {
-    QFETCH(bool, runtimeFolder);
-    const QString parent = m_runtime->path();
+    QFETCH(bool, temporaryWritable);
+    writeStoreFile(berlinFile);
+    const ScopedVariable temporary("TMPDIR", m_temporary->path());
+    std::optional<ReadOnlyFolder> readOnly[2];
+    readOnly[0].emplace(m_runtime->path());
+    if (!temporaryWritable)
+        readOnly[1].emplace(m_temporary->path());
+    for (const auto &folder : readOnly) {
+        if (folder && !folder->isReadOnly())
+            QSKIP("this machine cannot make a folder read-only for the user running the tests");
+    }
+    QTest::failOnWarning(QRegularExpression(u"could not save the location"_s));
+    QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(storeBytes(), tokyoFile);
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
+    QCOMPARE(entriesOf(m_temporary->path()), QStringList());
+    QCOMPARE(entriesOf(m_runtime->path()), QStringList());
+}
+
+void TestSettingsStore::scratchFoldersOfKilledSavesGo_data()
+{
+    // Who sweeps, and where the killed save had made its folder.
+    QTest::addColumn<bool>("byStart");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("the next save, in the runtime folder") << false << u"runtime"_s;
+    // Without a runtime folder the system's temporary folder serves.
+    QTest::newRow("the next save, in the temporary folder") << false << u"temporary"_s;
+    QTest::newRow("the start, in the runtime folder") << true << u"runtime"_s;
+    QTest::newRow("the start, in the temporary folder") << true << u"temporary"_s;
+    QTest::newRow("the start, in the settings folder") << true << u"settings"_s;
+}
+
+void TestSettingsStore::scratchFoldersOfKilledSavesGo()
+{
+    QFETCH(bool, byStart);
+    QFETCH(QString, place);
+    writeStoreFile(berlinFile);
+    const ScopedVariable temporary("TMPDIR", m_temporary->path());
+    std::optional<ScopedVariable> noRuntime;
+    if (!byStart && place == u"temporary"_s)
+        noRuntime.emplace("XDG_RUNTIME_DIR", QString());
+    const QString parent = place == u"runtime"_s     ? m_runtime->path()
+                           : place == u"temporary"_s ? m_temporary->path()
+                                                     : m_folder->path();
     const QString prefix = scratchPrefix();
     // Left by a killed save: QSettings' file and its own temporary file.
-    const QString dead = parent + u'/' + prefix + u"dead01"_s;
+    const QString dead = parent + u'/' + prefix + u"99999999-dead01"_s;
     QVERIFY(QDir().mkdir(dead));
     for (const QString &name : {u"settings.conf"_s, u"settings.conf.aB3dE9"_s}) {
         QFile file(dead + u'/' + name);
@@ -741,7 +799,7 @@ void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
     const QString unlocked = prefix + QString::number(::getpid()) + u"-fresh1"_s;
     QVERIFY(QDir(parent).mkdir(unlocked));
     // Of a save that is still running: it holds its folder's lock.
-    const QString live = prefix + u"live01"_s;
+    const QString live = prefix + u"99999999-live01"_s;
     QVERIFY(QDir(parent).mkdir(live));
     const HeldLock running(parent + u'/' + live);
     QVERIFY(running.isHeld());
@@ -755,21 +813,16 @@ void TestSettingsStore::saveRemovesScratchFoldersOfKilledSaves()
     QVERIFY(QFile::link(elsewhere.path(), parent + u'/' + link));
     const QString other = u"tempelo-save-other"_s;
     QVERIFY(QDir(parent).mkdir(other));
+    QStringList expected = entriesOf(parent);
+    expected.removeAll(dead.mid(parent.size() + 1));
 
-    const QByteArray temporaryBefore = qgetenv("TMPDIR");
-    if (!runtimeFolder) {
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(m_runtime->path()));
+    if (byStart) {
+        SettingsStore::removeLeftovers();
+        QCOMPARE(storeBytes(), berlinFile);
+    } else {
+        QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+        QCOMPARE(storeBytes(), tokyoFile);
     }
-    const bool saved = SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
-    if (!runtimeFolder && temporaryBefore.isNull())
-        qunsetenv("TMPDIR");
-    else if (!runtimeFolder)
-        qputenv("TMPDIR", temporaryBefore);
-    QVERIFY(saved);
-    QCOMPARE(storeBytes(), tokyoFile);
-    QStringList expected{live, unlocked, link, other};
-    expected.sort();
     QCOMPARE(entriesOf(parent), expected);
     QCOMPARE(entriesOf(elsewhere.path()), QStringList{u"kept"_s});
 }

@@ -20,12 +20,12 @@ private Q_SLOTS:
     void continentChangeFillsCitiesInOrder_data();
     void continentChangeFillsCitiesInOrder();
     void choosingAContinentAgainSelectsItsDefaultCity();
-    void okSavesTheLocationAndSetsTheZone_data();
-    void okSavesTheLocationAndSetsTheZone();
+    void okSavesTheLocationAndSetsTheOffset_data();
+    void okSavesTheLocationAndSetsTheOffset();
     void cancelAndCloseBoxDiscardTheChoice_data();
     void cancelAndCloseBoxDiscardTheChoice();
     void preselectionFailsOnItemsNotInTheList();
-    void okWithNothingSelectedKeepsTheZone();
+    void okWithNothingSelectedKeepsTheOffset();
     void atMostOneDialog();
 
     void windowLayout();
@@ -35,14 +35,16 @@ private Q_SLOTS:
     void enterAndEscapeChangeNothing();
     void typingInAFieldIsLimitedToItsLength();
     void altOConfirmsAChoiceMadeByKeyboard();
-    void calculatorWorksAtTheConfirmedZone();
+    void calculatorWorksAtTheConfirmedOffset();
+    void windowAndCalculatorReadTheSavedOffsetAlike_data();
+    void windowAndCalculatorReadTheSavedOffsetAlike();
 
 private:
     SetupWindow &openDialog()
     {
         MainWindow &window = m_fixture->start();
         window.show();
-        m_fixture->mainControl<QPushButton>("Command1")->click();
+        m_fixture->mainControl<QPushButton>("setupButton")->click();
         return *m_fixture->dialog();
     }
     SetupWindow &openActiveDialog()
@@ -53,8 +55,11 @@ private:
             qFatal("the setup dialog did not become active");
         return dialog;
     }
-    QComboBox *cityList() const { return m_fixture->dialogControl<QComboBox>("Combo2"); }
-    QComboBox *continentList() const { return m_fixture->dialogControl<QComboBox>("Combo1"); }
+    QComboBox *cityList() const { return m_fixture->dialogControl<QComboBox>("cityList"); }
+    QComboBox *continentList() const
+    {
+        return m_fixture->dialogControl<QComboBox>("continentList");
+    }
     static QStringList items(const QComboBox *list)
     {
         QStringList texts;
@@ -106,11 +111,11 @@ void TestSetupWindow::choosingAContinentAgainSelectsItsDefaultCity()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestSetupWindow::okSavesTheLocationAndSetsTheZone_data()
+void TestSetupWindow::okSavesTheLocationAndSetsTheOffset_data()
 {
     QTest::addColumn<QString>("continent");
     QTest::addColumn<QString>("city");
-    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("count"); // at 14:00:00, from the next tick
 
     QTest::newRow("Tokyo") << u"Asia"_s << u"Tokyo"_s << u"540"_s << u"208"_s;
@@ -118,22 +123,22 @@ void TestSetupWindow::okSavesTheLocationAndSetsTheZone_data()
     QTest::newRow("Berlin, as opened") << u"Europe"_s << u"Berlin"_s << u"60"_s << u"542"_s;
 }
 
-void TestSetupWindow::okSavesTheLocationAndSetsTheZone()
+void TestSetupWindow::okSavesTheLocationAndSetsTheOffset()
 {
     QFETCH(QString, continent);
     QFETCH(QString, city);
-    QFETCH(QString, zone);
+    QFETCH(QString, offset);
     QFETCH(QString, count);
 
     SetupWindow &dialog = openDialog();
     QVERIFY(dialog.selectContinent(continent));
     QVERIFY(dialog.selectCity(city));
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
 
-    QCOMPARE(m_fixture->zoneText(), zone);
+    QCOMPARE(m_fixture->offsetText(), offset);
     QCOMPARE(m_fixture->stored(u"land"_s), continent);
     QCOMPARE(m_fixture->stored(u"city"_s), city);
-    QCOMPARE(m_fixture->stored(u"zone"_s), zone);
+    QCOMPARE(m_fixture->stored(u"zone"_s), offset);
     WindowFixture::settle();
     QVERIFY(!m_fixture->dialog());
     // OK leaves the display to the next tick.
@@ -160,7 +165,7 @@ void TestSetupWindow::cancelAndCloseBoxDiscardTheChoice()
     QVERIFY(dialog.selectContinent(u"Australia"_s));
     QVERIFY(dialog.selectCity(u"Perth"_s));
 
-    auto *cancel = m_fixture->dialogControl<QPushButton>("Command2");
+    auto *cancel = m_fixture->dialogControl<QPushButton>("cancelButton");
     if (way == u"click Cancel") {
         cancel->click();
     } else if (way == u"close") {
@@ -172,11 +177,11 @@ void TestSetupWindow::cancelAndCloseBoxDiscardTheChoice()
         QTest::keyClick(cancel, Qt::Key_Return);
     }
     QTRY_VERIFY(!m_fixture->dialog());
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
     QCOMPARE(m_fixture->storeBytes(), before);
 
     // The next opening starts from the saved location again.
-    m_fixture->mainControl<QPushButton>("Command1")->click();
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
     QCOMPARE(m_fixture->dialog()->continentText(), u"Asia"_s);
     QCOMPARE(m_fixture->dialog()->cityText(), u"Tokyo"_s);
 }
@@ -202,14 +207,14 @@ void TestSetupWindow::preselectionFailsOnItemsNotInTheList()
     QCOMPARE(dialog.cityText(), u"Amsterdam"_s);
 }
 
-void TestSetupWindow::okWithNothingSelectedKeepsTheZone()
+void TestSetupWindow::okWithNothingSelectedKeepsTheOffset()
 {
     m_fixture->storeLocation(QString(), QString(), u"60"_s);
     MainWindow &window = m_fixture->start();
     window.setupWindow().show();
-    m_fixture->dialogControl<QPushButton>("Command1")->click();
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
 
-    QCOMPARE(m_fixture->zoneText(), u"60"_s);
+    QCOMPARE(m_fixture->offsetText(), u"60"_s);
     QCOMPARE(m_fixture->stored(u"land"_s), QString());
     QCOMPARE(m_fixture->stored(u"city"_s), QString());
     QCOMPARE(m_fixture->stored(u"zone"_s), u"60"_s);
@@ -223,10 +228,10 @@ void TestSetupWindow::atMostOneDialog()
     QCOMPARE(window.findChildren<SetupWindow *>().size(), 1);
 
     first->show();
-    m_fixture->dialogControl<QPushButton>("Command2")->click();
+    m_fixture->dialogControl<QPushButton>("cancelButton")->click();
     WindowFixture::settle();
     QCOMPARE(window.findChildren<SetupWindow *>().size(), 0);
-    QVERIFY(window.setupWindow().findChild<QComboBox *>(u"Combo1"_s)->currentIndex() == -1);
+    QVERIFY(window.setupWindow().findChild<QComboBox *>(u"continentList"_s)->currentIndex() == -1);
 }
 
 void TestSetupWindow::windowLayout()
@@ -249,22 +254,24 @@ void TestSetupWindow::windowLayout()
         QRect place;
         QString caption;
     } controls[] = {
-        {"Frame1", {6, 0, 163, 105}, u"Location"_s},
-        {"Combo2", {12, 40, 151, 21}, {}},
-        {"Combo1", {12, 16, 151, 21}, {}},
-        {"Label1", {12, 64, 151, 33}, u"Please choose your location and a city next to you."_s},
-        {"Command1", {6, 112, 79, 25}, u"&OK"_s},
-        {"Command2", {90, 112, 79, 25}, u"Can&cel"_s},
-        {"Frame2", {174, 0, 139, 89}, u"Calculate"_s},
-        {"Label4", {180, 16, 49, 41}, u"Time 24h                   Beats @"_s},
-        {"Text1", {228, 16, 19, 19}, u"00"_s},
-        {"Label2", {252, 16, 7, 17}, u":"_s},
-        {"Text2", {258, 16, 19, 19}, u"00"_s},
-        {"Label3", {282, 16, 7, 17}, u":"_s},
-        {"Text3", {288, 16, 19, 19}, u"00"_s},
-        {"Text4", {228, 40, 25, 19}, u"000"_s},
-        {"Command3", {180, 64, 61, 17}, u"&Time -> B"_s},
-        {"Command5", {246, 64, 61, 17}, u"&Beats -> T"_s},
+        {"locationFrame", {6, 0, 163, 105}, u"Location"_s},
+        {"cityList", {12, 40, 151, 21}, {}},
+        {"continentList", {12, 16, 151, 21}, {}},
+        {"instructionLabel",
+         {12, 64, 151, 33},
+         u"Please choose your location and a city next to you."_s},
+        {"okButton", {6, 112, 79, 25}, u"&OK"_s},
+        {"cancelButton", {90, 112, 79, 25}, u"Can&cel"_s},
+        {"calculateFrame", {174, 0, 139, 89}, u"Calculate"_s},
+        {"fieldCaption", {180, 16, 49, 41}, u"Time 24h                   Beats @"_s},
+        {"hoursField", {228, 16, 19, 19}, u"00"_s},
+        {"hoursSeparator", {252, 16, 7, 17}, u":"_s},
+        {"minutesField", {258, 16, 19, 19}, u"00"_s},
+        {"minutesSeparator", {282, 16, 7, 17}, u":"_s},
+        {"secondsField", {288, 16, 19, 19}, u"00"_s},
+        {"beatsField", {228, 40, 25, 19}, u"000"_s},
+        {"toBeatsButton", {180, 64, 61, 17}, u"&Time -> B"_s},
+        {"toTimeButton", {246, 64, 61, 17}, u"&Beats -> T"_s},
     };
     for (const auto &control : controls) {
         auto *widget = dialog.findChild<QWidget *>(QLatin1StringView(control.name));
@@ -292,11 +299,16 @@ void TestSetupWindow::controlsSayWhatTheyAre()
     {
         const char *name;
         QString spoken;
-    } controls[] = {{"Combo1", u"Continent"_s},   {"Combo2", u"City"_s},
-                    {"Text1", u"Hours"_s},        {"Text2", u"Minutes"_s},
-                    {"Text3", u"Seconds"_s},      {"Text4", u"Beats"_s},
-                    {"Command1", u"OK"_s},        {"Command2", u"Cancel"_s},
-                    {"Command3", u"Time -> B"_s}, {"Command5", u"Beats -> T"_s}};
+    } controls[] = {{"continentList", u"Continent"_s},
+                    {"cityList", u"City"_s},
+                    {"hoursField", u"Hours"_s},
+                    {"minutesField", u"Minutes"_s},
+                    {"secondsField", u"Seconds"_s},
+                    {"beatsField", u"Beats"_s},
+                    {"okButton", u"OK"_s},
+                    {"cancelButton", u"Cancel"_s},
+                    {"toBeatsButton", u"Time -> B"_s},
+                    {"toTimeButton", u"Beats -> T"_s}};
     for (const auto &control : controls) {
         auto *widget = m_fixture->dialogControl<QWidget>(control.name);
         QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(widget);
@@ -315,8 +327,9 @@ void TestSetupWindow::tabVisitsEveryControlFromTheCityList()
     SetupWindow &dialog = openActiveDialog();
     QCOMPARE(QApplication::focusWidget(), cityList());
 
-    const char *tabOrder[] = {"Combo1", "Command1", "Command2", "Text1",    "Text2",
-                              "Text3",  "Text4",    "Command3", "Command5", "Combo2"};
+    const char *tabOrder[] = {"continentList", "okButton",     "cancelButton", "hoursField",
+                              "minutesField",  "secondsField", "beatsField",   "toBeatsButton",
+                              "toTimeButton",  "cityList"};
     for (const char *name : tabOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1StringView(name));
@@ -336,7 +349,7 @@ void TestSetupWindow::enterAndEscapeChangeNothing()
     SetupWindow &dialog = openActiveDialog();
     QTest::keyClick(cityList(), Qt::Key_Return);
     QTest::keyClick(cityList(), Qt::Key_Escape);
-    QTest::keyClick(m_fixture->dialogControl<QLineEdit>("Text1"), Qt::Key_Return);
+    QTest::keyClick(m_fixture->dialogControl<QLineEdit>("hoursField"), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QVERIFY(m_fixture->storeIsEmpty());
 }
@@ -344,7 +357,7 @@ void TestSetupWindow::enterAndEscapeChangeNothing()
 void TestSetupWindow::typingInAFieldIsLimitedToItsLength()
 {
     openActiveDialog();
-    auto *hours = m_fixture->dialogControl<QLineEdit>("Text1");
+    auto *hours = m_fixture->dialogControl<QLineEdit>("hoursField");
     hours->selectAll();
     QTest::keyClicks(hours, u"123"_s);
     QCOMPARE(hours->text(), u"12"_s);
@@ -363,27 +376,58 @@ void TestSetupWindow::altOConfirmsAChoiceMadeByKeyboard()
     QCOMPARE(m_fixture->stored(u"zone"_s), u"120"_s);
 }
 
-void TestSetupWindow::calculatorWorksAtTheConfirmedZone()
+void TestSetupWindow::calculatorWorksAtTheConfirmedOffset()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     SetupWindow &dialog = openActiveDialog();
-    // A city chosen but not confirmed does not change the zone used.
+    // A city chosen but not confirmed does not change the offset used.
     QVERIFY(dialog.selectContinent(u"Asia"_s));
     auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
-    const QStringList texts{field("Text1")->text(), field("Text2")->text(), field("Text3")->text(),
-                            field("Text4")->text()};
+    const QStringList texts{field("hoursField")->text(), field("minutesField")->text(),
+                            field("secondsField")->text(), field("beatsField")->text()};
     QCOMPARE(texts, (QStringList{u"00"_s, u"00"_s, u"00"_s, u"000"_s}));
 
     // From the city list: continent list, OK, Cancel, then the hours.
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), field("Text1"));
+    QCOMPARE(QApplication::focusWidget(), field("hoursField"));
     for (const QString &text : {u"14"_s, u"00"_s, u"29"_s}) {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
-    QTRY_COMPARE(field("Text4")->text(), u"542"_s);
+    QTRY_COMPARE(field("beatsField")->text(), u"542"_s);
+}
+
+void TestSetupWindow::windowAndCalculatorReadTheSavedOffsetAlike_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("count"); // empty: neither gives one
+
+    QTest::newRow("a number") << u"60"_s << u"542"_s;
+    QTest::newRow("letters") << u"sixty"_s << QString();
+    QTest::newRow("an exponent") << u"6e1"_s << QString();
+    QTest::newRow("two signs") << u"+-60"_s << QString();
+}
+
+// The main window and the calculator take the one offset the location
+// holds: where it is no number, the display stays blank and neither
+// conversion changes a field.
+void TestSetupWindow::windowAndCalculatorReadTheSavedOffsetAlike()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, count);
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, offset);
+    openDialog();
+    QCOMPARE(m_fixture->beatDisplay(), count);
+
+    auto field = [this](const char *name) { return m_fixture->dialogControl<QLineEdit>(name); };
+    field("hoursField")->setText(u"14"_s);
+    m_fixture->dialogControl<QPushButton>("toBeatsButton")->click();
+    QCOMPARE(field("beatsField")->text(), count.isEmpty() ? u"000"_s : count);
+    m_fixture->dialogControl<QPushButton>("toTimeButton")->click();
+    QCOMPARE(field("hoursField")->text(), u"14"_s);
+    QCOMPARE(field("minutesField")->text(), u"00"_s);
 }
 
 QTEST_MAIN(TestSetupWindow)

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     mainWindow.show();
     SetupWindow &dialog = mainWindow.setupWindow();
     dialog.show();
-    if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("Text4")))
+    if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("beatsField")))
         beats->setText(QStringLiteral("1083"));
     QApplication::processEvents();
 

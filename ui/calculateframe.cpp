@@ -39,27 +39,29 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source cl
                                QWidget *parent)
     : ClassicFrame(u"Calculate"_s, parent), m_location(location), m_clock(std::move(clock)),
       m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
-      m_hours(makeField(u"Text1"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285), this)),
-      m_hoursSeparator(makeSeparator(u"Label2"_s, Twips::rect(1170, 240, 105, 255), this)),
-      m_minutes(
-          makeField(u"Text2"_s, u"Minutes"_s, u"00"_s, 2, Twips::rect(1260, 240, 285, 285), this)),
-      m_minutesSeparator(makeSeparator(u"Label3"_s, Twips::rect(1620, 240, 105, 255), this)),
-      m_seconds(
-          makeField(u"Text3"_s, u"Seconds"_s, u"00"_s, 2, Twips::rect(1710, 240, 285, 285), this)),
-      m_beats(
-          makeField(u"Text4"_s, u"Beats"_s, u"000"_s, 3, Twips::rect(810, 600, 375, 285), this)),
-      m_toBeatsButton(
-          Look::pushButton(u"Command3"_s, u"&Time -> B"_s, Twips::rect(90, 960, 915, 255), this)),
-      m_toTimeButton(
-          Look::pushButton(u"Command5"_s, u"&Beats -> T"_s, Twips::rect(1080, 960, 915, 255), this))
+      m_hours(makeField(u"hoursField"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285),
+                        this)),
+      m_hoursSeparator(makeSeparator(u"hoursSeparator"_s, Twips::rect(1170, 240, 105, 255), this)),
+      m_minutes(makeField(u"minutesField"_s, u"Minutes"_s, u"00"_s, 2,
+                          Twips::rect(1260, 240, 285, 285), this)),
+      m_minutesSeparator(
+          makeSeparator(u"minutesSeparator"_s, Twips::rect(1620, 240, 105, 255), this)),
+      m_seconds(makeField(u"secondsField"_s, u"Seconds"_s, u"00"_s, 2,
+                          Twips::rect(1710, 240, 285, 285), this)),
+      m_beats(makeField(u"beatsField"_s, u"Beats"_s, u"000"_s, 3, Twips::rect(810, 600, 375, 285),
+                        this)),
+      m_toBeatsButton(Look::pushButton(u"toBeatsButton"_s, u"&Time -> B"_s,
+                                       Twips::rect(90, 960, 915, 255), this)),
+      m_toTimeButton(Look::pushButton(u"toTimeButton"_s, u"&Beats -> T"_s,
+                                      Twips::rect(1080, 960, 915, 255), this))
 {
-    setObjectName(u"Frame2"_s);
+    setObjectName(u"calculateFrame"_s);
     // The fields were measured for the dialog's font, wherever the frame is.
     setFont(Look::dialogFont());
     setGeometry(Twips::rect(2610, 0, 2085, 1335));
     // The caption wraps inside its narrow label: "Time 24h" beside the time
     // fields, "Beats @" pushed down beside the beats field.
-    m_fieldCaption->setObjectName(u"Label4"_s);
+    m_fieldCaption->setObjectName(u"fieldCaption"_s);
     m_fieldCaption->setGeometry(Twips::rect(90, 240, 735, 615));
 
     connect(m_toBeatsButton, &QPushButton::clicked, this, &CalculateFrame::convertTimeToBeats);
@@ -68,12 +70,14 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source cl
 
 void CalculateFrame::convertTimeToBeats()
 {
-    showResult(Calculation::timeToBeats(fields(), m_location.zoneText(), m_clock().shiftsOfDay()));
+    showResult(
+        Calculation::timeToBeats(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
 }
 
 void CalculateFrame::convertBeatsToTime()
 {
-    showResult(Calculation::beatsToTime(fields(), m_location.zoneText(), m_clock().shiftsOfDay()));
+    showResult(
+        Calculation::beatsToTime(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
 }
 
 Calculation::Fields CalculateFrame::fields() const

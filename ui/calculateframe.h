@@ -1,6 +1,6 @@
 // The Calculate frame of the setup window: a time of day at the user's
 // location to a beat count, and a beat count back to a time of day, at the
-// zone offset the program holds and on the clock's summer time of today.
+// offset the program holds and on the clock's summer time of today.
 #pragma once
 
 #include "calculation.h"
@@ -16,6 +16,12 @@ class CurrentLocation;
 class QLabel;
 class QPushButton;
 
+// The object names of the frame and its controls, each beside the name the
+// same control has in the classic form, for anyone who looks for that one:
+//   calculateFrame  Frame2     minutesField      Text2    toBeatsButton  Command3
+//   fieldCaption    Label4     minutesSeparator  Label3   toTimeButton   Command5
+//   hoursField      Text1      secondsField      Text3
+//   hoursSeparator  Label2     beatsField        Text4
 class CalculateFrame : public ClassicFrame
 {
     Q_OBJECT
@@ -35,13 +41,13 @@ private:
 
     const CurrentLocation &m_location;
     Clock::Source m_clock;
-    QLabel *m_fieldCaption;       // Label4
-    CalculatorField *m_hours;     // Text1
-    QLabel *m_hoursSeparator;     // Label2
-    CalculatorField *m_minutes;   // Text2
-    QLabel *m_minutesSeparator;   // Label3
-    CalculatorField *m_seconds;   // Text3
-    CalculatorField *m_beats;     // Text4
-    QPushButton *m_toBeatsButton; // Command3
-    QPushButton *m_toTimeButton;  // Command5
+    QLabel *m_fieldCaption;
+    CalculatorField *m_hours;
+    QLabel *m_hoursSeparator;
+    CalculatorField *m_minutes;
+    QLabel *m_minutesSeparator;
+    CalculatorField *m_seconds;
+    CalculatorField *m_beats;
+    QPushButton *m_toBeatsButton;
+    QPushButton *m_toTimeButton;
 };

@@ -36,13 +36,13 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_location(location), m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
-      m_setupButton(
-          Look::pushButton(u"Command1"_s, u"S&etup..."_s, Twips::rect(2070, 120, 1095, 375), this)),
+      m_setupButton(Look::pushButton(u"setupButton"_s, u"S&etup..."_s,
+                                     Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
-          Look::pushButton(u"Command2"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
-      m_zoneLabel(new QLabel(location.zoneText(), this)), m_tick(new QTimer(this))
+          Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
+      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this))
 {
-    setObjectName(u"Form1"_s);
+    setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
     setWindowIcon(stopwatchIcon());
     setGeometry(Twips::rect(2685, 3690, 3210, 1005));
@@ -53,7 +53,7 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     setPalette(background);
     setAutoFillBackground(true);
 
-    m_beatDisplay->setObjectName(u"Label1"_s);
+    m_beatDisplay->setObjectName(u"countLabel"_s);
     m_beatDisplay->setAccessibleName(u"Beat count"_s);
     m_beatDisplay->setGeometry(Twips::rect(270, 0, 1725, 855));
     m_beatDisplay->setFont(Look::beatDisplayFont());
@@ -64,17 +64,18 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     setTabOrder(m_setupButton, m_exitButton);
     m_setupButton->setFocus();
 
-    m_zoneLabel->setObjectName(u"Label2"_s);
-    m_zoneLabel->setGeometry(Twips::rect(0, 120, 915, 255));
-    m_zoneLabel->setVisible(false);
+    m_offsetLabel->setObjectName(u"offsetLabel"_s);
+    m_offsetLabel->setGeometry(Twips::rect(0, 120, 915, 255));
+    m_offsetLabel->setVisible(false);
 
-    m_tick->setObjectName(u"Timer1"_s);
+    m_tick->setObjectName(u"tickTimer"_s);
     m_tick->setInterval(tickMilliseconds);
 
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
-    connect(&m_location, &CurrentLocation::zoneChanged, this, &MainWindow::followZone);
+    connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showOffset);
+    connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::reloadTimeZone);
     m_tick->start();
 
     restoreLocation();
@@ -103,10 +104,10 @@ void MainWindow::showCount()
     // shows the count for every offset, UTC's 0 included.
     if (!m_location.isKnown())
         return;
-    const auto zone = m_location.zoneMinutes();
-    if (!zone)
+    const auto offset = m_location.offsetMinutes();
+    if (!offset)
         return;
-    const auto count = m_clock().beatCount(*zone);
+    const auto count = m_clock().beatCount(*offset);
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
@@ -117,7 +118,7 @@ void MainWindow::showCount()
 void MainWindow::openSetup()
 {
     SetupWindow &setup = setupWindow();
-    setup.preselect(m_location.whenSetupOpens());
+    setup.preselect(m_location.setupSelection());
     setup.show();
     setup.raise();
     setup.activateWindow();
@@ -167,10 +168,14 @@ void MainWindow::displayCount(const QString &countText)
     m_beatDisplay->setAccessibleDescription(spokenCount(countText));
 }
 
-void MainWindow::followZone()
+void MainWindow::showOffset()
 {
-    m_zoneLabel->setText(m_location.zoneText());
-    // A user who has just moved their computer to another zone and picks
+    m_offsetLabel->setText(m_location.offsetText());
+}
+
+void MainWindow::reloadTimeZone()
+{
+    // A user who has just moved their computer to another time zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
     Clock::reloadZone();
 }

@@ -13,6 +13,10 @@ class QPushButton;
 class QTimer;
 class SetupWindow;
 
+// The object names of the window and its controls, each beside the name the
+// same control has in the classic form, for anyone who looks for that one:
+//   mainWindow   Form1      setupButton  Command1   offsetLabel  Label2
+//   countLabel   Label1     exitButton   Command2   tickTimer    Timer1
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -42,17 +46,18 @@ private:
     void restoreLocation();
     void showCount();
     void exitProgram();
-    void followZone();
+    void showOffset();
+    void reloadTimeZone();
 
     void displayCount(const QString &countText);
 
     CurrentLocation &m_location;
     Clock::Source m_clock;
     Clock::ZoneWatcher m_zoneWatcher;
-    QLabel *m_beatDisplay;      // Label1
-    QPushButton *m_setupButton; // Command1
-    QPushButton *m_exitButton;  // Command2
-    QLabel *m_zoneLabel;        // Label2, shows the zone text; nothing reads it
-    QTimer *m_tick;             // Timer1
+    QLabel *m_beatDisplay;
+    QPushButton *m_setupButton;
+    QPushButton *m_exitButton;
+    QLabel *m_offsetLabel; // hidden, shows the offset text; nothing reads it
+    QTimer *m_tick;
     QPointer<SetupWindow> m_setupWindow;
 };

@@ -35,12 +35,12 @@ SetupWindow::SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget
       m_cityList(new QComboBox(m_locationFrame)), m_continentList(new QComboBox(m_locationFrame)),
       m_instruction(
           new QLabel(u"Please choose your location and a city next to you."_s, m_locationFrame)),
-      m_okButton(Look::pushButton(u"Command1"_s, u"&OK"_s, Twips::rect(90, 1680, 1185, 375), this)),
-      m_cancelButton(
-          Look::pushButton(u"Command2"_s, u"Can&cel"_s, Twips::rect(1350, 1680, 1185, 375), this)),
+      m_okButton(Look::pushButton(u"okButton"_s, u"&OK"_s, Twips::rect(90, 1680, 1185, 375), this)),
+      m_cancelButton(Look::pushButton(u"cancelButton"_s, u"Can&cel"_s,
+                                      Twips::rect(1350, 1680, 1185, 375), this)),
       m_calculator(new CalculateFrame(location, std::move(clock), this))
 {
-    setObjectName(u"Form2"_s);
+    setObjectName(u"setupWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Setup (Tempelo)"_s);
     setWindowIcon(stopwatchIcon());
@@ -49,24 +49,24 @@ SetupWindow::SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget
     setFixedSize(size());
 
     const QRect frame = Twips::rect(90, 0, 2445, 1575);
-    m_locationFrame->setObjectName(u"Frame1"_s);
+    m_locationFrame->setObjectName(u"locationFrame"_s);
     m_locationFrame->setGeometry(frame);
 
     // The lists' places are given in the window; they lie inside the frame.
     // On Linux a list's accessible name is its current item, so a screen
     // reader learns what the list is for from its description.
-    m_cityList->setObjectName(u"Combo2"_s);
+    m_cityList->setObjectName(u"cityList"_s);
     m_cityList->setAccessibleName(u"City"_s);
     m_cityList->setAccessibleDescription(u"City"_s);
     m_cityList->setGeometry(Twips::rect(180, 600, 2265, 315).translated(-frame.topLeft()));
-    m_continentList->setObjectName(u"Combo1"_s);
+    m_continentList->setObjectName(u"continentList"_s);
     m_continentList->setAccessibleName(u"Continent"_s);
     m_continentList->setAccessibleDescription(u"Continent"_s);
     m_continentList->setGeometry(Twips::rect(180, 240, 2265, 315).translated(-frame.topLeft()));
     m_continentList->addItems(Locations::continentNames());
     m_continentList->setCurrentIndex(-1);
 
-    m_instruction->setObjectName(u"Label1"_s);
+    m_instruction->setObjectName(u"instructionLabel"_s);
     m_instruction->setGeometry(Twips::rect(90, 960, 2265, 495));
     m_instruction->setWordWrap(true);
     m_instruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -13,6 +13,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+// The object names of the window and its controls, each beside the name the
+// same control has in the classic form, for anyone who looks for that one:
+//   setupWindow    Form2      cityList          Combo2   okButton      Command1
+//   locationFrame  Frame1     instructionLabel  Label1   cancelButton  Command2
+//   continentList  Combo1     calculateFrame    Frame2 (see calculateframe.h)
 class SetupWindow : public QWidget
 {
     Q_OBJECT
@@ -21,7 +26,7 @@ public:
     // A hidden tool window of the given main window; OK, Cancel and the
     // close box destroy it, so every opening starts from fresh controls.
     // OK confirms the chosen city with the location; the calculator reads
-    // the location's zone and the clock.
+    // the location's offset and the clock.
     SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow);
 
     // Select an item by its exact text; false, changing nothing, when the
@@ -42,11 +47,11 @@ private:
     void discardChoice();
 
     CurrentLocation &m_location;
-    ClassicFrame *m_locationFrame; // Frame1
-    QComboBox *m_cityList;         // Combo2
-    QComboBox *m_continentList;    // Combo1
-    QLabel *m_instruction;         // Label1
-    QPushButton *m_okButton;       // Command1
-    QPushButton *m_cancelButton;   // Command2
-    CalculateFrame *m_calculator;  // Frame2
+    ClassicFrame *m_locationFrame;
+    QComboBox *m_cityList;
+    QComboBox *m_continentList;
+    QLabel *m_instruction;
+    QPushButton *m_okButton;
+    QPushButton *m_cancelButton;
+    CalculateFrame *m_calculator;
 };

@@ -79,11 +79,11 @@ TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *paren
     m_nextChange.setSingleShot(true);
     m_nextChange.setTimerType(Qt::PreciseTimer);
     connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::showCount);
-    connect(&m_zoneWatcher, &Clock::ZoneWatcher::reloaded, this, &TrayItem::showCount);
+    connect(&m_timeZoneWatcher, &Clock::ZoneWatcher::reloaded, this, &TrayItem::showCount);
     connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::showCount);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
-    connect(&m_location, &CurrentLocation::zoneChanged, this, [this] {
+    connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
         m_shown.reset();
         showCount();
     });
@@ -150,9 +150,9 @@ void TrayItem::toggleWindow()
 
 void TrayItem::showCount()
 {
-    if (!m_item || !m_location.isKnown() || !m_location.zoneMinutes())
+    if (!m_item || !m_location.isKnown() || !m_location.offsetMinutes())
         return;
-    const double offset = *m_location.zoneMinutes();
+    const double offset = *m_location.offsetMinutes();
     const std::time_t second = std::time(nullptr);
     const Clock::Reading reading = Clock::readingAt(second);
     const auto count = reading.beatCount(offset);

@@ -60,7 +60,7 @@ private:
     QSystemTrayIcon *m_item = nullptr;
     QTimer m_nextChange;
     QTimer m_trayLook;
-    Clock::ZoneWatcher m_zoneWatcher;
+    Clock::ZoneWatcher m_timeZoneWatcher;
     ClockSetWatcher m_clockSetWatcher;
     std::optional<std::int16_t> m_shown;
 };

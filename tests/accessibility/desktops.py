@@ -7,6 +7,7 @@ process id, also when a check fails or the test is killed.
 """
 
 import glob
+import importlib
 import os
 import subprocess
 import sys
@@ -33,7 +34,7 @@ class AccessibleDesktop(Desktop):
     def missing_tools(cls):
         missing = super().missing_tools()
         try:
-            import pyatspi  # noqa: F401
+            importlib.import_module("pyatspi")
         except ImportError:
             missing["pyatspi"] = "python3-pyatspi gir1.2-atspi-2.0"
         return missing

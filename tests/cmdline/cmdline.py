@@ -6,9 +6,12 @@ option or a stray argument is named in one line and the program exits 2;
 without options, and with the toolkit's own options (those with a value
 among them), the program starts its window as before (checked under an
 Xvfb of the test's own, and on the offscreen platform chosen with
--platform), or says in its one line that there is no display. The
+-platform), or says in its one line that there is no display, or which
+display it could not open when one is set but does not answer. The
 terminal modes' mistakes that need no clock are named in one line, with
-nothing on standard output, with or without a display; --list-cities
+nothing on standard output, with or without a display, and so is what
+keeps them from a saved location (a settings file that cannot be read or
+is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
     cmdline.py PROGRAM VERSION COMPLETION
 """
@@ -102,7 +105,9 @@ def run_checks(program, version, bare, x11):
         for arguments, named in ((["--bogus"], "'bogus'"), (["-style"], "style"),
                                  (["tomorrow"], "'tomorrow'"), (["--print", "--bogus"], "'bogus'"),
                                  (["--follow", "tomorrow"], "'tomorrow'"),
-                                 (["--print", "--city"], "city")):
+                                 (["--print", "--city"], "city"),
+                                 (["-v", "--bogus"], "'bogus'"), (["--help", "-x"], "'x'"),
+                                 (["--version", "tomorrow"], "'tomorrow'")):
             status, out, err = answers(program, env, arguments)
             check(status == 2 and out == "" and err.count("\n") == 1 and named in err
                   and err.startswith("tempelo: "),
@@ -117,6 +122,16 @@ def run_checks(program, version, bare, x11):
         check((status, err) == (1, NO_DISPLAY),
               f"{' '.join(arguments) or 'no options'} without a display says so and "
               f"exits 1: {status} {err!r}")
+    # A display that is set but does not answer: no X server on so high a
+    # number, no Wayland socket of that name in the test's runtime folder,
+    # no such platform.
+    for variable, value in (("DISPLAY", ":65533"), ("WAYLAND_DISPLAY", "tempelo-nothing"),
+                            ("QT_QPA_PLATFORM", "bogus")):
+        status, out, err = answers(program, dict(bare, **{variable: value}), [])
+        check(status == 1 and err.count("\n") == 1 and err.startswith("tempelo: ")
+              and f"{variable}={value}" in err and "xvfb-run" in err,
+              f"{variable}={value} that does not answer is named in one line, exit 1: "
+              f"{status} {err!r}")
     for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"],
                       ["-title", "x", "-name", "clock"]):
         check(keeps_running(program, x11, arguments),
@@ -159,6 +174,30 @@ def terminal_mode_checks(program, where, env):
             refused([mode], 1, "Setup", "--city")
     os.remove(store)
 
+    # A store that gives no location says what is the matter with it, and a
+    # saved text it echoes comes whole, its control characters escaped.
+    def saved(text):
+        return lambda path: write_text(path, "[Tempelo]\n" + text)
+
+    for what, make, named in (("an unreadable store", make_unreadable, ["cannot be read"]),
+                              ("a FIFO", os.mkfifo, ["not a regular file"]),
+                              ("a folder", os.mkdir, ["not a regular file"]),
+                              ("no zone", saved("land=Europe\ncity=Berlin\n"),
+                               ["Europe, Berlin", "no offset", "Setup"]),
+                              ("a zone holding a NUL and an escape",
+                               saved("land=Europe\ncity=Berlin\nzone=6\\0x\\x1b[2Jend\n"),
+                               ["'6\\x00x\\x1b[2Jend'", "Setup"])):
+        if make is None:
+            print(f"skipped: {what} (no file that this user cannot read)")
+            continue
+        make(store)
+        for mode in ("--print", "--follow"):
+            refused([mode], 1, *named, "--city")
+        if os.path.isdir(store) and not os.path.islink(store):
+            os.rmdir(store)
+        else:
+            os.remove(store)
+
     status, out, err = answers(program, env, ["--list-cities"])
     rows = [line.split("\t") for line in out.splitlines()]
     check(status == 0 and err == "" and len(rows) == 99 and all(len(row) == 3 for row in rows)
@@ -167,6 +206,27 @@ def terminal_mode_checks(program, where, env):
           and rows[-1][0] == "Australia",
           f"--list-cities {where} lists every city with its continent and offset: "
           f"{status} {rows[:2]} {len(rows)} {err!r}")
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+def unreadable_store(path):
+    """A settings file that cannot be read: one without read permission, or
+    for root, whom permissions do not stop, a link to a kernel setting that
+    can only be written."""
+    if os.geteuid() == 0:
+        os.symlink(ROOT_UNREADABLE, path)
+    else:
+        write_text(path, "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+        os.chmod(path, 0)
+
+
+ROOT_UNREADABLE = "/proc/sys/vm/drop_caches"
+make_unreadable = (unreadable_store if os.geteuid() != 0 or os.path.exists(ROOT_UNREADABLE)
+                   else None)
 
 
 def completion_checks(program, completion):

@@ -1,10 +1,11 @@
 // The real windows on settings the program did not write itself: files
 // edited by hand, broken by a crashed editor or a sync tool, folders in the
 // file's place, and a second copy of the program saving at the same time.
-// Whatever the file holds, the program starts, shows a count only for a
-// zone it can compute, opens Setup, and writes nothing before an OK.
+// Whatever the file holds, the program starts, shows a count only for an
+// offset it can compute, opens Setup, and writes nothing before an OK.
 #include "heldlock.h"
 #include "readonlyfolder.h"
+#include "scopedvariable.h"
 #include "settingsstore.h"
 #include "storename.h"
 #include "windowfixture.h"
@@ -53,21 +54,22 @@ bool runsAsRoot()
     return geteuid() == 0;
 }
 
-QByteArray storeWith(const QByteArray &land, const QByteArray &city, const QByteArray &zone)
+QByteArray storeWith(const QByteArray &continent, const QByteArray &city, const QByteArray &offset)
 {
-    return "[Tempelo]\nland=" + land + "\ncity=" + city + "\nzone=" + zone + "\n";
+    return "[Tempelo]\nland=" + continent + "\ncity=" + city + "\nzone=" + offset + "\n";
 }
 
 // The lines a save of this location writes, in the order the file keeps.
-QByteArray savedLines(const QString &land, const QString &city, const QString &zone)
+QByteArray savedLines(const QString &continent, const QString &city, const QString &offset)
 {
-    return "city=" + city.toUtf8() + "\nland=" + land.toUtf8() + "\nzone=" + zone.toUtf8() + "\n";
+    return "city=" + city.toUtf8() + "\nland=" + continent.toUtf8() + "\nzone=" + offset.toUtf8() +
+           "\n";
 }
 
 // The exact file such a save leaves in an otherwise empty store.
-QByteArray savedFile(const QString &land, const QString &city, const QString &zone)
+QByteArray savedFile(const QString &continent, const QString &city, const QString &offset)
 {
-    return "[Tempelo]\n" + savedLines(land, city, zone);
+    return "[Tempelo]\n" + savedLines(continent, city, offset);
 }
 
 // The environment of a save helper with a library loaded ahead of the C
@@ -125,6 +127,8 @@ private Q_SLOTS:
     void startsAndSavesPastAFifoInTheStoresPlace_data();
     void startsAndSavesPastAFifoInTheStoresPlace();
     void startRemovesTheDraftOfASaveCutOff();
+    void savesPastFullScratchPlaces_data();
+    void savesPastFullScratchPlaces();
 
 private:
     QString storeFile() const { return m_fixture->storeFile(); }
@@ -152,9 +156,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<QTime>("clock");
-    // What the start leaves: the zone holder's text and the count shown
+    // What the start leaves: the offset holder's text and the count shown
     // (empty: the display stays blank).
-    QTest::addColumn<QString>("zoneHeld");
+    QTest::addColumn<QString>("offsetHeld");
     QTest::addColumn<QString>("count");
     // What Setup then selects in the dialog.
     QTest::addColumn<QString>("setupContinent");
@@ -162,20 +166,20 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
 
     const QTime afternoon(14, 0, 0);
     const QByteArray berlin = storeWith("Europe", "Berlin", "60");
-    auto row = [&](const char *name, const QByteArray &contents, const QString &zoneHeld,
+    auto row = [&](const char *name, const QByteArray &contents, const QString &offsetHeld,
                    const QString &count, const QString &setupContinent = u"Europe"_s,
                    const QString &setupCity = u"Berlin"_s) {
-        QTest::newRow(name) << contents << Obstacle::None << afternoon << zoneHeld << count
+        QTest::newRow(name) << contents << Obstacle::None << afternoon << offsetHeld << count
                             << setupContinent << setupCity;
     };
-    auto zoneRow = [&](const char *name, const QByteArray &zone, const QString &zoneHeld,
-                       const QString &count, QTime clock = QTime(14, 0, 0)) {
-        QTest::newRow(name) << storeWith("Europe", "Berlin", zone) << Obstacle::None << clock
-                            << zoneHeld << count << u"Europe"_s << u"Berlin"_s;
+    auto offsetRow = [&](const char *name, const QByteArray &offset, const QString &offsetHeld,
+                         const QString &count, QTime clock = QTime(14, 0, 0)) {
+        QTest::newRow(name) << storeWith("Europe", "Berlin", offset) << Obstacle::None << clock
+                            << offsetHeld << count << u"Europe"_s << u"Berlin"_s;
     };
-    auto obstacleRow = [&](const char *name, Obstacle obstacle, const QString &zoneHeld,
+    auto obstacleRow = [&](const char *name, Obstacle obstacle, const QString &offsetHeld,
                            const QString &count) {
-        QTest::newRow(name) << berlin << obstacle << afternoon << zoneHeld << count << u"Europe"_s
+        QTest::newRow(name) << berlin << obstacle << afternoon << offsetHeld << count << u"Europe"_s
                             << u"Berlin"_s;
     };
 
@@ -188,8 +192,8 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
     row("random bytes after the location", berlin + noise, u"60"_s, u"542"_s);
     row("invalid UTF-8 in the continent", storeWith("Eur\xc3ope", "Berlin", "60"), u"0"_s,
         QString());
-    row("invalid UTF-8 in the zone", storeWith("Europe", "Berlin", "6\xff\xfe"), u"6\ufffd\ufffd"_s,
-        QString());
+    row("invalid UTF-8 in the offset", storeWith("Europe", "Berlin", "6\xff\xfe"),
+        u"6\ufffd\ufffd"_s, QString());
     row("NUL byte in the city", storeWith("Europe", QByteArray("Ber\0lin", 7), "60"), u"0"_s,
         QString(), u"Europe"_s, u"Amsterdam"_s);
     row("line of a megabyte", berlin + QByteArray(1 << 20, 'x') + "\n", u"60"_s, u"542"_s);
@@ -201,40 +205,41 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds_data()
         u"208"_s, u"Asia"_s, u"Tokyo"_s);
     row("continent of a megabyte", storeWith(QByteArray(1 << 20, 'E'), "Berlin", "60"), u"0"_s,
         QString());
-    row("zone of a megabyte", storeWith("Europe", "Berlin", QByteArray(1 << 20, '6')),
+    row("offset of a megabyte", storeWith("Europe", "Berlin", QByteArray(1 << 20, '6')),
         QString(1 << 20, u'6'), QString());
     row("values in quotes", storeWith("\"Europe\"", "\"Berlin\"", "\"60\""), u"60"_s, u"542"_s);
-    row("comma in the zone", storeWith("Europe", "Berlin", "60,70"), u"60, 70"_s, QString());
+    row("comma in the offset", storeWith("Europe", "Berlin", "60,70"), u"60, 70"_s, QString());
     row("comma in the city", storeWith("Europe", "Berlin, Germany", "60"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
     row("backslash in the city", storeWith("Europe", "Ber\\\\lin", "60"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
-    row("escaped newline in the zone", storeWith("Europe", "Berlin", "60\\n"), u"60\n"_s,
+    row("escaped newline in the offset", storeWith("Europe", "Berlin", "60\\n"), u"60\n"_s,
         QString());
     row("newline inside quotes", storeWith("Europe", "Berlin", "\"6\n0\""), u"6\n0"_s, QString());
     row("unbalanced quote", storeWith("\"Europe", "Berlin", "60"), u"0"_s, QString());
 
-    zoneRow("zone 1e9", "1e9", u"1e9"_s, QString());
-    zoneRow("zone 99999", "99999", u"99999"_s, QString());
+    offsetRow("offset 1e9", "1e9", u"1e9"_s, QString());
+    offsetRow("offset 99999", "99999", u"99999"_s, QString());
     // The count leaves the 16-bit range late in the day at -45746 and
     // early in the day at 47187; one minute nearer it still fits.
-    zoneRow("zone -45746 late in the day", "-45746", u"-45746"_s, QString(), QTime(23, 59, 59));
-    zoneRow("zone -45745 late in the day", "-45745", u"-45745"_s, u"32767"_s, QTime(23, 59, 59));
-    zoneRow("zone -45746 in the afternoon", "-45746", u"-45746"_s, u"32351"_s);
-    zoneRow("zone 47187 at midnight", "47187", u"47187"_s, QString(), QTime(0, 0, 0));
-    zoneRow("zone 47186 at midnight", "47186", u"47186"_s, u"-32768"_s, QTime(0, 0, 0));
-    zoneRow("zone 0x3C", "0x3C", u"0x3C"_s, QString());
-    zoneRow("zone with spaces around", "\"  60  \"", u"  60  "_s, u"542"_s);
-    zoneRow("zone in Arabic-Indic digits", "\xd9\xa6\xd9\xa0", u"\u0666\u0660"_s, QString());
-    zoneRow("zone of letters", "sixty", u"sixty"_s, QString());
-    zoneRow("zone of only a sign", "-", u"-"_s, QString());
-    zoneRow("zone 0 of a city on UTC", "0", u"0"_s, u"583"_s);
+    offsetRow("offset -45746 late in the day", "-45746", u"-45746"_s, QString(), QTime(23, 59, 59));
+    offsetRow("offset -45745 late in the day", "-45745", u"-45745"_s, u"32767"_s,
+              QTime(23, 59, 59));
+    offsetRow("offset -45746 in the afternoon", "-45746", u"-45746"_s, u"32351"_s);
+    offsetRow("offset 47187 at midnight", "47187", u"47187"_s, QString(), QTime(0, 0, 0));
+    offsetRow("offset 47186 at midnight", "47186", u"47186"_s, u"-32768"_s, QTime(0, 0, 0));
+    offsetRow("offset 0x3C", "0x3C", u"0x3C"_s, QString());
+    offsetRow("offset with spaces around", "\"  60  \"", u"  60  "_s, u"542"_s);
+    offsetRow("offset in Arabic-Indic digits", "\xd9\xa6\xd9\xa0", u"\u0666\u0660"_s, QString());
+    offsetRow("offset of letters", "sixty", u"sixty"_s, QString());
+    offsetRow("offset of only a sign", "-", u"-"_s, QString());
+    offsetRow("offset 0 of a city on UTC", "0", u"0"_s, u"583"_s);
 
-    // A known continent and city with a zone that is not one, and the
+    // A known continent and city with an offset that is not one, and the
     // reverse.
-    row("valid location with a broken zone", storeWith("Europe", "Berlin", "6O"), u"6O"_s,
+    row("valid location with a broken offset", storeWith("Europe", "Berlin", "6O"), u"6O"_s,
         QString());
-    row("unknown continent with a valid city and zone", storeWith("Atlantis", "Berlin", "60"),
+    row("unknown continent with a valid city and offset", storeWith("Atlantis", "Berlin", "60"),
         u"0"_s, QString());
     row("city of another continent", storeWith("Europe", "Tokyo", "540"), u"0"_s, QString(),
         u"Europe"_s, u"Amsterdam"_s);
@@ -256,7 +261,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QFETCH(QByteArray, contents);
     QFETCH(Obstacle, obstacle);
     QFETCH(QTime, clock);
-    QFETCH(QString, zoneHeld);
+    QFETCH(QString, offsetHeld);
     QFETCH(QString, count);
     QFETCH(QString, setupContinent);
     QFETCH(QString, setupCity);
@@ -270,9 +275,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     }
     if (obstacle == Obstacle::FileWithoutReadPermission)
         QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
-    // The store's lock is no file, so a folder of the old lock file's name
-    // blocks nothing by itself; held by something that never lets go, the
-    // lock is waited for a moment, and OK then saves without it.
+    // The store's lock is on its folder and names no file, so a folder named
+    // as a lock file beside the store blocks nothing by itself; held by something that never lets
+    // go, the lock is waited for a moment, and OK then saves without it.
     std::optional<HeldLock> heldLock;
     if (obstacle == Obstacle::FolderInTheLocksPlace) {
         QVERIFY(QDir(folder()).mkdir(storeName + u".lock"_s));
@@ -291,12 +296,12 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     // The program starts and shows what it can make of the file.
     m_fixture->now = clock;
     MainWindow &form1 = m_fixture->start();
-    QCOMPARE(m_fixture->zoneText(), zoneHeld);
-    QLabel *display = m_fixture->mainControl<QLabel>("Label1");
+    QCOMPARE(m_fixture->offsetText(), offsetHeld);
+    QLabel *display = m_fixture->mainControl<QLabel>("countLabel");
     QVERIFY(display);
     QCOMPARE(display->text(), count);
     QCOMPARE(form1.windowTitle(), countTitle(count));
-    QTimer *tick = m_fixture->mainControl<QTimer>("Timer1");
+    QTimer *tick = m_fixture->mainControl<QTimer>("tickTimer");
     QVERIFY(tick && tick->isActive());
     QTimerEvent tickEvent(tick->timerId());
     QCoreApplication::sendEvent(tick, &tickEvent);
@@ -304,7 +309,7 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     QCOMPARE(form1.windowTitle(), countTitle(count));
 
     // Setup opens the dialog on a location that can be confirmed.
-    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("setupButton");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
     SetupWindow *form2 = dialog();
@@ -331,12 +336,12 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
     if (saveFails)
         QTest::ignoreMessage(QtWarningMsg, saveWarning);
     QTest::failOnWarning(saveWarning);
-    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("okButton");
     QVERIFY(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog());
-    QCOMPARE(m_fixture->zoneText(), u"540"_s);
+    QCOMPARE(m_fixture->offsetText(), u"540"_s);
 
     if (saveFails) {
         QCOMPARE(storeBytes(), before);
@@ -350,9 +355,9 @@ void TestHostileStore::startsSetsUpAndSavesWhateverTheFileHolds()
         QCOMPARE(storeBytes(), before);
         return;
     }
-    QCOMPARE(SettingsStore::read(SettingsStore::landKey), u"Asia"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::continentKey), u"Asia"_s);
     QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Tokyo"_s);
-    QCOMPARE(SettingsStore::read(SettingsStore::zoneKey), u"540"_s);
+    QCOMPARE(SettingsStore::read(SettingsStore::offsetKey), u"540"_s);
     QVERIFY(storeBytes().contains(savedLines(u"Asia"_s, u"Tokyo"_s, u"540"_s)));
 }
 
@@ -612,7 +617,7 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
     auto &window = m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), QString());
     QCOMPARE(window.windowTitle(), countTitle(QString()));
-    QPushButton *setup = m_fixture->mainControl<QPushButton>("Command1");
+    QPushButton *setup = m_fixture->mainControl<QPushButton>("setupButton");
     QVERIFY(setup);
     QTest::mouseClick(setup, Qt::LeftButton);
     QVERIFY(dialog());
@@ -621,7 +626,7 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
     QVERIFY(dialog()->selectContinent(u"Asia"_s));
     QVERIFY(dialog()->selectCity(u"Tokyo"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not save the location"_s));
-    QPushButton *ok = m_fixture->dialogControl<QPushButton>("Command1");
+    QPushButton *ok = m_fixture->dialogControl<QPushButton>("okButton");
     QVERIFY(ok);
     QElapsedTimer clock;
     clock.start();
@@ -640,8 +645,18 @@ void TestHostileStore::startsAndSavesPastAFifoInTheStoresPlace()
 void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
 {
     // A whole session killed between a save's naming of its new file and
-    // the rename leaves that draft beside the store; the next start takes
-    // the saved location and removes the draft before reading.
+    // the rename leaves that draft beside the store, and its scratch folder
+    // with a copy of the settings in the runtime folder; the next start
+    // takes the saved location and removes both.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const QString scratch = u"tempelo-save-%1-99999999-dead01"_s.arg(::geteuid());
+    QVERIFY(QDir(runtime.path()).mkdir(scratch));
+    QFile copy(runtime.filePath(scratch + u"/settings.conf"_s));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write("[Tempelo]\nzone=60\n");
+    copy.close();
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     const QString draft = storeFile() + u".tempelo-save"_s;
     {
@@ -652,6 +667,55 @@ void TestHostileStore::startRemovesTheDraftOfASaveCutOff()
     m_fixture->start();
     QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
     QCOMPARE(folderEntries(), QStringList{storeName});
+    QVERIFY(QDir(runtime.path()).isEmpty());
+}
+
+void TestHostileStore::savesPastFullScratchPlaces_data()
+{
+    QTest::addColumn<bool>("temporaryFull");
+    QTest::newRow("runtime folder full") << false;
+    // Then a private folder beside the settings file serves.
+    QTest::newRow("runtime and temporary folders full") << true;
+}
+
+void TestHostileStore::savesPastFullScratchPlaces()
+{
+    // A copy saves with its runtime folder (and its temporary folder) a
+    // full file system of its own, mounted where only it sees it.
+    QFETCH(bool, temporaryFull);
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    QTemporaryDir elsewhere;
+    QVERIFY(runtime.isValid() && temporary.isValid() && elsewhere.isValid());
+    const QString mounted = elsewhere.filePath(u"mounted"_s);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    environment.insert(u"TMPDIR"_s, temporary.path());
+    environment.insert(u"FULL"_s,
+                       temporaryFull ? runtime.path() + u' ' + temporary.path() : runtime.path());
+    environment.insert(u"MOUNTED"_s, mounted);
+    const QString fill = uR"(for folder in $FULL; do
+        mount -t tmpfs -o size=64k tmpfs "$folder" || exit 1
+        cat /dev/zero >"$folder/fill" 2>/dev/null
+    done
+    : >"$MOUNTED"
+    exec "$@")"_s;
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    copy.start(u"unshare"_s,
+               {u"--mount"_s, u"sh"_s, u"-c"_s, fill, u"sh"_s, QStringLiteral(TEMPELO_SAVE_HELPER),
+                folder(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"1"_s});
+    copy.waitForFinished();
+    if (!QFile::exists(mounted))
+        QSKIP("no file system can be mounted here for one process alone (unshare, mount)");
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
+    QCOMPARE(storeBytes(), savedFile(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QCOMPARE(folderEntries(), QStringList{storeName});
+    QCOMPARE(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_MAIN(TestHostileStore)

@@ -15,6 +15,7 @@ version=$3
 cmake=$4
 build=$5
 
+# shellcheck source-path=SCRIPTDIR source=requiredpkg.sh
 source "$(dirname "$0")/requiredpkg.sh"
 require_dpkg_tools dpkg-deb dpkg-shlibdeps
 
@@ -54,7 +55,7 @@ depends_on() {
     local item
     while read -r item; do
         [[ $item == "$1 (>= "*")" ]] && return 0
-    done < <(sed 's/, /\n/g' <<<"$depends")
+    done <<<"${depends//, /$'\n'}"
     return 1
 }
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
@@ -93,6 +94,7 @@ for size in 16 32; do
         grep -q "^PNG image data, $size x $size," \
         <<<"$(file -b "$usr/share/icons/hicolor/${size}x${size}/apps/tempelo.png")"
 done
+# shellcheck disable=SC2016 # the inner shell expands its own $1
 check "the bash completion completes the options" \
     bash -c 'source "$1" && complete -p tempelo | grep -q _tempelo' _ \
     "$usr/share/bash-completion/completions/tempelo"
@@ -154,7 +156,9 @@ if command -v lintian >/dev/null; then
     # such as running as root, on its standard error.
     tags=$(lintian --pedantic --display-info "$package" 2>"$scratch/lintian.log") || true
     echo "lintian: ${tags:-no tags}"
+    # shellcheck disable=SC2016 # the inner shells expand their own $1
     check "lintian reports no error or warning" bash -c '! grep -q "^[EW]: " <<<"$1"' _ "$tags"
+    # shellcheck disable=SC2016
     check "lintian ran to the end" bash -c '! grep -qv "root privileges" "$1"' _ "$scratch/lintian.log"
 else
     echo "FAILED: lintian is missing: install it with apt-get install lintian (./test.sh does)" >&2

@@ -14,6 +14,7 @@ cmake=$2
 cpack=$3
 build_type=${4:-RelWithDebInfo}
 
+# shellcheck source-path=SCRIPTDIR source=requiredpkg.sh
 source "$(dirname "$0")/requiredpkg.sh"
 require_dpkg_tools dpkg-deb dpkg-parsechangelog
 
@@ -40,6 +41,7 @@ copy_source() {
 build_package() {
     local folder=$1
     copy_source "$folder/src"
+    # shellcheck disable=SC2015 # the block runs when any of the steps fails
     "$cmake" -S "$folder/src" -B "$folder/build" -DCMAKE_BUILD_TYPE="$build_type" \
         -DBUILD_TESTING=OFF >"$folder/log" 2>&1 &&
         "$cmake" --build "$folder/build" --parallel "$(nproc)" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: ends the test where the Debian tools it
 # needs are missing, as a failure where apt-get could install them (the
 # test script does) and as skipped (77) on a machine without dpkg at all.

@@ -27,7 +27,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
-import realwindow  # noqa: E402
 from desktop import SKIPPED, Failure, check, run_on_desktop, wait_for  # noqa: E402
 from program import STORE_NAME, count_in_zone  # noqa: E402
 from realwindow import DrivenDesktop, Tempelo  # noqa: E402

@@ -5,13 +5,11 @@
 
 #include "calculateframe.h"
 #include "currentlocation.h"
-#include "settingsstore.h"
+#include "tempstore.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,21 +17,12 @@
 class CalculatorFixture
 {
 public:
-    CalculatorFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
-    }
-
-    // A calculator on the screen, active, at the zone given, as the start
+    // A calculator on the screen, active, at the offset given, as the start
     // restores it from the settings.
-    CalculateFrame &start(const QString &zone)
+    CalculateFrame &start(const QString &offset)
     {
         m_calculator.reset();
-        {
-            QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                            SettingsStore::organization);
-            store.setValue(SettingsStore::section + u'/' + SettingsStore::zoneKey, zone);
-        }
+        m_store.storeLocation(QString(), QString(), offset);
         m_location = std::make_unique<CurrentLocation>();
         m_location->restore();
         m_calculator =
@@ -59,14 +48,14 @@ public:
     // The hours, minutes, seconds and beats fields' texts.
     QStringList texts() const
     {
-        return {field("Text1")->text(), field("Text2")->text(), field("Text3")->text(),
-                field("Text4")->text()};
+        return {field("hoursField")->text(), field("minutesField")->text(),
+                field("secondsField")->text(), field("beatsField")->text()};
     }
     void setTime(const QString &hours, const QString &minutes, const QString &seconds) const
     {
-        field("Text1")->setText(hours);
-        field("Text2")->setText(minutes);
-        field("Text3")->setText(seconds);
+        field("hoursField")->setText(hours);
+        field("minutesField")->setText(minutes);
+        field("secondsField")->setText(seconds);
     }
 
     QTime now{14, 0, 0};
@@ -76,7 +65,7 @@ public:
     Clock::Source clock;
 
 private:
-    QTemporaryDir m_folder;
+    TempStore m_store;
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<CalculateFrame> m_calculator;
 };

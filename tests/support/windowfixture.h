@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "settingsstore.h"
 #include "setupwindow.h"
+#include "tempstore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -24,23 +23,11 @@
 class WindowFixture
 {
 public:
-    WindowFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
-    }
-
     // Writes the keys given, as a user's earlier OK (or a hand edit) would
     // have left them; an empty text leaves its key out.
-    void storeLocation(const QString &land, const QString &city, const QString &zone)
+    void storeLocation(const QString &continent, const QString &city, const QString &offset)
     {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
-        const QLatin1StringView keys[] = {SettingsStore::landKey, SettingsStore::cityKey,
-                                          SettingsStore::zoneKey};
-        const QString values[] = {land, city, zone};
-        for (int i = 0; i < 3; ++i) {
-            if (!values[i].isEmpty())
-                store.setValue(SettingsStore::section + u'/' + keys[i], values[i]);
-        }
+        m_store.storeLocation(continent, city, offset);
     }
 
     // The store file's bytes; empty when there is no file.
@@ -49,22 +36,18 @@ public:
         QFile file(SettingsStore::fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    bool storeIsEmpty() const { return QDir(m_folder.path()).isEmpty(); }
+    bool storeIsEmpty() const { return QDir(folder()).isEmpty(); }
     // The folder the settings live in, its settings file, and every name in
     // the folder, hidden ones included.
-    QString folder() const { return m_folder.path(); }
+    QString folder() const { return m_store.folder(); }
     QString storeFile() const { return SettingsStore::fileName(); }
     QStringList folderEntries() const
     {
-        return QDir(m_folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
     }
 
-    QString stored(const QString &key) const
-    {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
-        return store.value(SettingsStore::section + u'/' + key).toString();
-    }
+    QString stored(const QString &key) const { return m_store.stored(key); }
 
     MainWindow &start()
     {
@@ -74,22 +57,22 @@ public:
         return *m_mainWindow;
     }
     MainWindow &mainWindow() { return *m_mainWindow; }
-    // The location the windows share, and its zone offset as saved.
+    // The location the windows share, and its offset as saved.
     const CurrentLocation &location() const { return m_location; }
-    QString zoneText() const { return m_location.zoneText(); }
-    // Starts at a saved zone and a time of day, and gives the beat display.
-    QLabel *startShowing(const QString &zone, QTime time)
+    QString offsetText() const { return m_location.offsetText(); }
+    // Starts at a saved offset and a time of day, and gives the beat display.
+    QLabel *startShowing(const QString &offset, QTime time)
     {
-        storeLocation(QString(), QString(), zone);
+        storeLocation(QString(), QString(), offset);
         now = time;
         start();
-        return mainControl<QLabel>("Label1");
+        return mainControl<QLabel>("countLabel");
     }
 
     // The setup window, or null when it does not exist.
     SetupWindow *dialog() const
     {
-        return m_mainWindow->findChild<SetupWindow *>(QStringLiteral("Form2"));
+        return m_mainWindow->findChild<SetupWindow *>(QStringLiteral("setupWindow"));
     }
 
     template <typename Control> Control *mainControl(const char *name) const
@@ -101,12 +84,12 @@ public:
         return dialog() ? dialog()->findChild<Control *>(QLatin1StringView(name)) : nullptr;
     }
 
-    QString beatDisplay() const { return mainControl<QLabel>("Label1")->text(); }
+    QString beatDisplay() const { return mainControl<QLabel>("countLabel")->text(); }
 
     // Delivers one tick of the window's own timer, now.
     void tick() const
     {
-        QTimer *timer = mainControl<QTimer>("Timer1");
+        QTimer *timer = mainControl<QTimer>("tickTimer");
         QTimerEvent event(timer->timerId());
         QCoreApplication::sendEvent(timer, &event);
     }
@@ -119,7 +102,7 @@ public:
     int summerShift = 0;
 
 private:
-    QTemporaryDir m_folder;
+    TempStore m_store;
     CurrentLocation m_location;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

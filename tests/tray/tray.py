@@ -42,7 +42,7 @@ from item import Bus, Item  # noqa: E402
 from panels import BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, WaybarTray  # noqa: E402
 from program import STORE_NAME, count_in_zone  # noqa: E402
 
-ZONE_NAME, ZONE = "Europe/Berlin", 60
+ZONE_NAME, OFFSET = "Europe/Berlin", 60
 SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
 # A count lasts 86.4 s; the rest is room for a loaded machine.
 CHANGE_SECONDS = 120
@@ -52,7 +52,7 @@ LATE_SECONDS = 5
 
 
 def count_now():
-    return count_in_zone(time.time(), ZONE_NAME, ZONE)
+    return count_in_zone(time.time(), ZONE_NAME, OFFSET)
 
 
 def ink(picture, top, bottom):

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The built program writing where nobody takes its output.
+
+--follow whose reader has stopped reading waits in its write once the pipe
+is full; SIGTERM and SIGINT end it there with status 0, as at any other
+moment. Every mode that writes (--follow, --print, --list-cities, --help,
+--version) says in one line that standard output cannot be written, and
+exits 1, when that output is closed or full.
+    outputs.py PROGRAM
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop import STARTUP_SECONDS, Failure, check, wait_for  # noqa: E402
+
+# How long the program may take to end once asked; it bounds a wait that
+# ends as soon as the program has, on a loaded machine too.
+END_SECONDS = 10
+WRITING_MODES = (["--follow", "--city", "Berlin"], ["--print", "--city", "Berlin", "--json"],
+                 ["--list-cities"], ["--help"], ["--version"])
+
+
+def full_pipe():
+    """A pipe whose reader never reads, filled to the last byte."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    try:
+        while True:
+            os.write(writer, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(writer, True)
+    return reader, writer
+
+
+def waits_in_write(pid):
+    """Whether the process sleeps in a write to a pipe."""
+    try:
+        with open(f"/proc/{pid}/wchan", encoding="ascii") as wchan:
+            return wchan.read().endswith("pipe_write")
+    except OSError:
+        return False
+
+
+def signal_ends_stalled_follow(program, env, signal_number):
+    reader, writer = full_pipe()
+    process = subprocess.Popen([program, "--follow", "--city", "Berlin", "--json"], env=env,
+                               stdout=writer, stderr=subprocess.PIPE)
+    os.close(writer)
+    try:
+        wait_for(lambda: waits_in_write(process.pid), STARTUP_SECONDS,
+                 "--follow waits in its write to the full pipe")
+        os.kill(process.pid, signal_number)
+        try:
+            status = process.wait(END_SECONDS)
+        except subprocess.TimeoutExpired:
+            status = "still running"
+        name = signal.Signals(signal_number).name
+        check(status == 0 and process.stderr.read() == b"",
+              f"{name} ends --follow waiting in a write to a full pipe, status 0: {status}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        process.stderr.close()
+        os.close(reader)
+
+
+def unwritable_output_is_said(program, env, arguments, where, redirection):
+    # The shell closes or redirects standard output for the program alone.
+    done = subprocess.run(["sh", "-c", f'exec "$@" {redirection}', "sh", program, *arguments],
+                          env=env, capture_output=True, text=True, timeout=30)
+    lines = done.stderr.splitlines()
+    check(done.returncode == 1 and len(lines) == 1
+          and lines[0].startswith("tempelo: cannot write to standard output: "),
+          f"{' '.join(arguments)} into {where} says so in one line and exits 1: "
+          f"{done.returncode} {done.stderr!r}")
+
+
+def main():
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory(prefix="tempelo-outputs-") as scratch:
+        env = dict(os.environ, HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, "config"))
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        try:
+            for signal_number in (signal.SIGTERM, signal.SIGINT):
+                signal_ends_stalled_follow(program, env, signal_number)
+            for arguments in WRITING_MODES:
+                unwritable_output_is_said(program, env, arguments, "a closed output", ">&-")
+                unwritable_output_is_said(program, env, arguments, "/dev/full", ">/dev/full")
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
