@@ -3,6 +3,7 @@
 #include "countformat.h"
 #include "currentlocation.h"
 #include "locations.h"
+#include "meetingcount.h"
 #include "settingsstore.h"
 #include "terminalcount.h"
 
@@ -32,16 +33,35 @@ const QCommandLineOption printOption(
 const QCommandLineOption followOption(
     QStringLiteral("follow"),
     QStringLiteral("Print the count, then a new line each time it changes; no window."));
+const QCommandLineOption
+    atOption(QStringLiteral("at"),
+             QStringLiteral(
+                 "Print one line for each --city (or the saved location) at that moment and "
+                 "exit: @N (a count, up to two decimals, read as the first city's window "
+                 "counts), HH:MM or HH:MM:SS (the first city's time), each with an optional "
+                 "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00. "
+                 "Without a date, today at the first city. For a chat: tempelo --at 2027-03-28@750 "
+                 "--city Berlin --city \"New York\" --city Sydney"),
+             QStringLiteral("when"));
+const QCommandLineOption untilOption(
+    QStringLiteral("until"),
+    QStringLiteral("Wait until that moment (as for --at; without a date the next one), then "
+                   "print the lines of --at and exit 0. Example: tempelo --until @750 && "
+                   "notify-send Meeting"),
+    QStringLiteral("when"));
 const QCommandLineOption cityOption(
     QStringLiteral("city"),
-    QStringLiteral("With --print or --follow: the count for this city of the list, not the "
-                   "saved one. Nothing is saved."),
+    QStringLiteral("With --print or --follow: the count and time in this city of the list, by "
+                   "its own clock, not the saved one's. Nothing is saved. With --at or --until: "
+                   "one line for each city given."),
     QStringLiteral("name"));
 const QCommandLineOption formatOption(
     QStringLiteral("format"),
-    QStringLiteral("With --print or --follow: the line's text. %b the count, %B the count with "
-                   "at least three digits, %c the city, %C the continent, %t the local time, "
-                   "%% a percent sign. Default: %b."),
+    QStringLiteral("With --print, --follow, --at or --until: the line's text. %b the count, %B "
+                   "the count with at least three digits, %c the city, %C the continent, %t the "
+                   "local time, %d the date there, %a the weekday there, %w the count the whole "
+                   "world shares (000 to 999), %W the same with two decimals, %% a percent "
+                   "sign. Default: %b; for --at and --until: '%a %d %t  %c, %C  @%b'."),
     QStringLiteral("text"));
 const QCommandLineOption
     jsonOption(QStringLiteral("json"),
@@ -61,8 +81,8 @@ void describeOptions(QCommandLineParser &parser)
         QStringLiteral("Shows the current time as Internet Time, in beats, for a city of your "
                        "choice.\nThe Qt toolkit's options (-platform, -style, ...) are taken "
                        "as well."));
-    parser.addOptions({helpOption, versionOption, printOption, followOption, cityOption,
-                       formatOption, jsonOption, listCitiesOption, trayOption});
+    parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
+                       cityOption, formatOption, jsonOption, listCitiesOption, trayOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -180,7 +200,8 @@ bool haveDisplay(const QCommandLineParser &parser)
 bool wantsTerminal(const QCommandLineParser &parser)
 {
     for (const QCommandLineOption &option :
-         {printOption, followOption, cityOption, formatOption, jsonOption, listCitiesOption}) {
+         {printOption, followOption, atOption, untilOption, cityOption, formatOption, jsonOption,
+          listCitiesOption}) {
         if (parser.isSet(option))
             return true;
     }
@@ -200,15 +221,20 @@ int listCities()
     return TerminalCount::write(list) == TerminalCount::Written::Failed ? noCount : EXIT_SUCCESS;
 }
 
+int refuseCity(const QString &city)
+{
+    return refuse(
+        usageError,
+        QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city));
+}
+
 // The location the count is for: the named city, else the saved one.
 std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocation &location)
 {
     if (parser.isSet(cityOption)) {
         const QString city = parser.value(cityOption);
         if (!location.choose(city))
-            return refuse(
-                usageError,
-                QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city));
+            return refuseCity(city);
         return std::nullopt;
     }
     location.restoreReadOnly();
@@ -243,28 +269,82 @@ std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocatio
     return std::nullopt;
 }
 
+std::optional<int> refuseUnknownSequence(const QString &format)
+{
+    if (const auto unknown = CountFormat::unknownSequence(format))
+        return refuse(usageError,
+                      QStringLiteral("--format does not know '%1'; it takes %b, %B, %c, %C, %t, "
+                                     "%d, %a, %w, %W and %%.")
+                          .arg(*unknown));
+    return std::nullopt;
+}
+
+// The lines of --at and --until: each city named, in its order, or the
+// saved location.
+int answerMeeting(const QCommandLineParser &parser)
+{
+    MeetingCount::Request request;
+    const QCommandLineOption &option = parser.isSet(atOption) ? atOption : untilOption;
+    request.whenText = parser.value(option);
+    const auto when = Meeting::readWhen(request.whenText);
+    if (!when)
+        return refuse(usageError,
+                      QStringLiteral("--%1 does not understand '%2'; it takes @N, HH:MM or "
+                                     "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
+                          .arg(option.names().constFirst(), request.whenText));
+    request.when = *when;
+    if (parser.isSet(formatOption))
+        request.format = parser.value(formatOption);
+    if (const auto refused = refuseUnknownSequence(request.format))
+        return *refused;
+    for (const QString &city : parser.values(cityOption)) {
+        CurrentLocation chosen;
+        if (!chosen.choose(city))
+            return refuseCity(city);
+        request.cities.append({chosen.city(), chosen.continent(), *chosen.offsetMinutes(),
+                               Locations::timeZoneLookup(city)});
+    }
+    if (request.cities.isEmpty()) {
+        CurrentLocation location;
+        if (const auto refused = takeLocation(parser, location))
+            return *refused;
+        request.cities.append(
+            {location.city(), location.continent(), *location.offsetMinutes(), std::nullopt});
+    }
+    if (parser.isSet(untilOption))
+        return MeetingCount::until(request);
+    return MeetingCount::at(request);
+}
+
 // The count on the terminal: the options are checked before anything is
 // read, so that a mistake is named whatever the settings hold.
 int answerOnTerminal(const QCommandLineParser &parser)
 {
     const bool counting = parser.isSet(printOption) || parser.isSet(followOption);
-    for (const QCommandLineOption &option : {cityOption, formatOption, jsonOption}) {
-        if (parser.isSet(option) && !counting)
-            return refuse(
-                usageError,
-                QStringLiteral("--%1 needs --print or --follow.").arg(option.names().constFirst()));
+    const bool meeting = parser.isSet(atOption) || parser.isSet(untilOption);
+    if (parser.isSet(atOption) && parser.isSet(untilOption))
+        return refuse(usageError, QStringLiteral("--at and --until cannot be used together."));
+    if (meeting && counting)
+        return refuse(usageError, QStringLiteral("--%1 cannot be used with --print or --follow.")
+                                      .arg(parser.isSet(atOption) ? u"at" : u"until"));
+    for (const QCommandLineOption &option : {cityOption, formatOption}) {
+        if (parser.isSet(option) && !counting && !meeting)
+            return refuse(usageError,
+                          QStringLiteral("--%1 needs --print, --follow, --at or --until.")
+                              .arg(option.names().constFirst()));
     }
+    if (parser.isSet(jsonOption) && !counting)
+        return refuse(usageError, QStringLiteral("--json needs --print or --follow."));
     if (parser.isSet(listCitiesOption))
         return listCities();
+    if (meeting)
+        return answerMeeting(parser);
 
     TerminalCount::Request request;
     if (parser.isSet(formatOption))
         request.format = parser.value(formatOption);
-    if (const auto unknown = CountFormat::unknownSequence(request.format))
-        return refuse(usageError,
-                      QStringLiteral("--format does not know '%1'; it takes %b, %B, %c, %C, %t "
-                                     "and %%.")
-                          .arg(*unknown));
+    if (const auto refused = refuseUnknownSequence(request.format))
+        return *refused;
     request.json = parser.isSet(jsonOption);
 
     CurrentLocation location;
@@ -273,6 +353,8 @@ int answerOnTerminal(const QCommandLineParser &parser)
     request.continent = location.continent();
     request.city = location.city();
     request.zoneMinutes = *location.offsetMinutes();
+    if (parser.isSet(cityOption))
+        request.timeZone = Locations::timeZoneLookup(location.city());
     if (parser.isSet(followOption))
         return TerminalCount::follow(request);
     return TerminalCount::print(request);

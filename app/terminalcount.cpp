@@ -1,5 +1,7 @@
 #include "terminalcount.h"
 
+#include "beat.h"
+#include "cityclock.h"
 #include "clock.h"
 #include "filedescriptor.h"
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 #include <poll.h>
@@ -28,21 +31,34 @@ struct Sample
 {
     std::int16_t count = 0;
     QTime timeOfDay;
+    QDate date;
+    std::int64_t at = 0;
 };
 
-std::optional<Sample> sampleAt(std::time_t second, double zone)
+// The clock the count reads: the named city's own, or this computer's.
+Clock::ReadingAt clockFor(const Request &request)
 {
-    const Clock::Reading reading = Clock::readingAt(second);
+    if (!request.timeZone)
+        return Clock::readingAt;
+    return [clock = CityClock(*request.timeZone)](std::time_t moment) {
+        return clock.readingAt(moment);
+    };
+}
+
+std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, timespec now, double zone)
+{
+    const Clock::Reading reading = readAt(now.tv_sec);
     const auto count = reading.beatCount(zone);
     if (!count)
         return std::nullopt;
-    return Sample{*count, reading.timeOfDay};
+    return Sample{*count, reading.timeOfDay, reading.date,
+                  std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000};
 }
 
 QByteArray lineFor(const Request &request, const Sample &sample)
 {
-    const CountFormat::Moment moment{sample.count, request.city, request.continent,
-                                     sample.timeOfDay};
+    const CountFormat::Moment moment{sample.count,     request.city, request.continent,
+                                     sample.timeOfDay, sample.date,  sample.at};
     const QString text = CountFormat::formatted(request.format, moment);
     return (request.json ? CountFormat::jsonLine(text, moment) : text).toUtf8() + '\n';
 }
@@ -69,7 +85,9 @@ class Follower
 {
 public:
     Follower(const Request &request, const sigset_t &endSignals)
-        : m_request(request), m_endSignalSet(endSignals),
+        : m_request(request), m_endSignalSet(endSignals), m_readAt(clockFor(request)),
+          m_followsText(CountFormat::shows(request.format, u'w') ||
+                        CountFormat::shows(request.format, u'W')),
           m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_endSignals(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC))
@@ -176,16 +194,19 @@ private:
     std::optional<int> update()
     {
         const timespec now = realTimeNow();
-        const auto sample = sampleAt(now.tv_sec, m_request.zoneMinutes);
-        if (sample && sample->count != m_shown) {
+        const auto sample = sampleAt(m_readAt, now, m_request.zoneMinutes);
+        const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
+        if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
-            const Written written = writeEndable(lineFor(m_request, *sample));
+            m_shownLine = line;
+            const Written written = writeEndable(line);
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        armChangeTimer(now, Clock::nextChange(now.tv_sec,
-                                              sample ? std::optional(sample->count) : std::nullopt,
-                                              m_request.zoneMinutes));
+        const std::time_t change =
+            Clock::nextChange(now.tv_sec, sample ? std::optional(sample->count) : std::nullopt,
+                              m_request.zoneMinutes, m_readAt);
+        armChangeTimer(now, std::min(std::int64_t(change) * 1000, nextTextChange(now)));
         return std::nullopt;
     }
 
@@ -207,14 +228,32 @@ private:
         return written;
     }
 
-    void armChangeTimer(timespec now, std::time_t change)
+    // Where the line shows the world's count, the first millisecond at
+    // which that changes: every hundredth of a beat for %W, once a beat
+    // for %w. Later than any change of the count where it shows neither.
+    std::int64_t nextTextChange(timespec now) const
+    {
+        const std::int64_t moment = std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+        if (CountFormat::shows(m_request.format, u'W'))
+            return Beat::nextCentibeatChange(moment);
+        if (!m_followsText)
+            return std::numeric_limits<std::int64_t>::max();
+        const int shown = Beat::worldCount(moment);
+        std::int64_t second = moment / 1000 + 1;
+        while (Beat::worldCount(second * 1000) == shown)
+            ++second;
+        return second * 1000;
+    }
+
+    void armChangeTimer(timespec now, std::int64_t changeMilliseconds)
     {
         // A millisecond past the change, so that a timer that runs a hair
         // fast never wakes the program just before it.
         constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
         constexpr std::int64_t margin = 1'000'000;
         const std::int64_t wait =
-            (std::int64_t(change) - now.tv_sec) * nanosecondsPerSecond - now.tv_nsec + margin;
+            (changeMilliseconds - std::int64_t(now.tv_sec) * 1000) * 1'000'000 - now.tv_nsec +
+            margin;
         itimerspec once{};
         once.it_value.tv_sec = std::time_t(wait / nanosecondsPerSecond);
         once.it_value.tv_nsec = long(wait % nanosecondsPerSecond);
@@ -223,6 +262,11 @@ private:
 
     const Request m_request;
     const sigset_t m_endSignalSet;
+    const Clock::ReadingAt m_readAt;
+    // Whether the line shows the world's count, which changes apart from
+    // the city's: a line then goes out at each change of its text.
+    const bool m_followsText;
+    QByteArray m_shownLine;
     const FileDescriptor m_changeTimer;
     const FileDescriptor m_clockSetTimer;
     const FileDescriptor m_endSignals;
@@ -265,7 +309,7 @@ namespace {
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(realTimeNow().tv_sec, request.zoneMinutes);
+    const auto sample = sampleAt(clockFor(request), realTimeNow(), request.zoneMinutes);
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",

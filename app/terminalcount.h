@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace TerminalCount {
 
 // What to count for, and how to write it.
@@ -19,6 +21,10 @@ struct Request
     QString continent;
     QString city;
     double zoneMinutes = 0;
+    // The tz database's zone of the city named on the command line, whose
+    // clock the count then reads; none for the saved location, counted by
+    // this computer's clock as the window counts it.
+    std::optional<QByteArray> timeZone;
 };
 
 // One line with the count now; gives the exit status.

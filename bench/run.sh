@@ -5,11 +5,14 @@
 # server; then the cost of one display step under callgrind and strace;
 # last, the terminal modes (bench/terminal.py): --print from start to exit
 # beside --version and `date +%s`, and --follow left idle beside a shell
-# loop; and tempelo --tray left in waybar's tray with its window hidden
+# loop; a meeting's moment (bench/meeting.py): --at from start to exit
+# beside --version, and the wake-ups of --until a minute ahead; and
+# tempelo --tray left in a panel's tray with its window hidden
 # (bench/tray.py). bench/README.md says what each figure means.
 #
-#   bench/run.sh            everything (about 35 minutes)
+#   bench/run.sh            everything (about 37 minutes)
 #   bench/run.sh terminal   the terminal modes only (about 11 minutes)
+#   bench/run.sh meeting    --at and --until only (about 2 minutes)
 #   bench/run.sh tray       the tray item only (about 21 minutes)
 #
 # Settings, all optional, as environment variables:
@@ -38,9 +41,9 @@ idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
 mode=${1:-all}
 case $mode in
-all | terminal | tray) ;;
+all | terminal | meeting | tray) ;;
 *)
-    echo "usage: bench/run.sh [terminal | tray]" >&2
+    echo "usage: bench/run.sh [terminal | meeting | tray]" >&2
     exit 2
     ;;
 esac
@@ -48,6 +51,9 @@ esac
 # The terminal modes' figures; they need no display.
 terminal_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
+}
+meeting_figures() {
+    STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1"
 }
 
 # The tray item's figures, on the tray test's desktop.
@@ -58,10 +64,10 @@ tray_figures() {
 terminal_packages=(strace time libfaketime python3 tzdata)
 tray_packages=(sway waybar trayer xvfb openbox x11-utils x11-apps xdotool dbus libglib2.0-bin
     util-linux python3 tzdata)
-if [ "$mode" = terminal ]; then
-    ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
-elif [ "$mode" = tray ]; then
+if [ "$mode" = tray ]; then
     ensure_packages "${build_packages[@]}" "${tray_packages[@]}"
+elif [ "$mode" != all ]; then
+    ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
 else
     ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind \
         "${terminal_packages[@]}" "${tray_packages[@]}"
@@ -69,19 +75,19 @@ fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-if [ "$mode" = terminal ]; then
-    cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
-    tempelo=$(realpath "$build_dir")/app/tempelo
-    work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
-    trap 'rm -rf "$work"' EXIT
-    terminal_figures "$work"
-    exit
-fi
 if [ "$mode" = tray ]; then
     cmake --build "$build_dir" --target tempelo tempelo-bench-icon --parallel "$(nproc)"
     tempelo=$(realpath "$build_dir")/app/tempelo
     build_dir=$(realpath "$build_dir")
     tray_figures
+    exit
+fi
+if [ "$mode" != all ]; then
+    cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
+    tempelo=$(realpath "$build_dir")/app/tempelo
+    work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+    "${mode}_figures" "$work"
     exit
 fi
 cmake --build "$build_dir" --target bench --parallel "$(nproc)"
@@ -404,5 +410,6 @@ printf '%-41s%-10s%-10s%s\n' "one tick: settings, files, allocations" \
 
 echo
 terminal_figures "$work"
+meeting_figures "$work"
 echo
 tray_figures

@@ -21,3 +21,20 @@ std::optional<std::int16_t> beatCount(double hours, double minutes, double secon
                                       double offsetMinutes, double summerShiftSeconds = 0);
 
 } // namespace Beat
+
+namespace Beat {
+
+// The count the whole world shares at a moment, in milliseconds since the
+// epoch: the beats of the UTC day at its whole second, halves to the even
+// neighbour, brought into 0 to 999. For a city whose offset is its zone's,
+// it is the count its window shows, less a thousand past 999 and plus one
+// below 0.
+int worldCount(std::int64_t moment);
+
+// The same in hundredths of a beat, from the millisecond, 0 to 99999.
+int worldCentibeats(std::int64_t moment);
+
+// The first millisecond after a moment at which the hundredths change.
+std::int64_t nextCentibeatChange(std::int64_t moment);
+
+} // namespace Beat

@@ -1,6 +1,11 @@
 #include "countformat.h"
 
+#include "beat.h"
 #include "numbers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 
 #include <cstdlib>
 
@@ -16,7 +21,7 @@ std::optional<QString> unknownSequence(QStringView format)
         if (i + 1 == format.size())
             return u"%"_s;
         const QChar next = format[i + 1];
-        if (!QStringView(u"bBcCt%").contains(next)) {
+        if (!QStringView(u"bBcCtdawW%").contains(next)) {
             // A character beyond the basic plane is named whole.
             const bool pair = next.isHighSurrogate() && i + 2 < format.size();
             return format.mid(i, pair ? 3 : 2).toString();
@@ -52,6 +57,22 @@ QString formatted(QStringView format, const Moment &moment)
         case u't':
             line += timeText(moment.timeOfDay);
             break;
+        case u'd':
+            line += moment.date.toString(Qt::ISODate);
+            break;
+        case u'a':
+            line += QLocale().dayName(moment.date.dayOfWeek(), QLocale::ShortFormat);
+            break;
+        case u'w':
+            line += Numbers::numberText(Beat::worldCount(moment.at)).rightJustified(3, u'0');
+            break;
+        case u'W': {
+            // The same in every locale, as the count's other texts are.
+            const int hundredths = Beat::worldCentibeats(moment.at);
+            line += Numbers::numberText(hundredths / 100).rightJustified(3, u'0') + u'.' +
+                    Numbers::numberText(hundredths % 100).rightJustified(2, u'0');
+            break;
+        }
         case u'%':
             line += u'%';
             break;
@@ -63,6 +84,18 @@ QString formatted(QStringView format, const Moment &moment)
     return line;
 }
 
+bool shows(QStringView format, char16_t sequence)
+{
+    for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != u'%')
+            continue;
+        if (format[i + 1] == sequence)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 QString paddedCount(std::int16_t count)
 {
     const QString digits = Numbers::numberText(std::abs(int(count))).rightJustified(3, u'0');
@@ -71,8 +104,7 @@ QString paddedCount(std::int16_t count)
 
 QString timeText(QTime timeOfDay)
 {
-    return QString::asprintf("%02d:%02d:%02d", timeOfDay.hour(), timeOfDay.minute(),
-                             timeOfDay.second());
+    return timeOfDay.toString(u"HH:mm:ss");
 }
 
 QString tooltip(const Moment &moment)
@@ -82,49 +114,9 @@ QString tooltip(const Moment &moment)
 
 QString jsonLine(QStringView text, const Moment &moment)
 {
-    return u"{\"text\": "_s + jsonString(text) + u", \"tooltip\": "_s +
-           jsonString(tooltip(moment)) + u", \"class\": \"tempelo\"}"_s;
-}
-
-QString jsonString(QStringView text)
-{
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += u"\\\"";
-            break;
-        case u'\\':
-            quoted += u"\\\\";
-            break;
-        case u'\n':
-            quoted += u"\\n";
-            break;
-        case u'\r':
-            quoted += u"\\r";
-            break;
-        case u'\t':
-            quoted += u"\\t";
-            break;
-        case u'\b':
-            quoted += u"\\b";
-            break;
-        case u'\f':
-            quoted += u"\\f";
-            break;
-        default:
-            // The other control characters, and the two line separators
-            // that a JavaScript reader of the line would take for its end.
-            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
-                quoted += QString::asprintf("\\u%04x", unsigned(c.unicode()));
-            else
-                quoted += c;
-        }
-    }
-    quoted += u'"';
-    return quoted;
+    const QJsonObject line{
+        {u"text"_s, text.toString()}, {u"tooltip"_s, tooltip(moment)}, {u"class"_s, u"tempelo"_s}};
+    return QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
 }
 
 } // namespace CountFormat

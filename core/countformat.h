@@ -3,6 +3,7 @@
 // status bar's custom module reads.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -20,6 +21,10 @@ struct Moment
     QString continent;
     // The wall clock's time of day at that moment.
     QTime timeOfDay;
+    // The date the wall clock shows.
+    QDate date{};
+    // The moment itself, in milliseconds since the epoch.
+    std::int64_t at = 0;
 };
 
 // The format a line has when the user gives none: the count alone.
@@ -31,9 +36,16 @@ std::optional<QString> unknownSequence(QStringView format);
 
 // The format with its sequences filled in: %b the count as the main window
 // shows it, %B the count with at least three digits, %c the city, %C the
-// continent, %t the time of day, %% a percent sign. Everything else is
-// copied as it is, an unknown sequence too.
+// continent, %t the time of day, %d the date (YYYY-MM-DD), %a the weekday
+// (short, in the user's language), %w the count the whole world shares, in
+// three digits from 000 to 999, %W the same in hundredths ("541.67"), %% a
+// percent sign. Everything else is copied as it is, an unknown sequence
+// too.
 QString formatted(QStringView format, const Moment &moment);
+
+// Whether a format shows a sequence ('W' for %W), not counting an escaped
+// percent sign before the letter.
+bool shows(QStringView format, char16_t sequence);
 
 // The count with zeros after the sign up to three digits ("008", "-021",
 // "1319"): a bar that shows it keeps the same width all day.
@@ -46,11 +58,9 @@ QString timeText(QTime timeOfDay);
 // show there.
 QString tooltip(const Moment &moment);
 
-// One JSON object for a status bar's custom module: the formatted text, the
-// tooltip, and a class a style sheet can name.
+// One JSON object on one line for a status bar's custom module: the
+// formatted text, the tooltip, and a class a style sheet can name, in no
+// fixed order.
 QString jsonLine(QStringView text, const Moment &moment);
-
-// A JSON string, quotes included, with what JSON needs escaped.
-QString jsonString(QStringView text);
 
 } // namespace CountFormat

@@ -11,7 +11,9 @@ namespace {
 struct City
 {
     QStringView name;
-    QStringView zone;
+    QStringView offset;
+    // The city's time zone in the tz database.
+    const char *timeZone;
 };
 
 struct Continent
@@ -24,56 +26,107 @@ struct Continent
 // in their settings ("Ilsamabad", "Kap Verde", "Salomonen", "Papua
 // Neuginea"); correcting them would lose those users' location.
 constexpr City northAmerica[] = {
-    {u"Chicago", u"-360"},        {u"Edmonton", u"-420"},      {u"Fairbanks", u"-540"},
-    {u"Honolulu", u"-600"},       {u"Los Angeles", u"-480"},   {u"Montreal", u"-300"},
-    {u"New York", u"-300"},       {u"Newfoundland", u"-210"},  {u"Nome", u"-540"},
-    {u"Salt Lake City", u"-420"}, {u"San Francisco", u"-480"}, {u"Seattle", u"-480"},
-    {u"Toronto", u"-300"},        {u"Vancouver", u"-480"},     {u"Washington DC", u"-300"},
+    {u"Chicago", u"-360", "America/Chicago"},
+    {u"Edmonton", u"-420", "America/Edmonton"},
+    {u"Fairbanks", u"-540", "America/Anchorage"},
+    {u"Honolulu", u"-600", "Pacific/Honolulu"},
+    {u"Los Angeles", u"-480", "America/Los_Angeles"},
+    {u"Montreal", u"-300", "America/Toronto"},
+    {u"New York", u"-300", "America/New_York"},
+    {u"Newfoundland", u"-210", "America/St_Johns"},
+    {u"Nome", u"-540", "America/Nome"},
+    {u"Salt Lake City", u"-420", "America/Denver"},
+    {u"San Francisco", u"-480", "America/Los_Angeles"},
+    {u"Seattle", u"-480", "America/Los_Angeles"},
+    {u"Toronto", u"-300", "America/Toronto"},
+    {u"Vancouver", u"-480", "America/Vancouver"},
+    {u"Washington DC", u"-300", "America/New_York"},
 };
 
 constexpr City centralAmerica[] = {
-    {u"Barbados", u"-240"},      {u"Bermuda", u"-240"},
-    {u"Kingston", u"-300"},      {u"Mexico City", u"-360"},
-    {u"Nassau", u"-300"},        {u"San Juan", u"-240"},
-    {u"Santo Domingo", u"-240"}, {u"Suedsandwich Islands", u"-120"},
+    {u"Barbados", u"-240", "America/Barbados"},
+    {u"Bermuda", u"-240", "Atlantic/Bermuda"},
+    {u"Kingston", u"-300", "America/Jamaica"},
+    {u"Mexico City", u"-360", "America/Mexico_City"},
+    {u"Nassau", u"-300", "America/Nassau"},
+    {u"San Juan", u"-240", "America/Puerto_Rico"},
+    {u"Santo Domingo", u"-240", "America/Santo_Domingo"},
+    {u"Suedsandwich Islands", u"-120", "Atlantic/South_Georgia"},
 };
 
 constexpr City southAmerica[] = {
-    {u"Bogota", u"-300"}, {u"Buenos Aires", u"-180"},   {u"Havana", u"-300"},
-    {u"Lima", u"-300"},   {u"Rio de Janeiro", u"-180"}, {u"Sao Paulo", u"-180"},
+    {u"Bogota", u"-300", "America/Bogota"},
+    {u"Buenos Aires", u"-180", "America/Argentina/Buenos_Aires"},
+    {u"Havana", u"-300", "America/Havana"},
+    {u"Lima", u"-300", "America/Lima"},
+    {u"Rio de Janeiro", u"-180", "America/Sao_Paulo"},
+    {u"Sao Paulo", u"-180", "America/Sao_Paulo"},
 };
 
 constexpr City europe[] = {
-    {u"Amsterdam", u"60"}, {u"Azores", u"-60"},    {u"Barcelona", u"60"}, {u"Belgrade", u"60"},
-    {u"Biel", u"60"},      {u"Bucharest", u"120"}, {u"Budapest", u"60"},  {u"Copenhagen", u"60"},
-    {u"Dublin", u"0"},     {u"Gibraltar", u"60"},  {u"Glasgow", u"0"},    {u"UTC/GMT", u"0"},
-    {u"Berlin", u"60"},    {u"Helsinki", u"120"},  {u"Istanbul", u"120"}, {u"London", u"0"},
-    {u"Moscow", u"180"},   {u"Oslo", u"60"},       {u"Paris", u"60"},     {u"Prague", u"60"},
-    {u"Reykjavik", u"0"},  {u"Rome", u"60"},       {u"Stockholm", u"60"}, {u"Vienna", u"60"},
+    {u"Amsterdam", u"60", "Europe/Amsterdam"},  {u"Azores", u"-60", "Atlantic/Azores"},
+    {u"Barcelona", u"60", "Europe/Madrid"},     {u"Belgrade", u"60", "Europe/Belgrade"},
+    {u"Biel", u"60", "Europe/Zurich"},          {u"Bucharest", u"120", "Europe/Bucharest"},
+    {u"Budapest", u"60", "Europe/Budapest"},    {u"Copenhagen", u"60", "Europe/Copenhagen"},
+    {u"Dublin", u"0", "Europe/Dublin"},         {u"Gibraltar", u"60", "Europe/Gibraltar"},
+    {u"Glasgow", u"0", "Europe/London"},        {u"UTC/GMT", u"0", "UTC"},
+    {u"Berlin", u"60", "Europe/Berlin"},        {u"Helsinki", u"120", "Europe/Helsinki"},
+    {u"Istanbul", u"120", "Europe/Istanbul"},   {u"London", u"0", "Europe/London"},
+    {u"Moscow", u"180", "Europe/Moscow"},       {u"Oslo", u"60", "Europe/Oslo"},
+    {u"Paris", u"60", "Europe/Paris"},          {u"Prague", u"60", "Europe/Prague"},
+    {u"Reykjavik", u"0", "Atlantic/Reykjavik"}, {u"Rome", u"60", "Europe/Rome"},
+    {u"Stockholm", u"60", "Europe/Stockholm"},  {u"Vienna", u"60", "Europe/Vienna"},
 };
 
 constexpr City africa[] = {
-    {u"Cairo", u"120"}, {u"Ilsamabad", u"240"}, {u"Johannesburg", u"120"}, {u"Kap Verde", u"-60"},
-    {u"Lagos", u"60"},  {u"Mauritius", u"240"}, {u"Nairobi", u"180"},      {u"Seychelles", u"240"},
+    {u"Cairo", u"120", "Africa/Cairo"},
+    {u"Ilsamabad", u"240", "Asia/Karachi"},
+    {u"Johannesburg", u"120", "Africa/Johannesburg"},
+    {u"Kap Verde", u"-60", "Atlantic/Cape_Verde"},
+    {u"Lagos", u"60", "Africa/Lagos"},
+    {u"Mauritius", u"240", "Indian/Mauritius"},
+    {u"Nairobi", u"180", "Africa/Nairobi"},
+    {u"Seychelles", u"240", "Indian/Mahe"},
 };
 
 constexpr City asia[] = {
-    {u"Abu Dhabi", u"180"},      {u"Bahrain", u"180"},   {u"Bangkok", u"420"},
-    {u"Beirut", u"120"},         {u"Beijing", u"480"},   {u"Bombay", u"330"},
-    {u"Calcutta", u"330"},       {u"Dubai", u"180"},     {u"Dhaka", u"360"},
-    {u"Fiji Islands", u"720"},   {u"Hong Kong", u"480"}, {u"Jakarta", u"420"},
-    {u"Jerusalem", u"120"},      {u"Katmandu", u"345"},  {u"Kuala Lumpur", u"480"},
-    {u"Kuwait City", u"180"},    {u"Manila", u"480"},    {u"New Delhi", u"330"},
-    {u"New Guinea", u"600"},     {u"Oman", u"240"},      {u"Palikir", u"660"},
-    {u"Papua Neuginea", u"540"}, {u"Rangoon", u"390"},   {u"Riyadh", u"180"},
-    {u"Salomonen", u"660"},      {u"Seoul", u"540"},     {u"Singapore", u"480"},
-    {u"Tehran", u"210"},         {u"Thimbu", u"360"},    {u"Tokyo", u"540"},
+    {u"Abu Dhabi", u"180", "Asia/Dubai"},
+    {u"Bahrain", u"180", "Asia/Bahrain"},
+    {u"Bangkok", u"420", "Asia/Bangkok"},
+    {u"Beirut", u"120", "Asia/Beirut"},
+    {u"Beijing", u"480", "Asia/Shanghai"},
+    {u"Bombay", u"330", "Asia/Kolkata"},
+    {u"Calcutta", u"330", "Asia/Kolkata"},
+    {u"Dubai", u"180", "Asia/Dubai"},
+    {u"Dhaka", u"360", "Asia/Dhaka"},
+    {u"Fiji Islands", u"720", "Pacific/Fiji"},
+    {u"Hong Kong", u"480", "Asia/Hong_Kong"},
+    {u"Jakarta", u"420", "Asia/Jakarta"},
+    {u"Jerusalem", u"120", "Asia/Jerusalem"},
+    {u"Katmandu", u"345", "Asia/Kathmandu"},
+    {u"Kuala Lumpur", u"480", "Asia/Kuala_Lumpur"},
+    {u"Kuwait City", u"180", "Asia/Kuwait"},
+    {u"Manila", u"480", "Asia/Manila"},
+    {u"New Delhi", u"330", "Asia/Kolkata"},
+    {u"New Guinea", u"600", "Pacific/Port_Moresby"},
+    {u"Oman", u"240", "Asia/Muscat"},
+    {u"Palikir", u"660", "Pacific/Pohnpei"},
+    {u"Papua Neuginea", u"540", "Pacific/Port_Moresby"},
+    {u"Rangoon", u"390", "Asia/Yangon"},
+    {u"Riyadh", u"180", "Asia/Riyadh"},
+    {u"Salomonen", u"660", "Pacific/Guadalcanal"},
+    {u"Seoul", u"540", "Asia/Seoul"},
+    {u"Singapore", u"480", "Asia/Singapore"},
+    {u"Tehran", u"210", "Asia/Tehran"},
+    {u"Thimbu", u"360", "Asia/Thimphu"},
+    {u"Tokyo", u"540", "Asia/Tokyo"},
 };
 
 constexpr City australia[] = {
-    {u"Adelaide", u"570"},       {u"Auckland", u"720"}, {u"Brisbane", u"600"},
-    {u"Chatham Island", u"765"}, {u"Darwin", u"570"},   {u"Melbourne", u"600"},
-    {u"Perth", u"480"},          {u"Sydney", u"600"},
+    {u"Adelaide", u"570", "Australia/Adelaide"}, {u"Auckland", u"720", "Pacific/Auckland"},
+    {u"Brisbane", u"600", "Australia/Brisbane"}, {u"Chatham Island", u"765", "Pacific/Chatham"},
+    {u"Darwin", u"570", "Australia/Darwin"},     {u"Melbourne", u"600", "Australia/Melbourne"},
+    {u"Perth", u"480", "Australia/Perth"},       {u"Sydney", u"600", "Australia/Sydney"},
 };
 
 constexpr Continent continents[] = {
@@ -145,7 +198,18 @@ std::optional<QString> zoneLookup(QStringView city)
     for (const Continent &continent : continents) {
         for (const City &row : continent.cities) {
             if (row.name == city)
-                return row.zone.toString();
+                return row.offset.toString();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> timeZoneLookup(QStringView city)
+{
+    for (const Continent &continent : continents) {
+        for (const City &row : continent.cities) {
+            if (row.name == city)
+                return QByteArray(row.timeZone);
         }
     }
     return std::nullopt;

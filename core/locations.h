@@ -1,11 +1,15 @@
 // The fixed table of continents and cities the user picks a location from.
 //
-// Every city has one zone offset, in minutes east of UTC, and no
-// daylight-saving rule. Names are compared exactly: the settings keep the
+// Every city has one offset, in minutes east of UTC, and the time zone of
+// the tz database it lies in, whose rules give its wall clock and summer
+// time. The offset is the table's own: for a few cities it differs from
+// their zone's standard offset, and their count differs from the world's
+// by as much. Names are compared exactly: the settings keep the
 // names as the lists show them, and a name that differs by one letter is
 // another name.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -47,5 +51,9 @@ bool comesBefore(QStringView a, QStringView b);
 // The zone offset text of a city of any continent ("60", "-360"); nothing
 // for a name that is no city of the table.
 std::optional<QString> zoneLookup(QStringView city);
+
+// The tz database's name of a city's time zone ("Europe/Berlin", "UTC");
+// nothing for a name that is no city of the table.
+std::optional<QByteArray> timeZoneLookup(QStringView city);
 
 } // namespace Locations

@@ -28,6 +28,14 @@ std::optional<std::int32_t> roundEven32(double value);
 // A whole number as plain decimal text: "-" when negative, no leading zeros.
 QString numberText(std::int64_t value);
 
+// A whole number divided by another that is above 0, rounded down: the
+// day of a moment before the epoch is the day before, not the one after.
+constexpr std::int64_t floorDivide(std::int64_t value, std::int64_t by)
+{
+    const std::int64_t quotient = value / by;
+    return quotient * by > value ? quotient - 1 : quotient;
+}
+
 // The user's decimal separator.
 QString systemDecimalPoint();
 

@@ -24,8 +24,8 @@ private Q_SLOTS:
     void acceptsKnownSequences();
     void namesUnknownSequence_data();
     void namesUnknownSequence();
-    void escapesJsonStrings_data();
-    void escapesJsonStrings();
+    void jsonTextReadsBackAsItWas_data();
+    void jsonTextReadsBackAsItWas();
     void writesJsonLineAStatusBarReads_data();
     void writesJsonLineAStatusBarReads();
 };
@@ -146,31 +146,37 @@ void TestCountFormat::namesUnknownSequence()
     QCOMPARE(CountFormat::unknownSequence(format), std::optional<QString>(named));
 }
 
-void TestCountFormat::escapesJsonStrings_data()
+void TestCountFormat::jsonTextReadsBackAsItWas_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("json");
 
-    QTest::newRow("plain") << u"542"_s << u"\"542\""_s;
-    QTest::newRow("empty") << QString() << u"\"\""_s;
-    QTest::newRow("quote") << u"say \"hi\""_s << u"\"say \\\"hi\\\"\""_s;
-    QTest::newRow("backslash") << u"a\\b"_s << u"\"a\\\\b\""_s;
-    QTest::newRow("slash as it is") << u"UTC/GMT"_s << u"\"UTC/GMT\""_s;
-    QTest::newRow("newline") << u"a\nb"_s << u"\"a\\nb\""_s;
-    QTest::newRow("carriage return and tab") << u"\r\t"_s << u"\"\\r\\t\""_s;
-    QTest::newRow("backspace and form feed") << u"\b\f"_s << u"\"\\b\\f\""_s;
-    QTest::newRow("other control character") << u"\x01\x1f"_s << u"\"\\u0001\\u001f\""_s;
-    QTest::newRow("delete as it is") << u"\x7f"_s << u"\"\x7f\""_s;
-    QTest::newRow("text beyond ASCII as it is") << u"München ⌚"_s << u"\"München ⌚\""_s;
-    QTest::newRow("line separators a script reader would break on")
-        << u"a\u2028b\u2029"_s << u"\"a\\u2028b\\u2029\""_s;
+    QTest::newRow("plain") << u"542"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quote") << u"say \"hi\""_s;
+    QTest::newRow("backslash") << u"a\\b"_s;
+    QTest::newRow("slash") << u"UTC/GMT"_s;
+    QTest::newRow("newline") << u"a\nb"_s;
+    QTest::newRow("carriage return and tab") << u"\r\t"_s;
+    QTest::newRow("backspace and form feed") << u"\b\f"_s;
+    QTest::newRow("other control characters") << u"\x01\x1f"_s;
+    QTest::newRow("delete") << u"\x7f"_s;
+    QTest::newRow("text beyond ASCII") << u"München ⌚"_s;
+    QTest::newRow("line separators") << u"a\u2028b\u2029"_s;
 }
 
-void TestCountFormat::escapesJsonStrings()
+void TestCountFormat::jsonTextReadsBackAsItWas()
 {
     QFETCH(QString, text);
-    QFETCH(QString, json);
-    QCOMPARE(CountFormat::jsonString(text), json);
+    const QString line = CountFormat::jsonLine(text, moment(0, text));
+    // A strict reader takes no control character inside a string as it is;
+    // one line is one object.
+    for (const QChar c : line)
+        QVERIFY2(c.unicode() >= 0x20, line.toUtf8().toPercentEncoding().constData());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document.object().value(u"text").toString(), text);
+    QCOMPARE(document.object().value(u"tooltip").toString(), text + u", Europe: 14:00:00"_s);
 }
 
 void TestCountFormat::writesJsonLineAStatusBarReads_data()

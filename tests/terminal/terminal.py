@@ -47,7 +47,7 @@ from zoneinfo import ZoneInfo
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import Failure, die_with_this_test, missing_tools_status  # noqa: E402
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from program import CITY_ZONES, STORE_NAME, count_in_zone  # noqa: E402
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
@@ -59,6 +59,9 @@ QUIET_WAKEUPS = 2
 QUIET_SECONDS = 12.0
 ZONES = "/usr/share/zoneinfo"
 LOCALTIME = "/etc/localtime"
+# Linux's clock id of the coarse real-time clock, which the kernel stamps
+# files by; Python names it nowhere.
+CLOCK_REALTIME_COARSE = 5
 
 # Each part stands on its own, so every check runs and a failing one does
 # not hide the others.
@@ -319,12 +322,13 @@ def city_table(terminal):
 
 def every_city_counts(terminal, cities):
     """--city takes every name --list-cities prints, from any continent, and
-    counts with its offset."""
+    counts with its offset by the city's own clock, on a computer in UTC."""
     moment = epoch("UTC", "2026-01-15 12:34:56")
     terminal.save(None)
     wrong = []
     for continent, city, zone in cities:
-        expected = f"{continent}|{city}|{count_in_zone(moment, 'UTC', zone)}\n"
+        count = count_in_zone(moment, CITY_ZONES.get(city, "UTC"), zone)
+        expected = f"{continent}|{city}|{count}\n"
         status, out, err = terminal.answer("--print", "--city", city, "--format", "%C|%c|%b",
                                            zone_name="UTC", frozen_at=moment)
         if (status, out, err) != (0, expected, ""):
@@ -364,8 +368,8 @@ PRINT_CASES = [
      ["--city", "Newfoundland"], -210, "604"),
     ("Chatham Island's 765 minutes in its summer", "Pacific/Chatham", "2026-01-15 12:00:00",
      None, ["--city", "Chatham Island"], 765, "-73"),
-    ("--city wins over the saved location", "Europe/Berlin", "2026-07-15 14:00:00",
-     BERLIN_SAVED, ["--city", "Sydney"], 600, "125"),
+    ("--city wins over the saved location, by the city's own clock", "Europe/Berlin",
+     "2026-07-15 14:00:00", BERLIN_SAVED, ["--city", "Sydney"], 600, "500"),
     ("the saved zone counts, as in the window, also where it is not the city's",
      "Europe/Berlin", "2026-01-15 14:00:00", "[Tempelo]\nland=Europe\ncity=Berlin\nzone=0\n",
      [], 0, "583"),
@@ -375,7 +379,9 @@ PRINT_CASES = [
 def print_counts(terminal, cities):
     for name, zone_name, local_text, saved, arguments, zone, text in PRINT_CASES:
         moment = epoch(zone_name, local_text)
-        worked_out = str(count_in_zone(moment, zone_name, zone))
+        # A city named counts by its own clock, the saved one by the computer's.
+        clock = CITY_ZONES[arguments[1]] if arguments[:1] == ["--city"] else zone_name
+        worked_out = str(count_in_zone(moment, clock, zone))
         terminal.save(saved)
         status, out, err = terminal.answer("--print", *arguments, zone_name=zone_name,
                                            frozen_at=moment)
@@ -386,17 +392,20 @@ def print_counts(terminal, cities):
 
 # --- --format ---
 
-# Name, city, computer's zone, local time there, format, what it prints.
+# Name, city, computer's zone, local time there, format, what it prints. The
+# computer is in the city's zone where the count matters.
 FORMAT_CASES = [
     ("%b the count", "UTC/GMT", "UTC", "2026-01-15 12:00:00", "%b", "500"),
-    ("%b of a negative count has no zeros", "Berlin", "UTC", "2026-01-15 00:29:46", "%b", "-21"),
+    ("%b of a negative count has no zeros", "Berlin", "Europe/Berlin", "2026-01-15 00:29:46",
+     "%b", "-21"),
     ("%B puts zeros before 8", "UTC/GMT", "UTC", "2026-01-15 00:11:31", "%B", "008"),
-    ("%B puts the zeros after the sign", "Berlin", "UTC", "2026-01-15 00:29:46", "%B", "-021"),
-    ("%B of -5", "Berlin", "UTC", "2026-01-15 00:52:48", "%B", "-005"),
+    ("%B puts the zeros after the sign", "Berlin", "Europe/Berlin", "2026-01-15 00:29:46", "%B",
+     "-021"),
+    ("%B of -5", "Berlin", "Europe/Berlin", "2026-01-15 00:52:48", "%B", "-005"),
     ("%B of 0", "UTC/GMT", "UTC", "2026-01-15 00:00:10", "%B", "000"),
     ("%B leaves three digits as they are", "UTC/GMT", "UTC", "2026-01-15 12:00:00", "%B", "500"),
-    ("%B leaves four digits as they are", "Honolulu", "UTC", "2026-01-15 21:39:22", "%B",
-     "1319"),
+    ("%B leaves four digits as they are", "Honolulu", "Pacific/Honolulu", "2026-01-15 21:39:22",
+     "%B", "1319"),
     ("%c the city", "Los Angeles", "UTC", "2026-01-15 12:00:00", "%c", "Los Angeles"),
     ("%c a city with a slash", "UTC/GMT", "UTC", "2026-01-15 12:00:00", "%c", "UTC/GMT"),
     ("%C the continent", "Los Angeles", "UTC", "2026-01-15 12:00:00", "%C", "North America"),
@@ -561,20 +570,28 @@ def binds(server, port):
 
 # --- --follow ---
 
-def city_changing(cities, soonest, latest):
-    """A city of the table, on a computer in UTC, whose count changes
+def saved_city(continent, city, zone):
+    """The settings of a location saved: it counts by the computer's clock,
+    as the window does, whatever the city."""
+    return f"[Tempelo]\nland={continent}\ncity={city}\nzone={zone}\n"
+
+
+def city_changing(terminal, cities, soonest, latest):
+    """Saves a city of the table, on a computer in UTC, whose count changes
     between soonest and latest seconds from now: (city, offset, moment of
-    the change, count from then on)."""
+    the change, count from then on). Their offsets in minutes give the
+    cities' counts changes at many moments."""
     now = time.time()
     found = []
-    for _, city, zone in cities:
+    for continent, city, zone in cities:
         change, count = next_change("UTC", zone, now)
         if soonest <= change - now <= latest:
-            found.append((change, city, zone, count))
+            found.append((change, continent, city, zone, count))
     if not found:
         raise Failure(f"no city's count changes between {soonest} and {latest} s from now")
     # The soonest, so that the test waits no longer than it must.
-    change, city, zone, count = min(found)
+    change, continent, city, zone, count = min(found)
+    terminal.save(saved_city(continent, city, zone))
     return city, zone, change, count
 
 
@@ -608,10 +625,9 @@ def check_line_at_change(follower, change_real, count, what, form=plain_line):
 
 
 def follow_change_on_real_clock(terminal, cities):
-    terminal.save(None)
-    city, zone, change, count = city_changing(cities, 3, 40)
-    what = f"--follow --city {city!r} on the real clock"
-    follower = terminal.follow("--city", city, zone_name="UTC")
+    city, zone, change, count = city_changing(terminal, cities, 3, 40)
+    what = f"--follow with {city!r} saved, on the real clock"
+    follower = terminal.follow(zone_name="UTC")
     check_first_line(follower, follower.first_line(what), "UTC", zone, what)
     check_line_at_change(follower, change, count, what)
     follower.end()
@@ -666,10 +682,9 @@ def follow_change_under_faketime(terminal, cities):
 
 def follow_quiet(terminal, cities):
     """While the count stays, no line and (almost) no wake-up."""
-    terminal.save(None)
-    city, zone, change, _ = city_changing(cities, QUIET_SECONDS + 12, 90)
-    what = f"--follow --city {city!r} while the count stays"
-    follower = terminal.follow("--city", city, zone_name="UTC")
+    city, zone, change, _ = city_changing(terminal, cities, QUIET_SECONDS + 12, 90)
+    what = f"--follow with {city!r} saved, while the count stays"
+    follower = terminal.follow(zone_name="UTC")
     follower.first_line(what)
     # Let the start-up's last steps pass: wait until the counters stand still.
     previous = follower.wakeups()
@@ -710,9 +725,8 @@ def follow_ends_on_signals(terminal, cities):
 def follow_ends_without_reader(terminal, cities):
     """A status bar that restarts closes the pipe: the program ends, quietly,
     by the next line at the latest."""
-    terminal.save(None)
-    city, zone, change, _ = city_changing(cities, 2, 30)
-    follower = terminal.follow("--city", city, zone_name="UTC")
+    city, zone, change, _ = city_changing(terminal, cities, 2, 30)
+    follower = terminal.follow(zone_name="UTC")
     follower.first_line("--follow before its reader goes")
     follower.close_reader()
     status = follower.wait(change + LINE_WITHIN + 1 - time.time())
@@ -735,8 +749,8 @@ SWITCHES = [
 
 def follow_across_summer_switch(terminal, cities):
     """The count goes on without a jump where the clock goes forward or
-    back: the only line after the first one is the next count, at its time."""
-    terminal.save(None)
+    back: the only line after the first one is the next count, at its time.
+    The city is saved, and counts by the computer's clock."""
     for name, zone_name, switch_text in SWITCHES:
         switch = epoch("UTC", switch_text)
         rules = ZoneInfo(zone_name)
@@ -746,17 +760,19 @@ def follow_across_summer_switch(terminal, cities):
             continue
         start = switch - 3
         # A city whose count changes soon after the switch, and not before it.
-        found = sorted((change, city, zone, count) for _, city, zone in cities
+        found = sorted((change, continent, city, zone, count)
+                       for continent, city, zone in cities
                        for change, count in [next_change(zone_name, zone, start)]
                        if switch + 2 <= change <= switch + 20)
         if not check(found, f"{name}: some city's count changes 2 to 20 s after the switch"):
             continue
-        change, city, zone, count = found[0]
+        change, continent, city, zone, count = found[0]
+        terminal.save(saved_city(continent, city, zone))
         start_real = time.time() + 0.05
         offset = start - start_real
-        what = (f"--follow --city {city!r} across {name}, from "
+        what = (f"--follow with {city!r} saved, across {name}, from "
                 f"{wall_clock(start, zone_name)}")
-        follower = terminal.follow("--city", city, zone_name=zone_name, offset=offset)
+        follower = terminal.follow(zone_name=zone_name, offset=offset)
         text, arrived = follower.first_line(what)
         check(text == str(count_in_zone(start, zone_name, zone)),
               f"{what}: the first line is the count before the switch: {text!r}")
@@ -816,9 +832,12 @@ def zone_rewritten_in_place(terminal):
     check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
                      "--follow with /etc/localtime holding Berlin's rules and no TZ")
     # The C library takes a rewritten file afresh only once its time of
-    # change is in another whole second than when it was read.
+    # change is in another whole second than when it was read. The kernel
+    # stamps a file by its coarse clock, which lags the fine one by up to a
+    # tick: a write just after the fine clock's whole second can still get
+    # the second before.
     written = os.stat(LOCALTIME).st_mtime
-    while int(time.time()) <= int(written):
+    while int(time.clock_gettime(CLOCK_REALTIME_COARSE)) <= int(written):
         time.sleep(0.05)
     with open(LOCALTIME, "r+b") as zone:
         zone.truncate(0)

@@ -1,0 +1,50 @@
+// The counts and local times of a meeting's moment for the cities it
+// joins: at once (--at), or once the moment has come (--until), so that
+// "tempelo --until @750 && notify-send Meeting" reminds.
+#pragma once
+
+#include "meeting.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace MeetingCount {
+
+// One city a line is written for.
+struct City
+{
+    QString city;
+    QString continent;
+    double offsetMinutes = 0;
+    // The tz database's zone of a city named on the command line; none for
+    // the saved location, whose clock is this computer's.
+    std::optional<QByteArray> timeZone;
+};
+
+// The line when the user gives no format: "Sun 2027-03-28 20:00:00  Berlin,
+// Europe  @750".
+inline constexpr auto defaultFormat = QLatin1StringView("%a %d %t  %c, %C  @%b");
+
+struct Request
+{
+    Meeting::When when;
+    // The moment as the user typed it, to name it in a message.
+    QString whenText;
+    QString format = defaultFormat;
+    // The first is the one the moment is read in.
+    QList<City> cities;
+};
+
+// One line for each city at the moment; gives the exit status.
+int at(const Request &request);
+
+// Sleeps until the moment, then writes the lines as at() does; status 0.
+// Without a date, the next such moment: today's at the first city, or
+// tomorrow's once today's has passed. A date that has passed is refused
+// with 1. SIGTERM or SIGINT before the moment end it with 0 and no line.
+int until(const Request &request);
+
+} // namespace MeetingCount

@@ -1,0 +1,439 @@
+#!/usr/bin/env python3
+"""A meeting's moment on the terminal: tempelo --at and --until, --city by
+the city's own clock, and the world's count (%w, %W) of --print and
+--follow, run as a user runs them.
+
+    meeting.py PATH_TO_TEMPELO [unittest options]
+
+Every expected moment, wall time and count is worked out here from Python's
+zoneinfo reading of the tz database, never by the program's arithmetic:
+a count N of a date D in a city is the moment whose wall time there is N
+beats plus the city's offset plus its summer shift after its midnight, and
+the count a city shows at a moment is its wall time less its summer shift
+(its offset now less the smaller of 1 January's and 1 July's) less its
+offset. --until runs under Debian's libfaketime, the clock put off the real
+one by an offset, and is timed against the real clock.
+"""
+
+import datetime
+import math
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from fractions import Fraction
+from zoneinfo import ZoneInfo
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from desktop import die_with_this_test  # noqa: E402
+
+PROGRAM = None
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# How late the line of --until may come after its moment.
+LINE_WITHIN = 0.2
+UTC = datetime.timezone.utc
+GERMAN = os.environ.get("LC_ALL", "").startswith("de")
+
+# The cities the cases name: the table's offset in minutes, and the time
+# zone each lies in.
+CITIES = {
+    "Berlin": ("Europe", 60, "Europe/Berlin"),
+    "New York": ("North America", -300, "America/New_York"),
+    "Sydney": ("Australia", 600, "Australia/Sydney"),
+    "Havana": ("South America", -300, "America/Havana"),
+    "Auckland": ("Australia", 720, "Pacific/Auckland"),
+    "Chatham Island": ("Australia", 765, "Pacific/Chatham"),
+    "Honolulu": ("North America", -600, "Pacific/Honolulu"),
+    "Dubai": ("Asia", 180, "Asia/Dubai"),
+    "Newfoundland": ("North America", -210, "America/St_Johns"),
+    "UTC/GMT": ("Europe", 0, "UTC"),
+}
+WEEKDAYS = (["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."] if GERMAN
+            else ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"])
+
+
+def standard_offset(zone, year):
+    """The zone's smaller offset of 1 January and 1 July, in seconds."""
+    return min(datetime.datetime(year, month, 1, 12, tzinfo=UTC).astimezone(zone).utcoffset()
+               for month in (1, 7)).total_seconds()
+
+
+def utc_midnight(date):
+    return Fraction(int(datetime.datetime(date.year, date.month, date.day, tzinfo=UTC)
+                        .timestamp()))
+
+
+WHEN = re.compile(r"(?:(\d{4}-\d\d-\d\d)(?=[@ T]))?[ T]?(?:@(-?\d+(?:\.\d{1,2})?)|"
+                  r"(\d\d):(\d\d)(?::(\d\d))?)$")
+
+
+def moment_of(when, city, today=None):
+    """The moment WHEN names in the city's frame, in seconds, exactly."""
+    _, offset, zone_name = CITIES[city]
+    zone = ZoneInfo(zone_name)
+    found = WHEN.match(when)
+    date = datetime.date.fromisoformat(found[1]) if found[1] else today
+    if found[2] is not None:
+        return (utc_midnight(date) + Fraction(found[2]) * Fraction(864, 10) + offset * 60
+                - Fraction(int(standard_offset(zone, date.year))))
+    # A time the clock skips is read on the shift before it, one it shows
+    # twice at its first: what Python's fold=0 gives.
+    wall = datetime.datetime(date.year, date.month, date.day, int(found[3]), int(found[4]),
+                             int(found[5] or 0), tzinfo=zone)
+    return Fraction(int(wall.timestamp()))
+
+
+def seen_in(city, moment):
+    """What a window in the city shows at the moment: its date, its time,
+    its count, and the world's count in hundredths."""
+    _, offset, zone_name = CITIES[city]
+    zone = ZoneInfo(zone_name)
+    second = math.floor(moment)
+    local = datetime.datetime.fromtimestamp(second, zone)
+    shift = local.utcoffset().total_seconds() - standard_offset(zone, local.year)
+    seconds = local.hour * 3600 + (local.minute - offset) * 60 + local.second - int(shift)
+    count = round(Fraction(seconds * 1000, 86400))
+    centibeats = round(Fraction(math.floor(moment * 1000), 864)) % 100000
+    return (WEEKDAYS[local.weekday()], local.strftime("%Y-%m-%d"), local.strftime("%H:%M:%S"),
+            count, f"{centibeats // 100:03d}.{centibeats % 100:02d}")
+
+
+def shown_twice(city, date_text, time_text):
+    """Whether the city's clock shows that wall time twice."""
+    zone = ZoneInfo(CITIES[city][2])
+    wall = datetime.datetime.fromisoformat(f"{date_text}T{time_text}")
+    return (wall.replace(tzinfo=zone, fold=0).utcoffset()
+            != wall.replace(tzinfo=zone, fold=1).utcoffset())
+
+
+class Run:
+    """The program run from a terminal, with a home and a settings folder of
+    its own, no display, and the zone and the clock each case sets."""
+
+    def __init__(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="tempelo-meeting-")
+        self.started = []
+        home = os.path.join(self.scratch.name, "home")
+        config = os.path.join(self.scratch.name, "config")
+        for folder in (home, config):
+            os.makedirs(folder)
+        self.store = os.path.join(config, "Brennaforge.conf")
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("QT_", "FAKETIME")) and key not in
+                    ("DISPLAY", "WAYLAND_DISPLAY", "TZ", "LD_PRELOAD")}
+        self.env.update(HOME=home, XDG_CONFIG_HOME=config, DBUS_SESSION_BUS_ADDRESS="disabled:")
+
+    def environment(self, zone=None, frozen_at=None, offset=None):
+        env = dict(self.env)
+        if zone is not None:
+            env["TZ"] = zone
+        if frozen_at is not None or offset is not None:
+            env["LD_PRELOAD"] = FAKETIME_LIBRARY
+            if frozen_at is not None:
+                env.update(FAKETIME_FMT="%s", FAKETIME=str(int(frozen_at)),
+                           FAKETIME_DONT_FAKE_MONOTONIC="1")
+            else:
+                env["FAKETIME"] = f"{offset:+.6f}"
+            if "ASAN_OPTIONS" in env:
+                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
+        return env
+
+    def answer(self, *arguments, **clock):
+        done = subprocess.run([PROGRAM, *arguments], env=self.environment(**clock),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
+                              preexec_fn=die_with_this_test)
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def start(self, *arguments, **clock):
+        def as_from_a_terminal():
+            die_with_this_test()
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        process = subprocess.Popen([PROGRAM, *arguments], env=self.environment(**clock),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=as_from_a_terminal)
+        self.started.append(process)
+        return process
+
+    def close(self):
+        for process in self.started:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+            process.stderr.close()
+        self.scratch.cleanup()
+
+
+def arguments_for(when, cities):
+    arguments = ["--at", when, "--format", "%a|%d|%t|%c|%C|%b|%W"]
+    for city in cities:
+        arguments += ["--city", city]
+    return arguments
+
+
+# WHEN, then the cities, the first the one it is read in.
+CONVERSIONS = [
+    ("the meeting of the example", "2027-03-28@750", ["Berlin", "New York", "Sydney"]),
+    ("a count below 0 in Sydney, on Christmas", "2026-12-25@-392", ["Sydney", "Berlin"]),
+    ("an ordinary afternoon, with hundredths", "2026-11-18@541.67", ["Berlin", "New York"]),
+    ("a count above 999", "2026-07-15@1100", ["Honolulu", "Berlin"]),
+    ("Berlin, shown twice: the first", "2026-10-25 02:30", ["Berlin", "Sydney"]),
+    ("Berlin, skipped: the shift before", "2027-03-28 02:30", ["Berlin"]),
+    ("Berlin, the switch's first second", "2027-03-28T03:00:00", ["Berlin", "UTC/GMT"]),
+    ("Berlin, a count on the switch back's day", "2026-10-25@100", ["Berlin", "Havana"]),
+    ("Sydney, shown twice: the first", "2026-04-05 02:30", ["Sydney", "Berlin"]),
+    ("Sydney, skipped: the shift before", "2026-10-04 02:30:30", ["Sydney"]),
+    ("Sydney, a count on the switch's day", "2026-10-04@700", ["Sydney", "Auckland"]),
+    ("Havana, midnight skipped", "2026-03-08 00:30", ["Havana", "Berlin"]),
+    ("Havana, after midnight twice: the first", "2026-11-01 00:30", ["Havana"]),
+    ("Havana, a count on its switch day", "2026-03-08@-100", ["Havana", "New York"]),
+    ("Monday@665 is Tuesday in New Zealand", "2027-03-29@665",
+     ["Berlin", "Auckland", "Chatham Island", "Honolulu"]),
+    ("Chatham Island's own wall time", "2026-06-21 23:30:15", ["Chatham Island", "Honolulu"]),
+    ("Chatham Island, a count on its switch day", "2027-04-04@-400", ["Chatham Island"]),
+    ("a city whose offset is not its zone's", "2027-01-10@500", ["Dubai", "Berlin"]),
+    ("half an hour behind", "2026-12-24@1145.5", ["Newfoundland", "Berlin"]),
+]
+
+
+class AtTests(unittest.TestCase):
+    """--at: counts and wall times to moments, and the lines back."""
+
+    def setUp(self):
+        self.run = Run()
+        self.addCleanup(self.run.close)
+
+    def lines(self, when, cities):
+        status, out, err = self.run.answer(*arguments_for(when, cities))
+        self.assertEqual((status, err), (0, ""), f"{when} {cities}")
+        return [tuple(line.split("|")) for line in out.splitlines()]
+
+    def test_conversions(self):
+        for name, when, cities in CONVERSIONS:
+            with self.subTest(name):
+                moment = moment_of(when, cities[0])
+                expected = []
+                for city in cities:
+                    weekday, date, clock, count, centibeats = seen_in(city, moment)
+                    expected.append((weekday, date, clock, city, CITIES[city][0], str(count),
+                                     centibeats))
+                lines = self.lines(when, cities)
+                self.assertEqual(lines, expected)
+                # And back: each city's wall time is that moment there, to
+                # the second, but where its clock shows it twice; the first
+                # city's count of its date is that moment, to half a beat.
+                for city, (_, date, clock, *_) in zip(cities, lines):
+                    if shown_twice(city, date, clock):
+                        continue
+                    back = self.lines(f"{date} {clock}", [city, "UTC/GMT"])[1]
+                    self.assertEqual(back[1:3], seen_in("UTC/GMT", moment)[1:3], city)
+                first = lines[0]
+                back = moment_of(f"{first[1]}@{first[5]}", cities[0])
+                self.assertLessEqual(abs(back - moment), Fraction(432, 10), first)
+
+    def test_the_default_line(self):
+        status, out, err = self.run.answer("--at", "2027-03-28@750", "--city", "Berlin",
+                                           "--city", "New York", "--city", "Sydney")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines(), [
+            f"{WEEKDAYS[6]} 2027-03-28 20:00:00  Berlin, Europe  @750",
+            f"{WEEKDAYS[6]} 2027-03-28 14:00:00  New York, North America  @750",
+            f"{WEEKDAYS[0]} 2027-03-29 05:00:00  Sydney, Australia  @-250"])
+
+    def test_the_saved_location_by_this_computers_clock(self):
+        with open(self.run.store, "w") as store:
+            store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+        status, out, err = self.run.answer("--at", "2026-07-15 14:00", "--format", "%t %b %c",
+                                           zone="Europe/Berlin")
+        self.assertEqual((status, out, err), (0, "14:00:00 500 Berlin\n", ""))
+
+    def test_without_a_date_today_at_the_first_city(self):
+        # 23:00 UTC on 24 December is already the 25th in Berlin.
+        moment = datetime.datetime(2026, 12, 24, 23, 30, tzinfo=UTC).timestamp()
+        status, out, err = self.run.answer("--at", "@500", "--city", "Berlin", "--city",
+                                           "UTC/GMT", "--format", "%d %t", frozen_at=moment)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines(), ["2026-12-25 13:00:00", "2026-12-25 12:00:00"])
+
+
+class CityClockTests(unittest.TestCase):
+    """--city counts by the city's own clock, whatever this computer's."""
+
+    def test_print_on_a_computer_elsewhere(self):
+        run = Run()
+        self.addCleanup(run.close)
+        moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
+        for computer, city in [("Europe/Berlin", "Sydney"), ("Australia/Sydney", "Berlin"),
+                               ("America/New_York", "Chatham Island")]:
+            with self.subTest(f"{city} on a computer in {computer}"):
+                _, date, clock, count, centibeats = seen_in(city, Fraction(int(moment)))
+                status, out, err = run.answer("--print", "--city", city, "--format",
+                                              "%b %w at %t on %d in %c", zone=computer,
+                                              frozen_at=moment)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out, f"{count} {centibeats[:3]} at {clock} on {date} in {city}\n")
+
+    def test_follow_on_a_computer_elsewhere(self):
+        run = Run()
+        self.addCleanup(run.close)
+        moment = datetime.datetime(2026, 12, 24, 14, 36, 6, tzinfo=UTC).timestamp()
+        follower = run.start("--follow", "--city", "Sydney", "--format", "%b %t",
+                             zone="Europe/Berlin", frozen_at=moment)
+        try:
+            ready = select.select([follower.stdout], [], [], 10)[0]
+            self.assertTrue(ready, "no first line")
+            _, _, clock, count, _ = seen_in("Sydney", Fraction(int(moment)))
+            self.assertEqual(follower.stdout.readline().decode(), f"{count} {clock}\n")
+        finally:
+            follower.terminate()
+            follower.wait(10)
+
+
+class FollowWorldCountTests(unittest.TestCase):
+    """--follow with the world's count in hundredths writes at each change of
+    its text, about every 0.86 s; with the whole count, once a beat."""
+
+    def test_hundredths(self):
+        run = Run()
+        self.addCleanup(run.close)
+        follower = run.start("--follow", "--city", "Berlin", "--format", "%W")
+        lines = []
+        try:
+            deadline = time.time() + 4
+            pending = b""
+            while time.time() < deadline:
+                if not select.select([follower.stdout], [], [], deadline - time.time())[0]:
+                    break
+                pending += os.read(follower.stdout.fileno(), 4096)
+                while b"\n" in pending:
+                    line, pending = pending.split(b"\n", 1)
+                    lines.append((line.decode(), time.time()))
+        finally:
+            follower.terminate()
+            follower.wait(10)
+        self.assertGreaterEqual(len(lines), 4, lines)
+        for (text, arrived), (later, _) in zip(lines[1:], lines[2:]):
+            # Each line the world's hundredths at its moment, one more
+            # than the line before, within 0.2 s of the change.
+            self.assertEqual(round(float(later) * 100) - round(float(text) * 100), 1)
+            hundredths = round(Fraction(text) * 100)
+            change = (Fraction(math.floor(arrived / 86400) * 86400)
+                      + (hundredths - Fraction(1, 2)) * Fraction(864, 1000))
+            self.assertLess(arrived - change, LINE_WITHIN + 0.01, text)
+            self.assertGreaterEqual(arrived - change, -0.01, text)
+
+
+class UntilTests(unittest.TestCase):
+    """--until sleeps until the moment, then writes the lines of --at."""
+
+    def setUp(self):
+        self.run = Run()
+        self.addCleanup(self.run.close)
+        if not os.path.exists(FAKETIME_LIBRARY):
+            self.skipTest("libfaketime is not installed (./test.sh installs it)")
+
+    def test_writes_within_a_fifth_of_a_second(self):
+        # A fake clock 200 days and a bit behind the real one.
+        offset = -200 * 86400 - 1234.5
+        fake_now = time.time() + offset
+        target_day = datetime.datetime.fromtimestamp(fake_now + 3, UTC).date()
+        hundredths = math.ceil((Fraction(fake_now + 3) - utc_midnight(target_day))
+                               / Fraction(864, 1000))
+        when = f"{target_day.isoformat()}@{hundredths // 100}.{hundredths % 100:02d}"
+        moment = moment_of(when, "Berlin")
+        real_moment = float(moment) - offset
+        process = self.run.start("--until", when, "--city", "Berlin", "--format", "%d %t %W",
+                                 offset=offset)
+        try:
+            early = select.select([process.stdout], [], [], max(0.0, real_moment - time.time()
+                                                                - 0.02))[0]
+            self.assertFalse(early and time.time() < real_moment, "a line before the moment")
+            self.assertTrue(select.select([process.stdout], [], [], 5)[0], "no line")
+            arrived = time.time()
+            line = process.stdout.readline().decode()
+            self.assertEqual(process.wait(10), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        _, date, clock, _, centibeats = seen_in("Berlin", moment)
+        self.assertEqual(line, f"{date} {clock} {centibeats}\n")
+        self.assertGreaterEqual(arrived, real_moment - 0.01)
+        self.assertLess(arrived - real_moment, LINE_WITHIN, f"{arrived - real_moment:.3f} s late")
+
+    def end_before_the_moment(self, when, end_signal, **clock):
+        process = self.run.start("--until", when, "--city", "Berlin", **clock)
+        # The signal comes once the program sleeps in its wait.
+        deadline = time.monotonic() + 10
+        while process.poll() is None and time.monotonic() < deadline:
+            with open(f"/proc/{process.pid}/wchan") as waiting:
+                if "poll" in waiting.read():
+                    break
+            time.sleep(0.02)
+        self.assertIsNone(process.poll(), "ended before the signal")
+        self.assertFalse(select.select([process.stdout], [], [], 0)[0], "a line before the signal")
+        process.send_signal(end_signal)
+        status = process.wait(10)
+        with process.stdout, process.stderr:
+            self.assertEqual((status, process.stdout.read(), process.stderr.read()),
+                             (0, b"", b""))
+
+    def test_ends_on_sigterm_with_no_line(self):
+        moment = datetime.datetime.now(ZoneInfo("Europe/Berlin")) + datetime.timedelta(hours=1)
+        self.end_before_the_moment(f"{moment:%Y-%m-%d %H:%M}", signal.SIGTERM, zone="UTC")
+
+    def test_ends_on_sigint_with_no_line(self):
+        self.end_before_the_moment("2099-01-01@500", signal.SIGINT)
+
+    def test_a_moment_passed_today_is_tomorrows(self):
+        # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
+        noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
+        offset = noon - time.time()
+        self.end_before_the_moment("11:00", signal.SIGTERM, offset=offset)
+
+
+# What the user typed wrong, the status it ends with, and a word of the
+# one line on standard error naming it.
+ERRORS = [
+    (["--at", "25:00", "--city", "Berlin"], 2, "25:00"),
+    (["--at", "@1e3", "--city", "Berlin"], 2, "@1e3"),
+    (["--at", "2027-02-30@10", "--city", "Berlin"], 2, "2027-02-30@10"),
+    (["--at", "", "--city", "Berlin"], 2, "''"),
+    (["--at", "12:60", "--city", "Berlin"], 2, "12:60"),
+    (["--at", "@750.125", "--city", "Berlin"], 2, "@750.125"),
+    (["--until", "7:30", "--city", "Berlin"], 2, "7:30"),
+    (["--until", "2020-01-01@500", "--city", "Berlin"], 1, "2020-01-01@500"),
+    (["--at", "@750", "--until", "@750"], 2, "--until"),
+    (["--at", "@750", "--follow"], 2, "--follow"),
+    (["--at", "@750", "--print"], 2, "--print"),
+    (["--until", "@750", "--follow"], 2, "--follow"),
+    (["--until", "@750", "--print"], 2, "--print"),
+    (["--at", "@750", "--json"], 2, "--json"),
+    (["--at", "@750", "--city", "Atlantis"], 2, "Atlantis"),
+    (["--at", "@750", "--city", "Berlin", "--format", "%x"], 2, "%x"),
+    (["--at", "@750"], 1, "no location saved"),
+]
+
+
+class ErrorTests(unittest.TestCase):
+    def test_every_error(self):
+        run = Run()
+        self.addCleanup(run.close)
+        for arguments, expected_status, named in ERRORS:
+            with self.subTest(" ".join(arguments)):
+                status, out, err = run.answer(*arguments)
+                self.assertEqual(status, expected_status, err)
+                self.assertEqual(out, "")
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertIn(named, err)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,200 @@
+#include "cityclock.h"
+#include "localecheck.h"
+#include "meeting.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using Meeting::When;
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+
+// How a meeting's moment is read, and the moments a city's own clock gives
+// for it; the expected moments are the tz database's by Python's zoneinfo.
+class TestMeeting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { checkTheGivenLocale(); }
+    void readsTheForms_data();
+    void readsTheForms();
+    void refusesAnythingElse_data();
+    void refusesAnythingElse();
+    void momentsInACitysFrame_data();
+    void momentsInACitysFrame();
+    void readingsOfACitysClock_data();
+    void readingsOfACitysClock();
+};
+
+void TestMeeting::readsTheForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<QDate>>("date");
+    QTest::addColumn<qint64>("centibeats");
+    QTest::addColumn<qint64>("wallMilliseconds");
+
+    const std::optional<QDate> today;
+    const std::optional<QDate> march28 = QDate(2027, 3, 28);
+    QTest::newRow("a count") << u"@750"_s << today << qint64(75000) << qint64(-1);
+    QTest::newRow("below 0") << u"@-392"_s << today << qint64(-39200) << qint64(-1);
+    QTest::newRow("above 999") << u"@1100"_s << today << qint64(110000) << qint64(-1);
+    QTest::newRow("hundredths") << u"@541.67"_s << today << qint64(54167) << qint64(-1);
+    QTest::newRow("tenths") << u"@0.5"_s << today << qint64(50) << qint64(-1);
+    QTest::newRow("a dated count") << u"2027-03-28@750"_s << march28 << qint64(75000) << qint64(-1);
+    QTest::newRow("hours and minutes") << u"14:00"_s << today << qint64(-1) << qint64(50400000);
+    QTest::newRow("and seconds") << u"23:59:59"_s << today << qint64(-1) << qint64(86399000);
+    QTest::newRow("a date and a space")
+        << u"2027-03-28 00:00"_s << march28 << qint64(-1) << qint64(0);
+    QTest::newRow("a date and a T")
+        << u"2027-03-28T14:00:30"_s << march28 << qint64(-1) << qint64(50430000);
+    QTest::newRow("a leap day") << u"2028-02-29@10"_s << std::optional(QDate(2028, 2, 29))
+                                << qint64(1000) << qint64(-1);
+    // The user's own decimal separator is taken as well as a point.
+    if (QLocale::system().decimalPoint() == u","_s)
+        QTest::newRow("a decimal comma") << u"@541,67"_s << today << qint64(54167) << qint64(-1);
+}
+
+void TestMeeting::readsTheForms()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<QDate>, date);
+    QFETCH(qint64, centibeats);
+    QFETCH(qint64, wallMilliseconds);
+
+    const auto when = Meeting::readWhen(text);
+    QVERIFY(when);
+    QCOMPARE(when->date, date);
+    QCOMPARE(when->centibeats.value_or(-1), centibeats);
+    if (wallMilliseconds >= 0)
+        QCOMPARE(when->wallMilliseconds, wallMilliseconds);
+}
+
+void TestMeeting::refusesAnythingElse_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto &text : {u""_s,
+                             u"@"_s,
+                             u"@1e3"_s,
+                             u"@750.125"_s,
+                             u"@750."_s,
+                             u"@.5"_s,
+                             u"@+750"_s,
+                             u"@ 750"_s,
+                             u"@32768"_s,
+                             u"@123456"_s,
+                             u"750"_s,
+                             u"25:00"_s,
+                             u"24:00"_s,
+                             u"12:60"_s,
+                             u"12:00:60"_s,
+                             u"7:30"_s,
+                             u"14:0"_s,
+                             u"14:00:0"_s,
+                             u"2pm"_s,
+                             u"2027-02-30@10"_s,
+                             u"2027-13-01@10"_s,
+                             u"2027-3-28@750"_s,
+                             u"27-03-28@750"_s,
+                             u"2027-03-28"_s,
+                             u"2027-03-28@"_s,
+                             u"2027-03-28  14:00"_s,
+                             u"2027/03/28@750"_s,
+                             u"@750 "_s,
+                             u" @750"_s,
+                             u"@٧٥٠"_s}) {
+        QTest::newRow(qPrintable(text.isEmpty() ? u"empty"_s : text)) << text;
+    }
+    if (QLocale::system().decimalPoint() != u","_s)
+        QTest::newRow("a comma where the locale has a point") << u"@541,67"_s;
+}
+
+void TestMeeting::refusesAnythingElse()
+{
+    QFETCH(QString, text);
+    QVERIFY(!Meeting::readWhen(text));
+}
+
+void TestMeeting::momentsInACitysFrame_data()
+{
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("momentUtc");
+
+    QTest::newRow("Berlin, a count")
+        << "Europe/Berlin"_ba << 60.0 << u"2027-03-28@750"_s << u"2027-03-28T18:00:00.000Z"_s;
+    QTest::newRow("Sydney, below 0")
+        << "Australia/Sydney"_ba << 600.0 << u"2026-12-25@-392"_s << u"2026-12-24T14:35:31.200Z"_s;
+    QTest::newRow("Dubai, an hour off its zone")
+        << "Asia/Dubai"_ba << 180.0 << u"2027-01-10@500"_s << u"2027-01-10T11:00:00.000Z"_s;
+    QTest::newRow("Berlin, shown twice: the first")
+        << "Europe/Berlin"_ba << 60.0 << u"2026-10-25 02:30"_s << u"2026-10-25T00:30:00.000Z"_s;
+    QTest::newRow("Berlin, skipped: the shift before")
+        << "Europe/Berlin"_ba << 60.0 << u"2027-03-28 02:30"_s << u"2027-03-28T01:30:00.000Z"_s;
+    QTest::newRow("Havana, midnight skipped")
+        << "America/Havana"_ba << -300.0 << u"2026-03-08 00:30"_s << u"2026-03-08T05:30:00.000Z"_s;
+    QTest::newRow("Havana, after midnight twice: the first")
+        << "America/Havana"_ba << -300.0 << u"2026-11-01 00:30"_s << u"2026-11-01T04:30:00.000Z"_s;
+    QTest::newRow("Chatham Island") << "Pacific/Chatham"_ba << 765.0 << u"2026-06-21 23:30:15"_s
+                                    << u"2026-06-21T10:45:15.000Z"_s;
+}
+
+void TestMeeting::momentsInACitysFrame()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(double, offset);
+    QFETCH(QString, when);
+    QFETCH(QString, momentUtc);
+
+    const CityClock clock(timeZone);
+    QVERIFY(clock.isValid());
+    const auto read = Meeting::readWhen(when);
+    QVERIFY(read && read->date);
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(Meeting::momentOn(*read, *read->date, {clock, offset}),
+                                            Qt::UTC),
+             QDateTime::fromString(momentUtc, Qt::ISODateWithMs));
+}
+
+void TestMeeting::readingsOfACitysClock_data()
+{
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<QString>("momentUtc");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::addColumn<int>("shift");
+
+    QTest::newRow("Sydney in summer") << "Australia/Sydney"_ba << u"2026-12-24T14:36:06Z"_s
+                                      << QDate(2026, 12, 25) << QTime(1, 36, 6) << 3600;
+    QTest::newRow("Berlin in winter") << "Europe/Berlin"_ba << u"2026-12-24T14:36:06Z"_s
+                                      << QDate(2026, 12, 24) << QTime(15, 36, 6) << 0;
+    QTest::newRow("Dublin's winter is its standard time")
+        << "Europe/Dublin"_ba << u"2026-01-15T14:00:00Z"_s << QDate(2026, 1, 15) << QTime(14, 0)
+        << 0;
+    QTest::newRow("Casablanca in Ramadan") << "Africa/Casablanca"_ba << u"2026-03-01T12:00:00Z"_s
+                                           << QDate(2026, 3, 1) << QTime(12, 0) << -3600;
+    QTest::newRow("Honolulu, the day before") << "Pacific/Honolulu"_ba << u"2027-03-29T05:00:00Z"_s
+                                              << QDate(2027, 3, 28) << QTime(19, 0) << 0;
+}
+
+void TestMeeting::readingsOfACitysClock()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(QString, momentUtc);
+    QFETCH(QDate, date);
+    QFETCH(QTime, timeOfDay);
+    QFETCH(int, shift);
+
+    const auto moment =
+        std::time_t(QDateTime::fromString(momentUtc, Qt::ISODate).toSecsSinceEpoch());
+    const Clock::Reading reading = CityClock(timeZone).readingAt(moment);
+    QCOMPARE(reading.date, date);
+    QCOMPARE(reading.timeOfDay, timeOfDay);
+    QCOMPARE(reading.summerShiftSeconds, shift);
+}
+
+QTEST_GUILESS_MAIN(TestMeeting)
+#include "tst_meeting.moc"
