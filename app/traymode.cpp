@@ -74,7 +74,7 @@ int run(CurrentLocation &location)
         if (!bus.registerService(serviceName))
             return showRunningOne(bus);
     }
-    item.start();
+    item.startInPanel();
     return QApplication::exec();
 }
 

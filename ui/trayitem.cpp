@@ -79,15 +79,15 @@ TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *paren
 
     m_nextChange.setSingleShot(true);
     m_nextChange.setTimerType(Qt::PreciseTimer);
-    connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::showCount);
+    connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::renewItem);
     connect(&m_window.timeZoneWatcher(), &Clock::TimeZoneWatcher::reloaded, this,
-            &TrayItem::showCount);
-    connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::showCount);
+            &TrayItem::renewItem);
+    connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::renewItem);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
     connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
         m_shown.reset();
-        showCount();
+        renewItem();
     });
 
     m_trayLook.setInterval(trayLookMilliseconds);
@@ -100,7 +100,7 @@ TrayItem::~TrayItem()
     m_window.removeEventFilter(this);
 }
 
-void TrayItem::start()
+void TrayItem::startInPanel()
 {
     if (trayAvailable()) {
         putItemIn();
@@ -130,7 +130,7 @@ void TrayItem::putItemIn()
                     toggleWindow();
             });
     m_shown.reset();
-    showCount();
+    renewItem();
     m_item->show();
     m_window.putAway();
 }
@@ -150,7 +150,7 @@ void TrayItem::toggleWindow()
         showWindow();
 }
 
-void TrayItem::showCount()
+void TrayItem::renewItem()
 {
     if (!m_item || !m_location.isKnown() || !m_location.offsetMinutes())
         return;
@@ -183,7 +183,7 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         // new text colour at once.
         if (event->type() == QEvent::ApplicationPaletteChange) {
             m_shown.reset();
-            showCount();
+            renewItem();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -34,7 +34,7 @@ public:
     // Puts the item in the panel and keeps the window hidden. Where no
     // panel has a tray yet, shows the window, says so on standard error,
     // and puts the item in as soon as a tray appears.
-    void start();
+    void startInPanel();
 
     // Shows the main window in front, as a second start asks.
     void showWindow();
@@ -46,7 +46,7 @@ private:
     void lookForTray();
     // Puts the item in the panel's tray, and the window away.
     void putItemIn();
-    void showCount();
+    void renewItem();
     void toggleWindow();
     void nameWindowAction();
     void setStartAtLogin(bool start);
