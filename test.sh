@@ -9,7 +9,8 @@ ensure_packages "${build_packages[@]}" xvfb xauth \
     lintian appstream man-db gzip \
     clang libclang-rt-14-dev clang-format-14 \
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland libfaketime \
-    sway waybar grim polybar x11-apps fonts-dejavu-core shellcheck pyflakes3 tint2
+    sway waybar grim polybar x11-apps fonts-dejavu-core shellcheck pyflakes3 tint2 trayer \
+    libglib2.0-bin
 # The code is committed as the repository's .clang-format lays it out; a
 # file it would change fails the suite, before anything is built.
 find app core ui tests tools fuzz bench packaging \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \

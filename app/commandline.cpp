@@ -67,6 +67,10 @@ const QCommandLineOption
     jsonOption(QStringLiteral("json"),
                QStringLiteral("With --print or --follow: each line a JSON object for a status bar "
                               "(waybar's return-type json)."));
+const QCommandLineOption trayOption(
+    QStringLiteral("tray"),
+    QStringLiteral("Show the count in the panel's tray, the window hidden until the item is "
+                   "clicked. A second start shows the running one's window."));
 const QCommandLineOption listCitiesOption(
     QStringLiteral("list-cities"),
     QStringLiteral("List every city: continent, city and offset in minutes, tab-separated."));
@@ -78,7 +82,7 @@ void describeOptions(QCommandLineParser &parser)
                        "choice.\nThe Qt toolkit's options (-platform, -style, ...) are taken "
                        "as well."));
     parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
-                       cityOption, formatOption, jsonOption, listCitiesOption});
+                       cityOption, formatOption, jsonOption, listCitiesOption, trayOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -414,6 +418,14 @@ std::optional<int> refuseLeftovers(const QStringList &arguments)
     if (hasUsageError(parser, parser.parse(arguments)))
         return reportUsageError(parser);
     return std::nullopt;
+}
+
+bool inPanel(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    parser.parse(arguments);
+    return parser.isSet(trayOption);
 }
 
 } // namespace CommandLine

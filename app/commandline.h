@@ -21,4 +21,7 @@ QByteArray displayTried(int argc, char *argv[]);
 // exit status when anything is left that the program does not take.
 std::optional<int> refuseLeftovers(const QStringList &arguments);
 
+// Whether the program is to run in the panel's tray (--tray).
+bool inPanel(const QStringList &arguments);
+
 } // namespace CommandLine

@@ -5,6 +5,7 @@
 #include "look.h"
 #include "mainwindow.h"
 #include "standarddescriptors.h"
+#include "traymode.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
+    if (CommandLine::inPanel(QCoreApplication::arguments()))
+        return TrayMode::run(location);
     MainWindow mainWindow(location);
     mainWindow.show();
     return QApplication::exec();

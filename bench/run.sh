@@ -5,13 +5,15 @@
 # server; then the cost of one display step under callgrind and strace;
 # last, the terminal modes (bench/terminal.py): --print from start to exit
 # beside --version and `date +%s`, and --follow left idle beside a shell
-# loop; and a meeting's moment (bench/meeting.py): --at from start to exit
-# beside --version, and the wake-ups of --until a minute ahead.
-# bench/README.md says what each figure means.
+# loop; a meeting's moment (bench/meeting.py): --at from start to exit
+# beside --version, and the wake-ups of --until a minute ahead; and
+# tempelo --tray left in a panel's tray with its window hidden
+# (bench/tray.py). bench/README.md says what each figure means.
 #
-#   bench/run.sh            everything (about 16 minutes)
+#   bench/run.sh            everything (about 37 minutes)
 #   bench/run.sh terminal   the terminal modes only (about 11 minutes)
 #   bench/run.sh meeting    --at and --until only (about 2 minutes)
+#   bench/run.sh tray       the tray item only (about 21 minutes)
 #
 # Settings, all optional, as environment variables:
 #   BUILD_DIR         build folder (build); configured here if it is not yet
@@ -25,6 +27,8 @@
 #   TERMINAL_STARTS   starts of each command timed from start to exit (30)
 #   FOLLOW_SECONDS    idle time over which --follow and the loop are counted (600)
 #   SWITCH_SECONDS    how long --follow runs across a switch of summer time (180; 0: not)
+# and for the tray item:
+#   TRAY_SECONDS      time over which the hidden window's wake-ups are counted (600)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -37,9 +41,9 @@ idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
 mode=${1:-all}
 case $mode in
-all | terminal | meeting) ;;
+all | terminal | meeting | tray) ;;
 *)
-    echo "usage: bench/run.sh [terminal | meeting]" >&2
+    echo "usage: bench/run.sh [terminal | meeting | tray]" >&2
     exit 2
     ;;
 esac
@@ -52,15 +56,31 @@ meeting_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1"
 }
 
+# The tray item's figures, on the tray test's desktop.
+tray_figures() {
+    python3 bench/tray.py "$tempelo" "$build_dir/bench/tempelo-bench-icon"
+}
+
 terminal_packages=(strace time libfaketime python3 tzdata)
-if [ "$mode" != all ]; then
+tray_packages=(sway waybar trayer xvfb openbox x11-utils x11-apps xdotool dbus libglib2.0-bin
+    util-linux python3 tzdata)
+if [ "$mode" = tray ]; then
+    ensure_packages "${build_packages[@]}" "${tray_packages[@]}"
+elif [ "$mode" != all ]; then
     ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
 else
     ensure_packages "${build_packages[@]}" libxcb1-dev xvfb x11-apps valgrind \
-        "${terminal_packages[@]}"
+        "${terminal_packages[@]}" "${tray_packages[@]}"
 fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "$mode" = tray ]; then
+    cmake --build "$build_dir" --target tempelo tempelo-bench-icon --parallel "$(nproc)"
+    tempelo=$(realpath "$build_dir")/app/tempelo
+    build_dir=$(realpath "$build_dir")
+    tray_figures
+    exit
 fi
 if [ "$mode" != all ]; then
     cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
@@ -391,3 +411,5 @@ printf '%-41s%-10s%-10s%s\n' "one tick: settings, files, allocations" \
 echo
 terminal_figures "$work"
 meeting_figures "$work"
+echo
+tray_figures

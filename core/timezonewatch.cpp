@@ -98,7 +98,9 @@ TimeZoneWatcher::TimeZoneWatcher(QObject *parent)
         waitUntilQuiet();
     });
     connect(&m_quiet, &QTimer::timeout, this, [this] {
-        if (!m_watch.reloadWhenQuiet())
+        if (m_watch.reloadWhenQuiet())
+            Q_EMIT reloaded();
+        else
             waitUntilQuiet();
     });
 }

@@ -53,6 +53,10 @@ class TimeZoneWatcher : public QObject
 public:
     explicit TimeZoneWatcher(QObject *parent = nullptr);
 
+Q_SIGNALS:
+    // The rules were read afresh: the next count follows them.
+    void reloaded();
+
 private:
     void waitUntilQuiet();
 

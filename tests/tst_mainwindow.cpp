@@ -20,6 +20,7 @@ private Q_SLOTS:
     void startsFromPartlyOrWronglySavedLocations();
     void eachTickShowsTheCurrentCount();
     void timerTicksEveryThreeSeconds();
+    void hiddenWindowRestsAndShowsTheCountAtOnceAgain();
     void utcCityShowsItsCount();
     void summerTimeShowsTheWorldsCount();
     void confirmingACityMendsAnOffsetThatIsNotANumber();
@@ -165,6 +166,26 @@ void TestMainWindow::timerTicksEveryThreeSeconds()
     window.showMinimized();
     m_fixture->now = QTime(12, 0, 0);
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s, 4000);
+}
+
+// Put away in the panel, the window does not wake every three seconds;
+// shown again, it has the count of that moment, not of when it was hidden.
+void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    auto *timer = m_fixture->mainControl<QTimer>("tickTimer");
+    QVERIFY(timer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.putAway();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!timer->isActive());
+    m_fixture->now = QTime(12, 0, 0);
+    window.show();
+    QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
+    QCOMPARE(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
+    QVERIFY(timer->isActive());
 }
 
 void TestMainWindow::utcCityShowsItsCount()

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +137,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     delete m_setupWindow;
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::putAway()
+{
+    hide();
+    m_tick->stop();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_tick->isActive()) {
+        showCount();
+        m_tick->start();
+    }
 }
 
 void MainWindow::displayCount(const QString &countText)

@@ -32,13 +32,24 @@ public:
     // The setup window, created hidden when it does not exist yet.
     SetupWindow &setupWindow();
 
+    // Shows the setup window in front, as the Setup button does.
+    void openSetup();
+
+    // Hides the window (in the panel, say) and stops its tick; the count is
+    // taken afresh when it shows again.
+    void putAway();
+
+    // The one watch of the computer's time zone in a run: whatever else
+    // shows the count follows its reloads.
+    const Clock::TimeZoneWatcher &timeZoneWatcher() const { return m_timeZoneWatcher; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void restoreLocation();
     void showCount();
-    void openSetup();
     void exitProgram();
     void showOffset();
     void reloadTimeZone();

@@ -1,0 +1,83 @@
+#include "traymode.h"
+
+#include "currentlocation.h"
+#include "mainwindow.h"
+#include "trayitem.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The name the running one holds on the session bus: the bus gives it to
+// one program at a time, so two starting at once cannot both take it.
+const QString serviceName = u"org.brennaforge.tempelo"_s;
+const QString objectPath = u"/org/brennaforge/tempelo"_s;
+const QString interfaceName = u"org.brennaforge.tempelo.Tray"_s;
+// How long the running one may take to answer on a loaded desktop.
+constexpr int answerMilliseconds = 10000;
+
+// What a second start asks of the running one over the bus.
+class TrayService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.brennaforge.tempelo.Tray")
+
+public:
+    explicit TrayService(TrayItem &item) : m_item(item) {}
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Show() { m_item.showWindow(); }
+
+private:
+    TrayItem &m_item;
+};
+
+// Asks the running one to show its window; the exit status of this start.
+int showRunningOne(const QDBusConnection &bus)
+{
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Show"_s),
+                 QDBus::Block, answerMilliseconds);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return EXIT_SUCCESS;
+    std::fprintf(stderr,
+                 "tempelo: another tempelo --tray holds the panel but does not answer: %s\n",
+                 qPrintable(reply.errorMessage()));
+    return EXIT_FAILURE;
+}
+
+} // namespace
+
+namespace TrayMode {
+
+int run(CurrentLocation &location)
+{
+    // The hidden main window is no reason to end when the setup window
+    // closes; the program ends by Exit alone.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window(location);
+    TrayItem item(location, window);
+    TrayService service(item);
+    // Without a session bus there is no one else to ask, and no
+    // StatusNotifierItem either; an X11 panel's tray still takes the item.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        bus.registerObject(objectPath, &service, QDBusConnection::ExportScriptableSlots);
+        if (!bus.registerService(serviceName))
+            return showRunningOne(bus);
+    }
+    item.startInPanel();
+    return QApplication::exec();
+}
+
+} // namespace TrayMode
+
+#include "traymode.moc"

@@ -1,0 +1,116 @@
+"""The panels the tray test puts the program's item in, each on a desktop of
+its own with a session bus of its own: waybar's tray module (a
+StatusNotifierItem host) on sway's headless backend, and trayer (an XEmbed
+tray) on Xvfb with openbox."""
+
+import json
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
+from bars import SwayDesktop  # noqa: E402
+from desktop import STARTUP_SECONDS, Failure, X11Desktop, read_line  # noqa: E402
+from pictures import read_xwd  # noqa: E402
+
+# The panel's background, found nowhere else on the screen, and the size
+# it asks the item's icon for: waybar takes the largest pixmap an item
+# gives and scales it to that size, so at the largest it shows the item's
+# own pixels.
+BACKGROUND = (0xf0, 0xf0, 0xe0)
+BACKGROUND_COLOUR = "#%02x%02x%02x" % BACKGROUND
+ICON_SIZE = 64
+PANEL_HEIGHT = 72
+
+
+class SessionBus:
+    """A session bus of the desktop's own, which the panel and the program
+    meet on."""
+
+    TOOLS = {"dbus-daemon": "dbus", "gdbus": "libglib2.0-bin"}
+
+    def start_bus(self):
+        reader, writer = os.pipe()
+        self.start(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                    f"--print-address={writer}"], pass_fds=(writer,))
+        os.close(writer)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(reader, STARTUP_SECONDS, "dbus-daemon")
+
+
+class WaybarTray(SessionBus, SwayDesktop):
+    TOOLS = {"waybar": "waybar", "swaymsg": "sway"}
+    name = "waybar"
+    WIDTH, HEIGHT = 320, 160
+
+    def start_session(self):
+        self.start_bus()
+        self.start_display()
+
+    def start_panel(self):
+        folder = os.path.join(self.config, "waybar")
+        os.makedirs(folder, exist_ok=True)
+        config = os.path.join(folder, "config")
+        with open(config, "w") as file:
+            json.dump({"position": "top", "height": PANEL_HEIGHT, "modules-left": ["tray"],
+                       "tray": {"icon-size": ICON_SIZE, "spacing": 4}}, file, indent=2)
+        style = os.path.join(folder, "style.css")
+        with open(style, "w") as file:
+            file.write("* { border: none; border-radius: 0; min-height: 0; padding: 0;"
+                       " margin: 0; }\n"
+                       f"window#waybar {{ background: {BACKGROUND_COLOUR}; }}\n"
+                       "#tray { padding: 0 4px; }\n")
+        self.panel = self.start(["waybar", "--config", config, "--style", style])
+        return self.panel
+
+    def program_env(self):
+        return dict(self.env, QT_QPA_PLATFORM="wayland")
+
+    def window_shown(self, title):
+        """Whether sway shows a window whose title holds the text."""
+        tree = subprocess.run(["swaymsg", "-t", "get_tree", "-r"], env=self.env,
+                              capture_output=True, text=True, timeout=30)
+        names = []
+
+        def walk(node):
+            names.append(node.get("name") or "")
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(tree.stdout or "{}"))
+        return any(title in name for name in names)
+
+
+class TrayerTray(SessionBus, X11Desktop):
+    """trayer, an XEmbed tray and nothing else: the program's item reaches it
+    through the X server alone."""
+
+    TOOLS = {"trayer": "trayer", "xwd": "x11-apps", "xdotool": "xdotool"}
+    name = "trayer"
+    PANEL_WIDTH = 200
+
+    def start_session(self):
+        self.start_bus()
+        self.start_display()
+
+    def start_panel(self):
+        self.panel = self.start(["trayer", "--edge", "top", "--align", "left",
+                                 "--widthtype", "pixel", "--width", str(self.PANEL_WIDTH), "--heighttype",
+                                 "pixel", "--height", str(PANEL_HEIGHT), "--transparent",
+                                 "false", "--tint", "0x%02x%02x%02x" % BACKGROUND,
+                                 "--iconspacing", "4"])
+        return self.panel
+
+    def program_env(self):
+        return dict(self.env, QT_QPA_PLATFORM="xcb")
+
+    def screenshot(self):
+        shot = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                              timeout=30)
+        if shot.returncode != 0:
+            raise Failure(f"xwd failed: {shot.stderr.decode().strip()}")
+        return read_xwd(shot.stdout)
+
+    def window_shown(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               env=self.env, capture_output=True, text=True, timeout=30)
+        return bool(found.stdout.strip())

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""The program's item in real panels' trays.
+
+    tray.py waybar|trayer|late|late_trayer PROGRAM OUTPUT_FOLDER
+
+waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
+with a session bus of the test's own. `tempelo --tray` for a saved Berlin
+(the computer's zone Europe/Berlin) puts its item there with its window
+hidden; over the bus, as the panel reads it, the item has its title,
+status, a tooltip naming the count, Berlin, Europe and the local time, and
+an icon at every size of 16 to 64 pixels; the screenshot shows that icon in
+the panel, and after the next change of the count a NewIcon signal, the
+new count in the tooltip and a new icon in the panel. The menu's
+"Setup..." opens the setup window, "Start at login" writes and removes the
+autostart entry, a click shows and hides the window, a second start shows
+the window and ends with 0 and "Exit" ends the program with 0.
+
+trayer: trayer's XEmbed tray on Xvfb; the item appears in it, drawn in the
+colour of the count, and the window stays hidden.
+
+late, late_trayer: no panel at the start: the window shows and one line
+on standard error says why; waybar (or trayer) started 5 s later gets the
+item, and the window goes.
+
+The screenshots are saved in OUTPUT_FOLDER as tray-NAME*.png. Exit status 0
+when every check holds, 1 at the first one that does not, 77 (skipped)
+where the panel cannot be run here.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
+from desktop import (SKIPPED, STARTUP_SECONDS, Failure, check, die_with_this_test,  # noqa: E402
+                     missing_tools_status, passed, run_on_desktop, wait_for)
+from item import Bus, Item  # noqa: E402
+from panels import BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, WaybarTray  # noqa: E402
+from program import STORE_NAME, count_in_zone  # noqa: E402
+
+ZONE_NAME, OFFSET = "Europe/Berlin", 60
+SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
+# A count lasts 86.4 s; the rest is room for a loaded machine.
+CHANGE_SECONDS = 120
+NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one appears."
+# How long after the program the late panel starts.
+LATE_SECONDS = 5
+
+
+def count_now():
+    return count_in_zone(time.time(), ZONE_NAME, OFFSET)
+
+
+def ink(picture, top, bottom):
+    """The smallest box holding every pixel between the rows that is not
+    the panel's background, or None."""
+    found = None
+    background = bytes(BACKGROUND)
+    for y in range(top, bottom):
+        row = picture.rows[y]
+        xs = [x for x in range(picture.width) if row[3 * x:3 * x + 3] != background]
+        if xs:
+            box = [min(xs), y, max(xs) + 1, y + 1]
+            found = box if found is None else [min(found[0], box[0]), found[1],
+                                               max(found[2], box[2]), y + 1]
+    return tuple(found) if found else None
+
+
+def near(one, other, tolerance=2):
+    """Whether two pictures have the same size and each sample within the
+    tolerance of the other's: the panel lays the icon over its background
+    with its own rounding."""
+    if (one.width, one.height) != (other.width, other.height):
+        return False
+    return all(abs(a - b) <= tolerance for row, other_row in zip(one.rows, other.rows)
+               for a, b in zip(row, other_row))
+
+
+class TrayTest:
+    def __init__(self, desktop, program, output):
+        self.desktop = desktop
+        self.program = program
+        self.output = output
+        self.bus = Bus(desktop.env)
+        self.errors = os.path.join(desktop.scratch, "program-errors.txt")
+        self.process = None
+        self.last_shot = self.last_given = None
+
+    def prepare(self):
+        with open(os.path.join(self.desktop.config, STORE_NAME), "w") as store:
+            store.write(SETTINGS)
+        self.desktop.env["TZ"] = ZONE_NAME
+
+    def start_program(self):
+        self.process = self.started([self.program, "--tray"], stderr=self.errors,
+                                    env=self.program_env())
+
+    def program_env(self):
+        env = self.desktop.program_env()
+        # Under the sanitizers: Mesa's EGL driver, which Qt's Wayland plugin
+        # loads, has no frame pointers, so the quick unwinder loses the
+        # stack of what it keeps and the leak's library cannot be named to
+        # forgive it; the slow one walks through.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        return env
+
+    def started(self, command, env=None, stdout=None, stderr=None):
+        """A process on the desktop whose output goes to the files named, and
+        the rest to the desktop's log; the desktop ends it at the close."""
+        log = self.desktop.log
+        process = subprocess.Popen(command, env=env or self.desktop.env,
+                                   stdin=subprocess.DEVNULL,
+                                   stdout=open(stdout, "w") if stdout else log,
+                                   stderr=open(stderr, "w") if stderr else log,
+                                   preexec_fn=die_with_this_test)
+        self.desktop.processes.append(process)
+        return process
+
+    def error_output(self):
+        with open(self.errors) as errors:
+            return errors.read()
+
+    def item(self):
+        items = wait_for(self.bus.items, STARTUP_SECONDS, "the panel holds an item")
+        check(len(items) == 1, f"the panel holds one item: {items}")
+        return Item(self.bus, *items[0])
+
+    def save(self, picture, name):
+        path = os.path.join(self.output, f"tray-{name}.png")
+        picture.save_png(path)
+        print(f"screenshot: {path}", flush=True)
+
+    def wait_for_icon(self, name, unlike=None):
+        """Waits for the panel to show the item's icon, and gives it; a
+        failure leaves the screenshot and the icon given beside it."""
+        try:
+            return wait_for(lambda: self.shown_icon(unlike), STARTUP_SECONDS,
+                            "the panel shows the icon the item gives at its size",
+                            lambda: time.sleep(0.5))
+        except Failure:
+            self.save(self.last_shot, f"{name}-failed")
+            if self.last_given:
+                self.save(self.last_given, f"{name}-failed-given")
+            raise
+
+    def shown_icon(self, unlike=None):
+        """The icon's pixels in the panel where they are those the item
+        gives at the panel's size (and not those given), else None."""
+        picture = self.desktop.screenshot()
+        self.last_shot = picture
+        box = ink(picture, 0, PANEL_HEIGHT)
+        if box is None:
+            return None
+        given = self.item_now.pixmaps().get(ICON_SIZE)
+        self.last_given = given
+        given_box = given and ink(given, 0, given.height)
+        if not given_box:
+            return None
+        shown = picture.crop(box)
+        if not near(shown, given.crop(given_box)) or shown == unlike:
+            return None
+        return shown
+
+
+def item_appears(desktop, test):
+    desktop.start_panel()
+    wait_for(test.bus.host_registered, STARTUP_SECONDS, "the panel's tray is on the bus")
+    test.start_program()
+    test.item_now = test.item()
+    passed(f"the item is on the bus as {test.item_now.name}{test.item_now.path}")
+
+
+def reads_as_a_panel_does(desktop, test):
+    item = test.item_now
+    check(item.text("Title") == "tempelo", f"Title {item.text('Title')!r}")
+    check(item.text("Status") == "Active", f"Status {item.text('Status')!r}")
+    before = count_now()
+    title, text = item.tooltip()
+    after = count_now()
+    found = re.fullmatch(r"(-?\d+) beats\nBerlin, Europe: (\d\d:\d\d:\d\d)", title)
+    check(found and int(found.group(1)) in {before, after} and text == "",
+          f"the tooltip {title!r} names the count {before}, the city and the local time")
+    sizes = item.pixmaps()
+    check({16, 22, 24, 32, 48, 64} <= set(sizes),
+          f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
+    for size, picture in sorted(sizes.items()):
+        box = ink(picture, 0, picture.height)
+        check(box and (box[3] - box[1]) >= size // 2,
+              f"at {size} pixels the digits stand {box and box[3] - box[1]} pixels tall")
+    check(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+
+
+def panel_shows_the_icon(desktop, test):
+    test.first = test.wait_for_icon(desktop.name)
+    test.save(test.last_shot, desktop.name)
+    passed(f"the panel shows the item's {ICON_SIZE}-pixel icon for {count_now()},"
+           f" {test.first.width}x{test.first.height} pixels of ink")
+
+
+def follows_the_change(desktop, test):
+    monitor_log = os.path.join(desktop.scratch, "monitor.txt")
+    monitor = test.started(["gdbus", "monitor", "--session", "--dest", test.item_now.name],
+                           stdout=monitor_log)
+    time.sleep(1)  # the monitor's match rules are in place once it prints nothing for a second
+    first = count_now()
+    wait_for(lambda: count_now() != first, CHANGE_SECONDS, "the count changes")
+    changed = count_now()
+    wait_for(lambda: "NewIcon" in open(monitor_log).read(), 10,
+             "the item signals NewIcon at the change")
+    passed(f"NewIcon came at the change from {first} to {changed}")
+    title, _ = test.item_now.tooltip()
+    check(title.startswith(f"{changed} beats\n") or title.startswith(f"{count_now()} beats\n"),
+          f"the tooltip names the new count: {title!r}")
+    test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
+    test.save(test.last_shot, f"{desktop.name}-after-change")
+    passed(f"the panel shows the item's new icon for {changed}")
+    monitor.terminate()
+
+
+def menu_works(desktop, test):
+    item = test.item_now
+    _, entries, layout = item.menu()
+    check(["Show Tempelo", "Setup...", "Start at login", "Exit"] ==
+          [label for label in entries if label], f"the menu holds {list(entries)}")
+    check("'toggle-type': <'checkmark'>" in layout, "Start at login has a check mark")
+    entry = os.path.join(desktop.config, "autostart", "tempelo.desktop")
+    item.click("Start at login")
+    wait_for(lambda: os.path.exists(entry), 10, "Start at login writes the autostart entry")
+    with open(entry) as file:
+        text = file.read()
+    check("\nExec=tempelo --tray\n" in text and text.startswith("[Desktop Entry]\n"),
+          "the entry starts tempelo --tray")
+    check("'toggle-state': <1>" in item.menu()[2], "Start at login is checked")
+    item.click("Start at login")
+    wait_for(lambda: not os.path.exists(entry), 10, "Start at login again removes the entry")
+    item.click("Setup...")
+    wait_for(lambda: desktop.window_shown("Setup (Tempelo)"), STARTUP_SECONDS,
+             "Setup... opens the setup window")
+    passed("Setup... opened the setup window")
+    item.activate()
+    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "a click on the item shows the main window")
+    wait_for(lambda: "Hide Tempelo" in item.menu()[1], 10, "the menu now offers Hide Tempelo")
+    item.activate()
+    wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "a second click hides it")
+
+
+def second_start_shows_the_window(desktop, test):
+    second = subprocess.run([test.program, "--tray"], env=test.program_env(),
+                            capture_output=True, text=True, timeout=STARTUP_SECONDS)
+    check(second.returncode == 0, f"a second start ends with 0 ({second.returncode},"
+          f" {second.stderr.strip()!r})")
+    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "the running one shows its window")
+    check(len(test.bus.items()) == 1, "the panel still holds one item")
+
+
+def exit_ends_it(desktop, test):
+    test.item_now.click("Exit")
+    status = test.process.wait(STARTUP_SECONDS)
+    check(status == 0, f"Exit ends the program with status {status}")
+    errors = test.error_output()
+    check(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+
+
+def no_tray_at_start(desktop, test):
+    test.start_program()
+    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "without a tray the main window shows")
+    wait_for(lambda: NO_TRAY_LINE in test.error_output(), STARTUP_SECONDS,
+             "one line on standard error says why")
+    check(test.error_output() == NO_TRAY_LINE + "\n", "and nothing else")
+    time.sleep(LATE_SECONDS)  # a panel that starts later, as one does at login
+    desktop.start_panel()
+    if isinstance(desktop, TrayerTray):
+        wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+                 "the window goes once the item is in the panel")
+        wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
+                 "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
+        test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)),
+                  f"late-{desktop.name}")
+        passed(f"trayer started later shows the item with the count {count_now()}")
+        return
+    test.item_now = test.item()
+    passed("the panel started later holds the item")
+    test.wait_for_icon("late")
+    test.save(test.last_shot, "late")
+    wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "the window goes once the item is in the panel")
+
+
+def xembed_drawn(desktop, test):
+    """Whether trayer's tray shows digits: dark pixels of some height on its
+    background."""
+    picture = desktop.screenshot()
+    test.last_shot = picture
+    # trayer tints its own background; its right end is free of items.
+    panel = picture.pixel(desktop.PANEL_WIDTH - 2, PANEL_HEIGHT // 2)
+    # The digits are drawn in the window text's colour, black here.
+    ink = [(x, y) for y in range(PANEL_HEIGHT) for x in range(desktop.PANEL_WIDTH)
+           if picture.pixel(x, y) != panel and sum(picture.pixel(x, y)) < 3 * 128]
+    return ink and max(y for _, y in ink) - min(y for _, y in ink) >= 5 and len(ink) >= 20
+
+
+def xembed_item_appears(desktop, test):
+    desktop.start_panel()
+    # trayer takes the tray's selection before it maps its panel.
+    wait_for(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--class", "trayer",
+                                 may_fail=True),
+             STARTUP_SECONDS, "trayer shows its panel")
+    test.start_program()
+    wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
+             "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
+    test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), desktop.name)
+    passed(f"trayer shows the item with the count {count_now()}")
+    check(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+    errors = test.error_output()
+    check(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+
+
+SCENARIOS = {
+    "waybar": (WaybarTray, [item_appears, reads_as_a_panel_does, panel_shows_the_icon,
+                            follows_the_change, menu_works, second_start_shows_the_window,
+                            exit_ends_it]),
+    "trayer": (TrayerTray, [xembed_item_appears]),
+    "late": (WaybarTray, [no_tray_at_start]),
+    "late_trayer": (TrayerTray, [no_tray_at_start]),
+}
+
+
+def main():
+    name, program, output = sys.argv[1:4]
+    kind, scenarios = SCENARIOS[name]
+    status = missing_tools_status(kind.missing_tools())
+    if status is not None:
+        return status
+    if kind is WaybarTray and os.geteuid() == 0 and subprocess.run(
+            ["unshare", "--user", "--map-user=1000", "--map-group=1000", "true"],
+            capture_output=True).returncode != 0:
+        print("skipped: sway does not run as root, and no user namespace can be made here")
+        return SKIPPED
+    os.makedirs(output, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix=f"tempelo-tray-{name}-") as scratch:
+        desktop = kind(scratch)
+        test = TrayTest(desktop, os.path.abspath(program), output)
+        test.prepare()
+        return run_on_desktop(desktop, scenarios, test)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,203 @@
+#include "trayitem.h"
+
+#include "autostart.h"
+#include "clock.h"
+#include "countformat.h"
+#include "counticon.h"
+#include "currentlocation.h"
+#include "mainwindow.h"
+#include "numbers.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDateTime>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often a program waiting for a tray looks for one; meanwhile the main
+// window shows and ticks anyway.
+constexpr int trayLookMilliseconds = 2000;
+
+const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
+
+// Whether a panel on the session bus shows StatusNotifierItems. The toolkit
+// asks this once, at its first look at the tray, and keeps the answer for
+// the whole run: so it is asked only once a panel is there to say yes.
+bool statusNotifierHostRegistered()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
+        return false;
+    QDBusInterface watcher(watcherService, u"/StatusNotifierWatcher"_s, watcherService, bus);
+    return watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+// Whether the item would be seen now: a StatusNotifierItem host on the
+// bus, or on X11 a panel's XEmbed tray.
+bool trayAvailable()
+{
+    const bool x11 = QGuiApplication::platformName() == u"xcb"_s;
+    return (x11 || statusNotifierHostRegistered()) && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+} // namespace
+
+TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *parent)
+    : QObject(parent), m_location(location), m_window(window), m_menu(new QMenu(&window)),
+      m_windowAction(m_menu->addAction(QString())),
+      m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu))
+{
+    m_menu->setObjectName(u"trayMenu"_s);
+    QAction *setupAction = m_menu->addAction(u"Setup..."_s);
+    m_startAtLoginAction->setCheckable(true);
+    m_menu->addAction(m_startAtLoginAction);
+    m_menu->addSeparator();
+    QAction *exitAction = m_menu->addAction(u"Exit"_s);
+    nameWindowAction();
+
+    connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
+    connect(setupAction, &QAction::triggered, &m_window, &MainWindow::openSetup);
+    connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
+    connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);
+    // The entry may have been made or removed elsewhere since.
+    connect(m_menu, &QMenu::aboutToShow, this,
+            [this] { m_startAtLoginAction->setChecked(Autostart::isEnabled()); });
+    m_startAtLoginAction->setChecked(Autostart::isEnabled());
+
+    m_nextChange.setSingleShot(true);
+    m_nextChange.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::renewItem);
+    connect(&m_window.timeZoneWatcher(), &Clock::TimeZoneWatcher::reloaded, this,
+            &TrayItem::renewItem);
+    connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::renewItem);
+    // A new city names itself in the tooltip also where its count is the
+    // same as the last one's.
+    connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
+        m_shown.reset();
+        renewItem();
+    });
+
+    m_trayLook.setInterval(trayLookMilliseconds);
+    connect(&m_trayLook, &QTimer::timeout, this, &TrayItem::lookForTray);
+    m_window.installEventFilter(this);
+}
+
+TrayItem::~TrayItem()
+{
+    m_window.removeEventFilter(this);
+}
+
+void TrayItem::startInPanel()
+{
+    if (trayAvailable()) {
+        putItemIn();
+        return;
+    }
+    std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n", stderr);
+    showWindow();
+    m_trayLook.start();
+}
+
+void TrayItem::lookForTray()
+{
+    if (!trayAvailable())
+        return;
+    m_trayLook.stop();
+    putItemIn();
+}
+
+void TrayItem::putItemIn()
+{
+    m_item = new QSystemTrayIcon(this);
+    m_item->setObjectName(u"trayItem"_s);
+    m_item->setContextMenu(m_menu);
+    connect(m_item, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger)
+                    toggleWindow();
+            });
+    m_shown.reset();
+    renewItem();
+    m_item->show();
+    m_window.putAway();
+}
+
+void TrayItem::showWindow()
+{
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void TrayItem::toggleWindow()
+{
+    if (m_window.isVisible())
+        m_window.putAway();
+    else
+        showWindow();
+}
+
+void TrayItem::renewItem()
+{
+    if (!m_item || !m_location.isKnown() || !m_location.offsetMinutes())
+        return;
+    const double offset = *m_location.offsetMinutes();
+    const std::time_t second = std::time(nullptr);
+    const Clock::Reading reading = Clock::readingAt(second);
+    const auto count = reading.beatCount(offset);
+    if (count && count != m_shown) {
+        m_shown = count;
+        const QString countText = Numbers::numberText(*count);
+        m_item->setIcon(
+            countIcon(countText, QGuiApplication::palette().color(QPalette::WindowText)));
+        const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
+                                         reading.timeOfDay};
+        m_item->setToolTip(countText + u" beats\n"_s + CountFormat::tooltip(moment));
+    }
+    // A millisecond past the change, so that a timer running a hair fast
+    // never wakes the program just before it.
+    const qint64 wait = qint64(Clock::nextChange(second, count, offset)) * 1000 -
+                        QDateTime::currentMSecsSinceEpoch() + 1;
+    m_nextChange.start(int(std::max<qint64>(wait, 0)));
+}
+
+bool TrayItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            nameWindowAction();
+        // A desktop switched to a dark theme or back gets digits of its
+        // new text colour at once.
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            m_shown.reset();
+            renewItem();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayItem::nameWindowAction()
+{
+    m_windowAction->setText(m_window.isVisible() ? u"Hide Tempelo"_s : u"Show Tempelo"_s);
+}
+
+void TrayItem::setStartAtLogin(bool start)
+{
+    if (!(start ? Autostart::enable() : Autostart::disable()))
+        std::fprintf(stderr, "tempelo: cannot %s %s\n", start ? "write" : "remove",
+                     qPrintable(Autostart::entryPath()));
+    m_startAtLoginAction->setChecked(Autostart::isEnabled());
+}

@@ -1,0 +1,64 @@
+// The count in the desktop's panel: an item in its tray (StatusNotifierItem
+// over D-Bus, or XEmbed on an X11 panel) whose icon is the count, whose
+// tooltip names the city and the local time, whose click shows or hides
+// the main window and whose menu opens Setup, sets the start at login and
+// ends the program.
+//
+// The item is renewed at each change of the count and at once after a
+// change of the computer's time zone, a clock set or a wake from sleep;
+// between two changes nothing of it runs.
+#pragma once
+
+#include "clocksetwatcher.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+
+class CurrentLocation;
+class MainWindow;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+class TrayItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    TrayItem(CurrentLocation &location, MainWindow &window, QObject *parent = nullptr);
+    ~TrayItem() override;
+
+    // Puts the item in the panel and keeps the window hidden. Where no
+    // panel has a tray yet, shows the window, says so on standard error,
+    // and puts the item in as soon as a tray appears.
+    void startInPanel();
+
+    // Shows the main window in front, as a second start asks.
+    void showWindow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lookForTray();
+    // Puts the item in the panel's tray, and the window away.
+    void putItemIn();
+    void renewItem();
+    void toggleWindow();
+    void nameWindowAction();
+    void setStartAtLogin(bool start);
+
+    CurrentLocation &m_location;
+    MainWindow &m_window;
+    QMenu *m_menu;
+    QAction *m_windowAction;
+    QAction *m_startAtLoginAction;
+    QSystemTrayIcon *m_item = nullptr;
+    QTimer m_nextChange;
+    QTimer m_trayLook;
+    ClockSetWatcher m_clockSetWatcher;
+    std::optional<std::int16_t> m_shown;
+};
