@@ -26,7 +26,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "tray"), os.path.join(HERE, ".
 from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
 from item import Bus  # noqa: E402
 from panels import TrayerTray, WaybarTray  # noqa: E402
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
 ZONE_NAME, OFFSET = "Europe/Berlin", 60
 
@@ -46,7 +46,7 @@ def rss_kib(pid):
 
 def changes_between(start, end):
     """How many times the count changed from the one moment to the other."""
-    counts = [count_in_zone(second, ZONE_NAME, OFFSET) for second in range(int(start), int(end) + 1)]
+    counts = [count_in_time_zone(second, ZONE_NAME, OFFSET) for second in range(int(start), int(end) + 1)]
     return sum(1 for one, other in zip(counts, counts[1:]) if one != other)
 
 

@@ -5,7 +5,8 @@ signals, and its menu (com.canonical.dbusmenu)."""
 import re
 import subprocess
 
-from desktop import STARTUP_SECONDS, Failure
+from checks import Failure
+from desktop import STARTUP_SECONDS
 from panels import BACKGROUND
 from pictures import Picture
 

@@ -11,7 +11,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
 from bars import SwayDesktop  # noqa: E402
-from desktop import STARTUP_SECONDS, Failure, X11Desktop, read_line  # noqa: E402
+from checks import Failure  # noqa: E402
+from desktop import STARTUP_SECONDS, X11Desktop, read_line  # noqa: E402
 from pictures import read_xwd  # noqa: E402
 
 # The panel's background, found nowhere else on the screen, and the size

@@ -5,7 +5,7 @@
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
-(the computer's zone Europe/Berlin) puts its item there with its window
+(the computer's time zone Europe/Berlin) puts its item there with its window
 hidden; over the bus, as the panel reads it, the item has its title,
 status, a tooltip naming the count, Berlin, Europe and the local time, and
 an icon at every size of 16 to 64 pixels; the screenshot shows that icon in
@@ -36,11 +36,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
-from desktop import (SKIPPED, STARTUP_SECONDS, Failure, check, die_with_this_test,  # noqa: E402
-                     missing_tools_status, passed, run_on_desktop, wait_for)
+from checks import SKIPPED, Failure, main, passed, require  # noqa: E402
+from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status,  # noqa: E402
+                     run_on_desktop, wait_for)
 from item import Bus, Item  # noqa: E402
 from panels import BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, WaybarTray  # noqa: E402
-from program import STORE_NAME, count_in_zone  # noqa: E402
+from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
 ZONE_NAME, OFFSET = "Europe/Berlin", 60
 SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
@@ -52,7 +53,7 @@ LATE_SECONDS = 5
 
 
 def count_now():
-    return count_in_zone(time.time(), ZONE_NAME, OFFSET)
+    return count_in_time_zone(time.time(), ZONE_NAME, OFFSET)
 
 
 def ink(picture, top, bottom):
@@ -127,7 +128,7 @@ class TrayTest:
 
     def item(self):
         items = wait_for(self.bus.items, STARTUP_SECONDS, "the panel holds an item")
-        check(len(items) == 1, f"the panel holds one item: {items}")
+        require(len(items) == 1, f"the panel holds one item: {items}")
         return Item(self.bus, *items[0])
 
     def save(self, picture, name):
@@ -177,22 +178,22 @@ def item_appears(desktop, test):
 
 def reads_as_a_panel_does(desktop, test):
     item = test.item_now
-    check(item.text("Title") == "tempelo", f"Title {item.text('Title')!r}")
-    check(item.text("Status") == "Active", f"Status {item.text('Status')!r}")
+    require(item.text("Title") == "tempelo", f"Title {item.text('Title')!r}")
+    require(item.text("Status") == "Active", f"Status {item.text('Status')!r}")
     before = count_now()
     title, text = item.tooltip()
     after = count_now()
     found = re.fullmatch(r"(-?\d+) beats\nBerlin, Europe: (\d\d:\d\d:\d\d)", title)
-    check(found and int(found.group(1)) in {before, after} and text == "",
-          f"the tooltip {title!r} names the count {before}, the city and the local time")
+    require(found and int(found.group(1)) in {before, after} and text == "",
+            f"the tooltip {title!r} names the count {before}, the city and the local time")
     sizes = item.pixmaps()
-    check({16, 22, 24, 32, 48, 64} <= set(sizes),
-          f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
+    require({16, 22, 24, 32, 48, 64} <= set(sizes),
+            f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
     for size, picture in sorted(sizes.items()):
         box = ink(picture, 0, picture.height)
-        check(box and (box[3] - box[1]) >= size // 2,
-              f"at {size} pixels the digits stand {box and box[3] - box[1]} pixels tall")
-    check(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+        require(box and (box[3] - box[1]) >= size // 2,
+                f"at {size} pixels the digits stand {box and box[3] - box[1]} pixels tall")
+    require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
 
 
 def panel_shows_the_icon(desktop, test):
@@ -214,8 +215,8 @@ def follows_the_change(desktop, test):
              "the item signals NewIcon at the change")
     passed(f"NewIcon came at the change from {first} to {changed}")
     title, _ = test.item_now.tooltip()
-    check(title.startswith(f"{changed} beats\n") or title.startswith(f"{count_now()} beats\n"),
-          f"the tooltip names the new count: {title!r}")
+    require(title.startswith(f"{changed} beats\n") or title.startswith(f"{count_now()} beats\n"),
+            f"the tooltip names the new count: {title!r}")
     test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
     test.save(test.last_shot, f"{desktop.name}-after-change")
     passed(f"the panel shows the item's new icon for {changed}")
@@ -225,17 +226,17 @@ def follows_the_change(desktop, test):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    check(["Show Tempelo", "Setup...", "Start at login", "Exit"] ==
-          [label for label in entries if label], f"the menu holds {list(entries)}")
-    check("'toggle-type': <'checkmark'>" in layout, "Start at login has a check mark")
+    require(["Show Tempelo", "Setup...", "Start at login", "Exit"] ==
+            [label for label in entries if label], f"the menu holds {list(entries)}")
+    require("'toggle-type': <'checkmark'>" in layout, "Start at login has a check mark")
     entry = os.path.join(desktop.config, "autostart", "tempelo.desktop")
     item.click("Start at login")
     wait_for(lambda: os.path.exists(entry), 10, "Start at login writes the autostart entry")
     with open(entry) as file:
         text = file.read()
-    check("\nExec=tempelo --tray\n" in text and text.startswith("[Desktop Entry]\n"),
-          "the entry starts tempelo --tray")
-    check("'toggle-state': <1>" in item.menu()[2], "Start at login is checked")
+    require("\nExec=tempelo --tray\n" in text and text.startswith("[Desktop Entry]\n"),
+            "the entry starts tempelo --tray")
+    require("'toggle-state': <1>" in item.menu()[2], "Start at login is checked")
     item.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 10, "Start at login again removes the entry")
     item.click("Setup...")
@@ -254,19 +255,19 @@ def menu_works(desktop, test):
 def second_start_shows_the_window(desktop, test):
     second = subprocess.run([test.program, "--tray"], env=test.program_env(),
                             capture_output=True, text=True, timeout=STARTUP_SECONDS)
-    check(second.returncode == 0, f"a second start ends with 0 ({second.returncode},"
-          f" {second.stderr.strip()!r})")
+    require(second.returncode == 0, f"a second start ends with 0 ({second.returncode},"
+            f" {second.stderr.strip()!r})")
     wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
              "the running one shows its window")
-    check(len(test.bus.items()) == 1, "the panel still holds one item")
+    require(len(test.bus.items()) == 1, "the panel still holds one item")
 
 
 def exit_ends_it(desktop, test):
     test.item_now.click("Exit")
     status = test.process.wait(STARTUP_SECONDS)
-    check(status == 0, f"Exit ends the program with status {status}")
+    require(status == 0, f"Exit ends the program with status {status}")
     errors = test.error_output()
-    check(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+    require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
 def no_tray_at_start(desktop, test):
@@ -275,7 +276,7 @@ def no_tray_at_start(desktop, test):
              "without a tray the main window shows")
     wait_for(lambda: NO_TRAY_LINE in test.error_output(), STARTUP_SECONDS,
              "one line on standard error says why")
-    check(test.error_output() == NO_TRAY_LINE + "\n", "and nothing else")
+    require(test.error_output() == NO_TRAY_LINE + "\n", "and nothing else")
     time.sleep(LATE_SECONDS)  # a panel that starts later, as one does at login
     desktop.start_panel()
     if isinstance(desktop, TrayerTray):
@@ -319,9 +320,9 @@ def xembed_item_appears(desktop, test):
              "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
     test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), desktop.name)
     passed(f"trayer shows the item with the count {count_now()}")
-    check(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+    require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
     errors = test.error_output()
-    check(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+    require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
 SCENARIOS = {
@@ -334,7 +335,7 @@ SCENARIOS = {
 }
 
 
-def main():
+def tray():
     name, program, output = sys.argv[1:4]
     kind, scenarios = SCENARIOS[name]
     status = missing_tools_status(kind.missing_tools())
@@ -350,8 +351,8 @@ def main():
         desktop = kind(scratch)
         test = TrayTest(desktop, os.path.abspath(program), output)
         test.prepare()
-        return run_on_desktop(desktop, scenarios, test)
+        run_on_desktop(desktop, scenarios, test)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main(tray)
