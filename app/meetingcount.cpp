@@ -181,14 +181,7 @@ int until(const Request &request)
         }
         moment = momentOf(request, now, 1);
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    // The end signals arrive as a readable descriptor beside the timers.
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-    const auto reached = Waiter(endSignals).waitFor(moment);
+    const auto reached = Waiter(TerminalCount::blockEndSignals()).waitFor(moment);
     if (!reached)
         return EXIT_FAILURE;
     if (!*reached)

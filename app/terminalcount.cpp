@@ -321,15 +321,19 @@ int follow(const Request &request)
     sigaction(SIGINT, &endAtOnce, nullptr);
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
+    // Between two writes the end signals arrive beside the timers.
+    return Follower(request, blockEndSignals()).run();
+}
+
+sigset_t blockEndSignals()
+{
     std::signal(SIGPIPE, SIG_IGN);
-    // Between two writes the end signals arrive as a readable descriptor
-    // beside the timers.
     sigset_t endSignals;
     sigemptyset(&endSignals);
     sigaddset(&endSignals, SIGTERM);
     sigaddset(&endSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-    return Follower(request, endSignals).run();
+    return endSignals;
 }
 
 } // namespace TerminalCount

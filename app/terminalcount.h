@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 namespace TerminalCount {
 
 // What to count for, and how to write it.
@@ -42,5 +44,10 @@ int follow(const Request &request);
 // reported in one line on standard error, and Failed.
 enum class Written { Done, ReaderGone, Failed };
 Written write(const QByteArray &bytes);
+
+// Ignores SIGPIPE, so that a reader that has gone shows as a write that
+// fails, and blocks the end signals (SIGTERM, SIGINT), so that they arrive
+// as a readable descriptor beside a wait's timers; gives the set blocked.
+sigset_t blockEndSignals();
 
 } // namespace TerminalCount

@@ -1,5 +1,6 @@
 #include "beat.h"
 #include "clock.h"
+#include "utcmoment.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,13 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::time_t utcMoment(const QString &isoUtc)
-{
-    const QDateTime moment = QDateTime::fromString(isoUtc, Qt::ISODate);
-    Q_ASSERT(moment.isValid());
-    return std::time_t(moment.toSecsSinceEpoch());
-}
 
 // The count at a moment, as the window computes it from the clock's
 // reading under the time zone the C library holds.

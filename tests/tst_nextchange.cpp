@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "scopedzone.h"
+#include "utcmoment.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -8,17 +9,6 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-std::time_t utcMoment(const QString &isoUtc)
-{
-    const QDateTime moment = QDateTime::fromString(isoUtc, Qt::ISODate);
-    Q_ASSERT(moment.isValid());
-    return std::time_t(moment.toSecsSinceEpoch());
-}
-
-} // namespace
 
 // When the count next changes, under the computer's time-zone rules that
 // the test sets: the expected moments are worked out from the tz database

@@ -32,9 +32,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
+from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
 
 PROGRAM = None
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # How late the line of --until may come after its moment.
 LINE_WITHIN = 0.2
 UTC = datetime.timezone.utc
@@ -130,19 +130,7 @@ class Run:
         self.env.update(HOME=home, XDG_CONFIG_HOME=config, DBUS_SESSION_BUS_ADDRESS="disabled:")
 
     def environment(self, zone=None, frozen_at=None, offset=None):
-        env = dict(self.env)
-        if zone is not None:
-            env["TZ"] = zone
-        if frozen_at is not None or offset is not None:
-            env["LD_PRELOAD"] = FAKETIME_LIBRARY
-            if frozen_at is not None:
-                env.update(FAKETIME_FMT="%s", FAKETIME=str(int(frozen_at)),
-                           FAKETIME_DONT_FAKE_MONOTONIC="1")
-            else:
-                env["FAKETIME"] = f"{offset:+.6f}"
-            if "ASAN_OPTIONS" in env:
-                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
-        return env
+        return with_clock(self.env, zone, frozen_at, offset)
 
     def answer(self, *arguments, **clock):
         done = subprocess.run([PROGRAM, *arguments], env=self.environment(**clock),

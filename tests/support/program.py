@@ -14,6 +14,7 @@ PROGRAM_TITLE = "Tempelo V1.2"
 COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
 DIALOG_TITLE = "Setup (Tempelo)"
 STORE_NAME = "Brennaforge.conf"
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 # The time zone of the tz database each city of the table lies in, whose
 # clock --city reads.
@@ -161,3 +162,29 @@ def saved_location(path):
     store = configparser.ConfigParser(interpolation=None)
     store.read(path, encoding="utf-8")
     return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
+
+
+def with_clock(env, zone_name=None, frozen_at=None, offset=None):
+    """The environment env of one run of the program, with the time zone as
+    TZ (none: the system's), and the clock stopped at a moment or put off
+    the real one by an offset in seconds through libfaketime."""
+    env = dict(env)
+    if zone_name is not None:
+        env["TZ"] = zone_name
+    if frozen_at is not None or offset is not None:
+        env["LD_PRELOAD"] = FAKETIME_LIBRARY
+        if frozen_at is not None:
+            # Only the time of day stands still; anything the program
+            # times runs on.
+            env.update(FAKETIME_FMT="%s", FAKETIME=str(int(frozen_at)),
+                       FAKETIME_DONT_FAKE_MONOTONIC="1")
+        else:
+            # The clocks run at the real rate from the offset on, the
+            # one timers run on too, so a line's moment on the fake
+            # clock is its real moment plus the offset.
+            env["FAKETIME"] = f"{offset:+.6f}"
+        # A sanitized build wants its runtime first; libfaketime goes
+        # before it, and stays out of what the sanitizers check.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
+    return env

@@ -49,9 +49,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import Failure, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
-from program import CITY_ZONES, STORE_NAME, count_in_time_zone  # noqa: E402
+from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
+                     count_in_time_zone, with_clock)
 
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 # How late a line may come after the count changed.
 LINE_WITHIN = 0.2
@@ -129,26 +129,7 @@ class Terminal:
         """The environment of one run: the time zone as TZ (none: the system's),
         the clock stopped at a moment or put off the real one by an offset
         in seconds, and anything more the case sets."""
-        env = dict(self.env, **more)
-        if zone_name is not None:
-            env["TZ"] = zone_name
-        if frozen_at is not None or offset is not None:
-            env["LD_PRELOAD"] = FAKETIME_LIBRARY
-            if frozen_at is not None:
-                # Only the time of day stands still; anything the program
-                # times runs on.
-                env.update(FAKETIME_FMT="%s", FAKETIME=str(int(frozen_at)),
-                           FAKETIME_DONT_FAKE_MONOTONIC="1")
-            else:
-                # The clocks run at the real rate from the offset on, the
-                # one timers run on too, so a line's moment on the fake
-                # clock is its real moment plus the offset.
-                env["FAKETIME"] = f"{offset:+.6f}"
-            # A sanitized build wants its runtime first; libfaketime goes
-            # before it, and stays out of what the sanitizers check.
-            if "ASAN_OPTIONS" in env:
-                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
-        return env
+        return with_clock(dict(self.env, **more), zone_name, frozen_at, offset)
 
     def answer(self, *arguments, **when):
         """Runs the program to its end: exit status, standard output and
