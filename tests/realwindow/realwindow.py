@@ -31,7 +31,7 @@ from desktop import (STARTUP_SECONDS, X11Desktop, missing_tools_status,  # noqa:
                      run_on_desktop, wait_for)
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      counts_between, saved_location)
-from pictures import read_xwd  # noqa: E402
+from pictures import grab_root  # noqa: E402
 
 # tint2's task bar along the bottom of the screen, each task button a plain
 # block of one colour whatever its state, so that a row of the panel above
@@ -229,8 +229,7 @@ def saved_berlin(desktop, program):
 
 def task_buttons(desktop):
     """How many task buttons tint2's panel shows."""
-    picture = read_xwd(subprocess.run(["xwd", "-root", "-silent"], env=desktop.env,
-                                      capture_output=True, check=True, timeout=30).stdout)
+    picture = grab_root(desktop.display)
     row = picture.height - TASK_BAR_HEIGHT + 2
     inside = [picture.pixel(x, row) == TASK_COLOUR for x in range(picture.width)]
     return sum(1 for x in range(picture.width) if inside[x] and (x == 0 or not inside[x - 1])), \

@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import Desktop, Failure, X11Desktop, wait_for  # noqa: E402
-from pictures import read_ppm, read_xwd  # noqa: E402
+from pictures import grab_root, read_ppm  # noqa: E402
 
 # The colour of a module's box, found nowhere else on the screen.
 BOX = (0x20, 0x40, 0x80)
@@ -123,7 +123,7 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
     """Xvfb with openbox, which also keeps the X server from starting over
     whenever its last client (a screenshot) leaves."""
 
-    TOOLS = {"polybar": "polybar", "xwd": "x11-apps"}
+    TOOLS = {"polybar": "polybar"}
     name = "polybar"
     box_means = "the module's box"
 
@@ -161,11 +161,7 @@ class PolybarDesktop(X11Desktop, StatusBarDesktop):
                      for bar in ("tempelo", "reference")]
 
     def screenshot(self):
-        shot = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              timeout=30)
-        if shot.returncode != 0:
-            raise Failure(f"xwd failed: {shot.stderr.decode().strip()}")
-        return read_xwd(shot.stdout)
+        return grab_root(self.display)
 
 
 DESKTOPS = {"waybar": WaybarDesktop, "polybar": PolybarDesktop}

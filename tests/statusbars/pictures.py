@@ -1,7 +1,10 @@
 """Screenshots as the status-bar tests read them: the pixels of a PPM (as
-grim writes it) or an XWD (as xwd writes it), a PNG of them to look at, and
-the coloured boxes that the bars draw behind their modules."""
+grim writes it), an XWD (as xwd writes it) or an X screen's root window, a
+PNG of them to look at, and the coloured boxes that the bars draw behind
+their modules."""
 
+import ctypes
+import ctypes.util
 import struct
 import zlib
 
@@ -128,3 +131,71 @@ def _rgb_row(line, width, size, order, masks, shifts):
         value = int.from_bytes(line[x * size:(x + 1) * size], order)
         row[3 * x:3 * x + 3] = bytes((value & mask) >> shift for mask, shift in zip(masks, shifts))
     return bytes(row)
+
+
+class _XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, those a screenshot reads."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+def _xlib():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    xlib.XRootWindow.restype = ctypes.c_ulong
+    xlib.XRootWindow.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def grab_root(display):
+    """The pixels of the X screen's root window, windows and all. Only the
+    root's own image is read: xwd -root also walks every window on the
+    screen for its visual, and ends with an X error where one goes away
+    in the middle of that walk, as a window that has just been closed
+    does."""
+    xlib = _xlib()
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise OSError(f"cannot open the X display {display}")
+    try:
+        screen = xlib.XDefaultScreen(connection)
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = xlib.XGetImage(connection, xlib.XRootWindow(connection, screen), 0, 0,
+                               xlib.XDisplayWidth(connection, screen),
+                               xlib.XDisplayHeight(connection, screen), all_planes, z_pixmap)
+        if not image:
+            raise OSError(f"cannot read the root window of {display}")
+        try:
+            header = image.contents
+            if header.bits_per_pixel % 8:
+                raise ValueError(f"not whole bytes: {header.bits_per_pixel} bits a pixel")
+            data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+            masks = (header.red_mask, header.green_mask, header.blue_mask)
+            shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+            size = header.bits_per_pixel // 8
+            order = "little" if header.byte_order == 0 else "big"
+            rows = [_rgb_row(data[y * header.bytes_per_line:y * header.bytes_per_line
+                                  + header.width * size],
+                             header.width, size, order, masks, shifts)
+                    for y in range(header.height)]
+            return Picture(header.width, header.height, rows)
+        finally:
+            xlib.XFree(image.contents.data)
+            xlib.XFree(image)
+    finally:
+        xlib.XCloseDisplay(connection)

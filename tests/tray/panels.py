@@ -11,9 +11,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
 from bars import SwayDesktop  # noqa: E402
-from checks import Failure  # noqa: E402
 from desktop import STARTUP_SECONDS, X11Desktop, read_line  # noqa: E402
-from pictures import read_xwd  # noqa: E402
+from pictures import grab_root  # noqa: E402
 
 # The panel's background, found nowhere else on the screen, and the size
 # it asks the item's icon for: waybar takes the largest pixmap an item
@@ -85,7 +84,7 @@ class TrayerTray(SessionBus, X11Desktop):
     """trayer, an XEmbed tray and nothing else: the program's item reaches it
     through the X server alone."""
 
-    TOOLS = {"trayer": "trayer", "xwd": "x11-apps", "xdotool": "xdotool"}
+    TOOLS = {"trayer": "trayer", "xdotool": "xdotool"}
     name = "trayer"
     PANEL_WIDTH = 200
 
@@ -105,11 +104,7 @@ class TrayerTray(SessionBus, X11Desktop):
         return dict(self.env, QT_QPA_PLATFORM="xcb")
 
     def screenshot(self):
-        shot = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              timeout=30)
-        if shot.returncode != 0:
-            raise Failure(f"xwd failed: {shot.stderr.decode().strip()}")
-        return read_xwd(shot.stdout)
+        return grab_root(self.display)
 
     def window_shown(self, title):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
