@@ -1,6 +1,7 @@
 #include "meetingcount.h"
 
 #include "cityclock.h"
+#include "clocksetwatcher.h"
 #include "countformat.h"
 #include "filedescriptor.h"
 #include "numbers.h"
@@ -146,15 +147,7 @@ private:
         timerfd_settime(m_wait.get(), 0, &once, nullptr);
     }
 
-    void watchClockSet()
-    {
-        // Fifty years ahead is "never", also for a clock that a test has
-        // put years back.
-        itimerspec farAhead{};
-        farAhead.it_value.tv_sec = realTimeNow().tv_sec + std::time_t(50) * 365 * 86400;
-        timerfd_settime(m_clockSet.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &farAhead,
-                        nullptr);
-    }
+    void watchClockSet() { armClockSetTimer(m_clockSet.get()); }
 
     const FileDescriptor m_wait;
     const FileDescriptor m_clockSet;

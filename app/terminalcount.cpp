@@ -3,6 +3,7 @@
 #include "beat.h"
 #include "cityclock.h"
 #include "clock.h"
+#include "clocksetwatcher.h"
 #include "filedescriptor.h"
 #include "timezonewatch.h"
 
@@ -160,15 +161,7 @@ private:
         [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
     }
 
-    void watchClockSet()
-    {
-        // Fifty years ahead is "never", also for a clock that a test has
-        // put years back.
-        itimerspec farAhead{};
-        farAhead.it_value.tv_sec = realTimeNow().tv_sec + std::time_t(50) * 365 * 86400;
-        timerfd_settime(m_clockSetTimer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
-                        &farAhead, nullptr);
-    }
+    void watchClockSet() { armClockSetTimer(m_clockSetTimer.get()); }
 
     // A line when the count differs from the last one written, then the
     // wait for the next change; the exit status when the program ends.

@@ -5,6 +5,17 @@
 
 #include <sys/timerfd.h>
 
+void armClockSetTimer(int timer)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Fifty years ahead is "never", also for a clock a test has put years
+    // back.
+    itimerspec farAhead{};
+    farAhead.it_value.tv_sec = now.tv_sec + std::time_t(50) * 365 * 86400;
+    timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &farAhead, nullptr);
+}
+
 ClockSetWatcher::ClockSetWatcher(QObject *parent)
     : QObject(parent), m_timer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
       m_notifier(m_timer.get(), QSocketNotifier::Read)
@@ -16,15 +27,8 @@ ClockSetWatcher::ClockSetWatcher(QObject *parent)
 
 void ClockSetWatcher::watch()
 {
-    if (!m_timer.isValid())
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    // Fifty years ahead is "never", also for a clock a test has put years
-    // back.
-    itimerspec farAhead{};
-    farAhead.it_value.tv_sec = now.tv_sec + std::time_t(50) * 365 * 86400;
-    timerfd_settime(m_timer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &farAhead, nullptr);
+    if (m_timer.isValid())
+        armClockSetTimer(m_timer.get());
 }
 
 void ClockSetWatcher::takeCancel()

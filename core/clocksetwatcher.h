@@ -9,6 +9,12 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+// Sets a timer of the real-time clock (a timerfd) far ahead, so that it
+// never fires on its own and the kernel cancels it, turning its descriptor
+// readable, when that clock is set or the machine wakes. Set it anew after
+// each cancel. The window's watcher below and the terminal's waits share it.
+void armClockSetTimer(int timer);
+
 class ClockSetWatcher : public QObject
 {
     Q_OBJECT
