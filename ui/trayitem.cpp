@@ -7,14 +7,13 @@
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "numbers.h"
+#include "statusnotifieritem.h"
 
 #include <QAction>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -31,26 +30,12 @@ namespace {
 // window shows and ticks anyway.
 constexpr int trayLookMilliseconds = 2000;
 
-const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
-
-// Whether a panel on the session bus shows StatusNotifierItems. The toolkit
-// asks this once, at its first look at the tray, and keeps the answer for
-// the whole run: so it is asked only once a panel is there to say yes.
-bool statusNotifierHostRegistered()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
-        return false;
-    QDBusInterface watcher(watcherService, u"/StatusNotifierWatcher"_s, watcherService, bus);
-    return watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-
 // Whether the item would be seen now: a StatusNotifierItem host on the
 // bus, or on X11 a panel's XEmbed tray.
 bool trayAvailable()
 {
-    const bool x11 = QGuiApplication::platformName() == u"xcb"_s;
-    return (x11 || statusNotifierHostRegistered()) && QSystemTrayIcon::isSystemTrayAvailable();
+    return StatusNotifierItem::hostRegistered() || (QGuiApplication::platformName() == u"xcb"_s &&
+                                                    QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 } // namespace
@@ -121,17 +106,31 @@ void TrayItem::lookForTray()
 
 void TrayItem::putItemIn()
 {
-    m_item = new QSystemTrayIcon(this);
-    m_item->setObjectName(u"trayItem"_s);
-    m_item->setContextMenu(m_menu);
-    connect(m_item, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::Trigger)
-                    toggleWindow();
-            });
+    // The toolkit's own item would answer the panel's reads on the window's
+    // thread, waking it twice at each change; it stays for the XEmbed trays
+    // of X11 panels, which draw the icon without asking.
+    if (StatusNotifierItem::hostRegistered()) {
+        auto *item = new StatusNotifierItem(*m_menu, this);
+        connect(item, &StatusNotifierItem::activated, this, &TrayItem::toggleWindow);
+        if (item->show())
+            m_notifierItem = item;
+        else
+            delete item;
+    }
+    if (!m_notifierItem) {
+        m_embeddedItem = new QSystemTrayIcon(this);
+        m_embeddedItem->setObjectName(u"trayItem"_s);
+        m_embeddedItem->setContextMenu(m_menu);
+        connect(m_embeddedItem, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason why) {
+                    if (why == QSystemTrayIcon::Trigger)
+                        toggleWindow();
+                });
+    }
     m_shown.reset();
     renewItem();
-    m_item->show();
+    if (m_embeddedItem)
+        m_embeddedItem->show();
     m_window.putAway();
 }
 
@@ -152,7 +151,7 @@ void TrayItem::toggleWindow()
 
 void TrayItem::renewItem()
 {
-    if (!m_item || !m_location.isKnown() || !m_location.offsetMinutes())
+    if (!(m_notifierItem || m_embeddedItem) || !m_location.isKnown() || !m_location.offsetMinutes())
         return;
     const double offset = *m_location.offsetMinutes();
     const std::time_t second = std::time(nullptr);
@@ -161,11 +160,18 @@ void TrayItem::renewItem()
     if (count && count != m_shown) {
         m_shown = count;
         const QString countText = Numbers::numberText(*count);
-        m_item->setIcon(
-            countIcon(countText, QGuiApplication::palette().color(QPalette::WindowText)));
+        const QIcon icon =
+            countIcon(countText, QGuiApplication::palette().color(QPalette::WindowText));
         const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
                                          reading.timeOfDay};
-        m_item->setToolTip(countText + u" beats\n"_s + CountFormat::tooltip(moment));
+        const QString toolTip = countText + u" beats\n"_s + CountFormat::tooltip(moment);
+        if (m_notifierItem) {
+            m_notifierItem->setIcon(icon);
+            m_notifierItem->setToolTip(toolTip);
+        } else {
+            m_embeddedItem->setIcon(icon);
+            m_embeddedItem->setToolTip(toolTip);
+        }
     }
     // A millisecond past the change, so that a timer running a hair fast
     // never wakes the program just before it.

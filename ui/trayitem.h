@@ -22,6 +22,7 @@ class MainWindow;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierItem;
 
 class TrayItem : public QObject
 {
@@ -56,7 +57,9 @@ private:
     QMenu *m_menu;
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
-    QSystemTrayIcon *m_item = nullptr;
+    // The item in the panel: one of the two, once a tray is there.
+    StatusNotifierItem *m_notifierItem = nullptr;
+    QSystemTrayIcon *m_embeddedItem = nullptr;
     QTimer m_nextChange;
     QTimer m_trayLook;
     ClockSetWatcher m_clockSetWatcher;

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The program's item in real panels' trays.
 
-    tray.py waybar|trayer|late|late_trayer PROGRAM OUTPUT_FOLDER
+    tray.py waybar|trayer|late|late_trayer PROGRAM OUTPUT_FOLDER REFERENCE_ICON
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
 (the computer's time zone Europe/Berlin) puts its item there with its window
 hidden; over the bus, as the panel reads it, the item has its title,
 status, a tooltip naming the count, Berlin, Europe and the local time, and
-an icon at every size of 16 to 64 pixels; the screenshot shows that icon in
-the panel, and after the next change of the count a NewIcon signal, the
-new count in the tooltip and a new icon in the panel. The menu's
+an icon at every size of 16 to 64 pixels, and the panel's reads do not
+wake the program's main thread. The screenshot shows in the panel the
+icon for the count this test works out from the zone's rules, drawn apart
+from the program by REFERENCE_ICON; after the next change of the count
+come a NewIcon signal, the new count in the tooltip and the new count's
+icon in the panel. The menu's
 "Setup..." opens the setup window, "Start at login" writes and removes the
 autostart entry, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
@@ -39,7 +42,7 @@ sys.path[:0] = [HERE, os.path.join(HERE, "..", "support"), os.path.join(HERE, ".
 from checks import SKIPPED, Failure, main, passed, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
-from item import Bus, Item  # noqa: E402
+from item import Bus, Item, argb_picture  # noqa: E402
 from panels import BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, WaybarTray  # noqa: E402
 from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
@@ -50,6 +53,10 @@ CHANGE_SECONDS = 120
 NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one appears."
 # How long after the program the late panel starts.
 LATE_SECONDS = 5
+# The text's colour of a desktop without a theme, which the digits take.
+TEXT_COLOUR = "#000000"
+# Reads of the item's icon and tooltip, as a panel makes at each change.
+PANEL_READS = 10
 
 
 def count_now():
@@ -71,6 +78,13 @@ def ink(picture, top, bottom):
     return tuple(found) if found else None
 
 
+def main_thread_wakeups(pid):
+    """How many times the program's main thread has slept and been woken."""
+    with open(f"/proc/{pid}/task/{pid}/status") as status:
+        return next(int(line.split(":")[1]) for line in status
+                    if line.startswith("voluntary_ctxt_switches:"))
+
+
 def near(one, other, tolerance=2):
     """Whether two pictures have the same size and each sample within the
     tolerance of the other's: the panel lays the icon over its background
@@ -82,14 +96,16 @@ def near(one, other, tolerance=2):
 
 
 class TrayTest:
-    def __init__(self, desktop, program, output):
+    def __init__(self, desktop, program, output, reference_tool):
         self.desktop = desktop
         self.program = program
         self.output = output
+        self.reference_tool = reference_tool
+        self.references = {}
         self.bus = Bus(desktop.env)
         self.errors = os.path.join(desktop.scratch, "program-errors.txt")
         self.process = None
-        self.last_shot = self.last_given = None
+        self.last_shot = self.last_reference = None
 
     def prepare(self):
         with open(os.path.join(self.desktop.config, STORE_NAME), "w") as store:
@@ -136,36 +152,50 @@ class TrayTest:
         picture.save_png(path)
         print(f"screenshot: {path}", flush=True)
 
+    def reference(self, count):
+        """The icon for the count at the panel's size, drawn by the
+        reference tool and laid over the panel's background."""
+        if count not in self.references:
+            drawn = subprocess.run([self.reference_tool, str(count), str(ICON_SIZE), TEXT_COLOUR],
+                                   env=dict(self.desktop.env, QT_QPA_PLATFORM="offscreen"),
+                                   capture_output=True, timeout=STARTUP_SECONDS, check=True)
+            self.references[count] = argb_picture(ICON_SIZE, ICON_SIZE, drawn.stdout)
+        return self.references[count]
+
     def wait_for_icon(self, name, unlike=None):
-        """Waits for the panel to show the item's icon, and gives it; a
-        failure leaves the screenshot and the icon given beside it."""
+        """Waits for the panel to show the icon of the count now, and gives
+        (its pixels, the count); a failure leaves the screenshot and the
+        reference beside it."""
         try:
             return wait_for(lambda: self.shown_icon(unlike), STARTUP_SECONDS,
-                            "the panel shows the icon the item gives at its size",
+                            "the panel shows the icon of the count now",
                             lambda: time.sleep(0.5))
         except Failure:
             self.save(self.last_shot, f"{name}-failed")
-            if self.last_given:
-                self.save(self.last_given, f"{name}-failed-given")
+            if self.last_reference:
+                self.save(self.last_reference, f"{name}-failed-reference")
             raise
 
     def shown_icon(self, unlike=None):
-        """The icon's pixels in the panel where they are those the item
-        gives at the panel's size (and not those given), else None."""
+        """(the icon's pixels in the panel, its count) where they are the
+        reference's for the count of the moment of the screenshot (and not
+        those of unlike), else None."""
+        before = count_now()
         picture = self.desktop.screenshot()
+        after = count_now()
         self.last_shot = picture
         box = ink(picture, 0, PANEL_HEIGHT)
         if box is None:
             return None
-        given = self.item_now.pixmaps().get(ICON_SIZE)
-        self.last_given = given
-        given_box = given and ink(given, 0, given.height)
-        if not given_box:
-            return None
         shown = picture.crop(box)
-        if not near(shown, given.crop(given_box)) or shown == unlike:
-            return None
-        return shown
+        for count in dict.fromkeys((before, after)):
+            reference = self.reference(count)
+            self.last_reference = reference
+            reference_box = ink(reference, 0, reference.height)
+            if (reference_box and near(shown, reference.crop(reference_box))
+                    and shown != unlike):
+                return shown, count
+        return None
 
 
 def item_appears(desktop, test):
@@ -196,10 +226,23 @@ def reads_as_a_panel_does(desktop, test):
     require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
 
 
+def panel_reads_leave_the_program_asleep(desktop, test):
+    # A change of the count within the reads may wake it once, and its
+    # announcement once more; every read waking it would be ten.
+    before = main_thread_wakeups(test.process.pid)
+    for _ in range(PANEL_READS):
+        test.item_now.pixmaps()
+        test.item_now.tooltip()
+    woken = main_thread_wakeups(test.process.pid) - before
+    require(woken <= 3, f"{PANEL_READS} reads of the icon and the tooltip woke the program's"
+            f" main thread {woken} times")
+
+
 def panel_shows_the_icon(desktop, test):
-    test.first = test.wait_for_icon(desktop.name)
+    test.first, count = test.wait_for_icon(desktop.name)
     test.save(test.last_shot, desktop.name)
-    passed(f"the panel shows the item's {ICON_SIZE}-pixel icon for {count_now()},"
+    test.save(test.reference(count), f"{desktop.name}-reference")
+    passed(f"the panel shows the {ICON_SIZE}-pixel icon for {count} as the reference draws it,"
            f" {test.first.width}x{test.first.height} pixels of ink")
 
 
@@ -217,9 +260,10 @@ def follows_the_change(desktop, test):
     title, _ = test.item_now.tooltip()
     require(title.startswith(f"{changed} beats\n") or title.startswith(f"{count_now()} beats\n"),
             f"the tooltip names the new count: {title!r}")
-    test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
+    _, shown = test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
     test.save(test.last_shot, f"{desktop.name}-after-change")
-    passed(f"the panel shows the item's new icon for {changed}")
+    test.save(test.reference(shown), f"{desktop.name}-after-change-reference")
+    passed(f"the panel shows the icon for {shown} as the reference draws it")
     monitor.terminate()
 
 
@@ -236,7 +280,8 @@ def menu_works(desktop, test):
         text = file.read()
     require("\nExec=tempelo --tray\n" in text and text.startswith("[Desktop Entry]\n"),
             "the entry starts tempelo --tray")
-    require("'toggle-state': <1>" in item.menu()[2], "Start at login is checked")
+    # The menu the panel reads is renewed just after the entry is written.
+    wait_for(lambda: "'toggle-state': <1>" in item.menu()[2], 10, "Start at login is checked")
     item.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 10, "Start at login again removes the entry")
     item.click("Setup...")
@@ -290,8 +335,9 @@ def no_tray_at_start(desktop, test):
         return
     test.item_now = test.item()
     passed("the panel started later holds the item")
-    test.wait_for_icon("late")
+    _, count = test.wait_for_icon("late")
     test.save(test.last_shot, "late")
+    passed(f"the panel started later shows the icon for {count} as the reference draws it")
     wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
              "the window goes once the item is in the panel")
 
@@ -326,7 +372,8 @@ def xembed_item_appears(desktop, test):
 
 
 SCENARIOS = {
-    "waybar": (WaybarTray, [item_appears, reads_as_a_panel_does, panel_shows_the_icon,
+    "waybar": (WaybarTray, [item_appears, reads_as_a_panel_does,
+                            panel_reads_leave_the_program_asleep, panel_shows_the_icon,
                             follows_the_change, menu_works, second_start_shows_the_window,
                             exit_ends_it]),
     "trayer": (TrayerTray, [xembed_item_appears]),
@@ -336,7 +383,7 @@ SCENARIOS = {
 
 
 def tray():
-    name, program, output = sys.argv[1:4]
+    name, program, output, reference_tool = sys.argv[1:5]
     kind, scenarios = SCENARIOS[name]
     status = missing_tools_status(kind.missing_tools())
     if status is not None:
@@ -349,7 +396,8 @@ def tray():
     os.makedirs(output, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix=f"tempelo-tray-{name}-") as scratch:
         desktop = kind(scratch)
-        test = TrayTest(desktop, os.path.abspath(program), output)
+        test = TrayTest(desktop, os.path.abspath(program), output,
+                        os.path.abspath(reference_tool))
         test.prepare()
         run_on_desktop(desktop, scenarios, test)
 
