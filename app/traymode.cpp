@@ -1,6 +1,7 @@
 #include "traymode.h"
 
 #include "currentlocation.h"
+#include "instanceguard.h"
 #include "mainwindow.h"
 #include "trayitem.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +56,15 @@ int showRunningOne(const QDBusConnection &bus)
     return EXIT_FAILURE;
 }
 
+// The same, where the running one holds the lock in the runtime folder.
+int showRunningOne(const InstanceGuard &guard)
+{
+    if (guard.askHolderToShow())
+        return EXIT_SUCCESS;
+    std::fputs("tempelo: another tempelo --tray holds the panel but does not answer\n", stderr);
+    return EXIT_FAILURE;
+}
+
 } // namespace
 
 namespace TrayMode {
@@ -66,13 +77,20 @@ int run(CurrentLocation &location)
     MainWindow window(location);
     TrayItem item(location, window);
     TrayService service(item);
-    // Without a session bus there is no one else to ask, and no
-    // StatusNotifierItem either; an X11 panel's tray still takes the item.
+    // Without a session bus there is no StatusNotifierItem either, and an
+    // X11 panel's tray still takes the item; the running one is then told
+    // by a lock in the runtime folder.
     QDBusConnection bus = QDBusConnection::sessionBus();
+    std::unique_ptr<InstanceGuard> guard;
     if (bus.isConnected()) {
         bus.registerObject(objectPath, &service, QDBusConnection::ExportScriptableSlots);
         if (!bus.registerService(serviceName))
             return showRunningOne(bus);
+    } else if (const QString folder = InstanceGuard::runtimeFolder(); !folder.isEmpty()) {
+        guard = std::make_unique<InstanceGuard>(folder);
+        if (guard->claim() == InstanceGuard::Claim::HeldElsewhere)
+            return showRunningOne(*guard);
+        QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
     }
     item.startInPanel();
     return QApplication::exec();

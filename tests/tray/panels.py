@@ -110,3 +110,13 @@ class TrayerTray(SessionBus, X11Desktop):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                                env=self.env, capture_output=True, text=True, timeout=30)
         return bool(found.stdout.strip())
+
+
+class TrayerWithoutBus(TrayerTray):
+    """trayer on a desktop without a session bus, as a bare X11 session
+    may be: a second start finds the running one by its lock alone."""
+
+    name = "trayer-without-bus"
+
+    def start_session(self):
+        self.start_display()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The program's item in real panels' trays.
 
-    tray.py waybar|trayer|late|late_trayer PROGRAM OUTPUT_FOLDER REFERENCE_ICON
+    tray.py waybar|trayer|trayer_without_bus|late|late_trayer PROGRAM OUTPUT_FOLDER REFERENCE_ICON
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -19,7 +19,9 @@ autostart entry, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
 trayer: trayer's XEmbed tray on Xvfb; the item appears in it, drawn in the
-colour of the count, and the window stays hidden.
+colour of the count, and the window stays hidden. trayer_without_bus: the
+same on a desktop without a session bus, where a second start shows the
+running one's window and ends with 0.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -43,7 +45,8 @@ from checks import SKIPPED, Failure, main, passed, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
-from panels import BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, WaybarTray  # noqa: E402
+from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, TrayerWithoutBus,  # noqa: E402
+                    WaybarTray)
 from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
 ZONE_NAME, OFFSET = "Europe/Berlin", 60
@@ -307,6 +310,17 @@ def second_start_shows_the_window(desktop, test):
     require(len(test.bus.items()) == 1, "the panel still holds one item")
 
 
+def second_start_finds_it_by_its_lock(desktop, test):
+    second = subprocess.run([test.program, "--tray"], env=test.program_env(),
+                            capture_output=True, text=True, timeout=STARTUP_SECONDS)
+    require(second.returncode == 0 and second.stderr == "",
+            f"a second start ends with 0 and says nothing ({second.returncode},"
+            f" {second.stderr.strip()!r})")
+    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+             "the running one shows its window")
+    require(test.process.poll() is None, "the running one still runs")
+
+
 def exit_ends_it(desktop, test):
     test.item_now.click("Exit")
     status = test.process.wait(STARTUP_SECONDS)
@@ -377,6 +391,8 @@ SCENARIOS = {
                             follows_the_change, menu_works, second_start_shows_the_window,
                             exit_ends_it]),
     "trayer": (TrayerTray, [xembed_item_appears]),
+    "trayer_without_bus": (TrayerWithoutBus, [xembed_item_appears,
+                                              second_start_finds_it_by_its_lock]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
 }

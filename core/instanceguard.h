@@ -1,0 +1,58 @@
+// One tempelo --tray for each user where no session bus tells a second
+// start of the running one: a lock in the user's runtime folder, held by
+// the running one for as long as it runs, and beside it a FIFO through
+// which a second start asks it to show its window.
+#pragma once
+
+#include "filedescriptor.h"
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+class InstanceGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        // This one is the running one now.
+        Taken,
+        // Another holds the lock: ask it to show its window.
+        HeldElsewhere,
+        // No place for a lock (no runtime folder of the user's, say): each
+        // start runs on its own.
+        Unavailable,
+    };
+
+    // The runtime folder named by XDG_RUNTIME_DIR, where it is the user's
+    // own and no one else may write in it; empty otherwise.
+    static QString runtimeFolder();
+
+    // The lock and the FIFO in the folder given.
+    explicit InstanceGuard(const QString &folder, QObject *parent = nullptr);
+    ~InstanceGuard() override;
+
+    Claim claim();
+
+    // Asks the one that holds the lock to show its window: whether it could
+    // be asked. A second start that comes while the running one is still
+    // making its FIFO waits a moment for it.
+    bool askHolderToShow() const;
+
+Q_SIGNALS:
+    void showAsked();
+
+private:
+    void readAsks();
+
+    QString m_lockPath;
+    QString m_fifoPath;
+    FileDescriptor m_lock{-1};
+    FileDescriptor m_reader{-1};
+    // Keeps the FIFO open for writing, so that the reader never sees its
+    // end when a second start closes its side.
+    FileDescriptor m_keeper{-1};
+    QSocketNotifier *m_notifier = nullptr;
+};
