@@ -56,15 +56,6 @@ int showRunningOne(const QDBusConnection &bus)
     return EXIT_FAILURE;
 }
 
-// The same, where the running one holds the lock in the runtime folder.
-int showRunningOne(const InstanceGuard &guard)
-{
-    if (guard.askHolderToShow())
-        return EXIT_SUCCESS;
-    std::fputs("tempelo: another tempelo --tray holds the panel but does not answer\n", stderr);
-    return EXIT_FAILURE;
-}
-
 } // namespace
 
 namespace TrayMode {
@@ -88,9 +79,21 @@ int run(CurrentLocation &location)
             return showRunningOne(bus);
     } else if (const QString folder = InstanceGuard::runtimeFolder(); !folder.isEmpty()) {
         guard = std::make_unique<InstanceGuard>(folder);
-        if (guard->claim() == InstanceGuard::Claim::HeldElsewhere)
-            return showRunningOne(*guard);
-        QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
+        InstanceGuard::Claim claim = guard->claim();
+        if (claim == InstanceGuard::Claim::HeldElsewhere) {
+            if (guard->askHolderToShow())
+                return EXIT_SUCCESS;
+            // One that is ending lets its lock go a moment after it stops
+            // answering: then this one takes its place.
+            claim = guard->claim();
+            if (claim == InstanceGuard::Claim::HeldElsewhere) {
+                std::fputs("tempelo: another tempelo --tray holds the panel but does not answer\n",
+                           stderr);
+                return EXIT_FAILURE;
+            }
+        }
+        if (claim == InstanceGuard::Claim::Taken)
+            QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
     }
     item.startInPanel();
     return QApplication::exec();

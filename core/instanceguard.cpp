@@ -46,6 +46,7 @@ InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
 
 InstanceGuard::~InstanceGuard()
 {
+    delete m_notifier;
     if (m_reader.isValid())
         ::unlink(encoded(m_fifoPath).constData());
 }
@@ -62,16 +63,20 @@ InstanceGuard::Claim InstanceGuard::claim()
         return held ? Claim::HeldElsewhere : Claim::Unavailable;
     }
     // Whatever is in the FIFO's place was left by one that held the lock
-    // before, and is gone.
+    // before, and is gone. Where no FIFO can be made, the lock is let go:
+    // a later start that could not ask this one would only fail.
     const QByteArray fifo = encoded(m_fifoPath);
     ::unlink(fifo.constData());
-    if (::mkfifo(fifo.constData(), 0600) != 0)
-        return Claim::Taken;
-    m_reader.reset(::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    m_keeper.reset(::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (::mkfifo(fifo.constData(), 0600) == 0) {
+        m_reader.reset(::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        m_keeper.reset(::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
     if (!m_reader.isValid() || !m_keeper.isValid()) {
+        ::unlink(fifo.constData());
         m_reader.reset(-1);
-        return Claim::Taken;
+        m_keeper.reset(-1);
+        m_lock.reset(-1);
+        return Claim::Unavailable;
     }
     m_notifier = new QSocketNotifier(m_reader.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &InstanceGuard::readAsks);

@@ -21,8 +21,8 @@ public:
         Taken,
         // Another holds the lock: ask it to show its window.
         HeldElsewhere,
-        // No place for a lock (no runtime folder of the user's, say): each
-        // start runs on its own.
+        // No place for a lock (no runtime folder of the user's, say), or
+        // none for the FIFO beside it: each start runs on its own.
         Unavailable,
     };
 

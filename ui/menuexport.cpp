@@ -8,6 +8,9 @@
 #include <QDBusVariant>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QSemaphore>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,9 @@ const QString menuInterface = u"com.canonical.dbusmenu"_s;
 const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 // The id of the menu itself; its entries count from 1 in their order.
 constexpr int rootId = 0;
+// How long the panel's call to open the menu waits for the window's thread
+// to renew its entries.
+constexpr int renewMilliseconds = 500;
 
 // One entry and, for the menu itself, its entries: (ia{sv}av), each entry
 // inside a variant.
@@ -122,6 +128,12 @@ QVariantMap entryProperties(const QAction &action)
     return properties;
 }
 
+// The menu's own properties: it opens as a menu of the entries.
+QVariantMap rootProperties()
+{
+    return {{u"children-display"_s, u"submenu"_s}};
+}
+
 // Only the properties asked for, where any are named.
 QVariantMap chosen(const QVariantMap &properties, const QStringList &names)
 {
@@ -206,9 +218,10 @@ bool MenuExport::handleMessage(const QDBusMessage &message, const QDBusConnectio
                                                                : noEntry(message, id));
     } else if (member == u"EventGroup"_s && message.signature() == u"a(isvu)"_s) {
         QList<int> unknown;
+        qsizetype count = 0;
         const QDBusArgument events = arguments.at(0).value<QDBusArgument>();
         events.beginArray();
-        while (!events.atEnd()) {
+        for (; !events.atEnd(); ++count) {
             int id = 0;
             QString eventId;
             QDBusVariant data;
@@ -220,13 +233,18 @@ bool MenuExport::handleMessage(const QDBusMessage &message, const QDBusConnectio
                 unknown.append(id);
         }
         events.endArray();
-        connection.send(message.createReply(QVariant::fromValue(unknown)));
+        connection.send(!unknown.isEmpty() && unknown.size() == count
+                            ? message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
+                                                       u"the menu has none of the entries"_s)
+                            : message.createReply(QVariant::fromValue(unknown)));
     } else if (member == u"AboutToShow"_s && message.signature() == u"i"_s) {
         const int id = arguments.at(0).toInt();
-        // The entries are renewed as the menu's actions change, and the
-        // panel is told then; nothing needs renewing before it draws.
-        connection.send(passOn(id, u"opened"_s) ? message.createReply(false)
-                                                : noEntry(message, id));
+        if (id == rootId) {
+            connection.send(message.createReply(renewedBeforeShowing()));
+        } else {
+            connection.send(passOn(id, u"opened"_s) ? message.createReply(false)
+                                                    : noEntry(message, id));
+        }
     } else if (member == u"AboutToShowGroup"_s && message.signature() == u"ai"_s) {
         QList<int> unknown;
         for (const int id : qdbus_cast<QList<int>>(arguments.at(0)))
@@ -249,7 +267,7 @@ QDBusMessage MenuExport::answerLayout(const QDBusMessage &message) const
     const QMutexLocker locker(&m_mutex);
     LayoutNode node;
     if (parentId == rootId) {
-        node.properties = chosen({{u"children-display"_s, u"submenu"_s}}, names);
+        node.properties = chosen(rootProperties(), names);
         if (depth != 0)
             for (const Entry &entry : m_entries)
                 node.children.append({entry.id, chosen(entry.properties, names), {}});
@@ -269,6 +287,8 @@ QDBusMessage MenuExport::answerGroupProperties(const QDBusMessage &message) cons
     const QStringList names = arguments.at(1).toStringList();
     const QMutexLocker locker(&m_mutex);
     QList<EntryProperties> found;
+    if (ids.isEmpty() || ids.contains(rootId))
+        found.append({rootId, chosen(rootProperties(), names)});
     for (const Entry &entry : m_entries)
         if (ids.isEmpty() || ids.contains(entry.id))
             found.append({entry.id, chosen(entry.properties, names)});
@@ -281,9 +301,10 @@ QDBusMessage MenuExport::answerProperty(const QDBusMessage &message) const
     const int id = arguments.at(0).toInt();
     const QString name = arguments.at(1).toString();
     const QMutexLocker locker(&m_mutex);
-    if (id <= 0 || std::size_t(id) > m_entries.size())
+    if (id < rootId || std::size_t(id) > m_entries.size())
         return noEntry(message, id);
-    const QVariantMap &properties = m_entries[std::size_t(id) - 1].properties;
+    const QVariantMap properties =
+        id == rootId ? rootProperties() : m_entries[std::size_t(id) - 1].properties;
     if (!properties.contains(name))
         return message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
                                         u"the entry %1 has no property %2"_s.arg(id).arg(name));
@@ -293,10 +314,11 @@ QDBusMessage MenuExport::answerProperty(const QDBusMessage &message) const
 QDBusMessage MenuExport::answerMenuProperties(const QDBusMessage &message) const
 {
     const QVariantList arguments = message.arguments();
-    if (arguments.value(0).toString() != menuInterface)
+    const QString interface = arguments.value(0).toString();
+    // No interface named is every one, and the menu's are all there are.
+    if (interface != menuInterface && !(interface.isEmpty() && message.member() == u"GetAll"_s))
         return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownInterface"_s,
-                                        u"the menu has no interface "_s +
-                                            arguments.value(0).toString());
+                                        u"the menu has no interface "_s + interface);
     const QVariantMap properties{{u"Version"_s, uint(3)},
                                  {u"TextDirection"_s, u"ltr"_s},
                                  {u"Status"_s, u"normal"_s},
@@ -308,6 +330,31 @@ QDBusMessage MenuExport::answerMenuProperties(const QDBusMessage &message) const
         return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownProperty"_s,
                                         u"the menu has no property "_s + name);
     return message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name))));
+}
+
+bool MenuExport::renewedBeforeShowing()
+{
+    uint before = 0;
+    {
+        const QMutexLocker locker(&m_mutex);
+        before = m_revision;
+    }
+    // The window's thread renews the entries that may have changed
+    // elsewhere (an autostart entry removed by hand, say) while the panel
+    // waits to draw them; a window that does not answer in time (one that
+    // is ending) leaves the panel the entries it has.
+    const auto renewed = std::make_shared<QSemaphore>();
+    QMenu *menu = &m_menu;
+    QMetaObject::invokeMethod(
+        menu,
+        [menu, renewed] {
+            Q_EMIT menu->aboutToShow();
+            renewed->release();
+        },
+        Qt::QueuedConnection);
+    renewed->tryAcquire(1, renewMilliseconds);
+    const QMutexLocker locker(&m_mutex);
+    return m_revision != before;
 }
 
 bool MenuExport::passOn(int id, const QString &eventId)

@@ -45,6 +45,9 @@ private:
     QDBusMessage answerGroupProperties(const QDBusMessage &message) const;
     QDBusMessage answerProperty(const QDBusMessage &message) const;
     QDBusMessage answerMenuProperties(const QDBusMessage &message) const;
+    // Lets the window's thread renew the entries before the menu opens:
+    // whether they changed.
+    bool renewedBeforeShowing();
     // Passes a click on an entry, or the menu's opening, to the window's
     // thread; false where the id names no entry.
     bool passOn(int id, const QString &eventId);

@@ -6,10 +6,10 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QIcon>
@@ -29,6 +29,8 @@ const QString itemPath = u"/StatusNotifierItem"_s;
 const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
 const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
+// How long a panel's watcher may take to say whether it shows items.
+constexpr int watcherAnswerMilliseconds = 5000;
 
 // The sizes a panel picks from: a panel scales the nearest, or the largest,
 // to the size it draws.
@@ -132,10 +134,10 @@ public:
         m_pixmaps = std::move(pixmaps);
     }
 
-    void setToolTip(const QString &text)
+    void setToolTip(const QString &title, const QString &text)
     {
         const QMutexLocker locker(&m_mutex);
-        m_toolTip = text;
+        m_toolTip = {{}, {}, title, text};
     }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
@@ -158,6 +160,12 @@ public:
             const QPoint at(arguments.at(0).toInt(), arguments.at(1).toInt());
             QMetaObject::invokeMethod(
                 item, [item, at] { item->m_menu.popup(at); }, Qt::QueuedConnection);
+        } else if (member == u"ProvideXdgActivationToken"_s && message.signature() == u"s"_s) {
+            // The panel's leave, on Wayland, for the window that the click
+            // coming next shows to take the focus.
+            const QByteArray token = arguments.at(0).toString().toUtf8();
+            QMetaObject::invokeMethod(
+                item, [token] { qputenv("XDG_ACTIVATION_TOKEN", token); }, Qt::QueuedConnection);
         } else if (!((member == u"SecondaryActivate"_s && message.signature() == u"ii"_s) ||
                      (member == u"Scroll"_s && message.signature() == u"is"_s))) {
             return false;
@@ -201,6 +209,9 @@ public:
       <arg name="delta" type="i" direction="in"/>
       <arg name="orientation" type="s" direction="in"/>
     </method>
+    <method name="ProvideXdgActivationToken">
+      <arg name="token" type="s" direction="in"/>
+    </method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
     <signal name="NewAttentionIcon"/>
@@ -232,17 +243,20 @@ private:
                 {u"AttentionIconName"_s, QString()},
                 {u"AttentionIconPixmap"_s, QVariant::fromValue(QList<IconPixmap>())},
                 {u"AttentionMovieName"_s, QString()},
-                {u"ToolTip"_s, QVariant::fromValue(ToolTip{{}, {}, m_toolTip, {}})}};
+                {u"ToolTip"_s, QVariant::fromValue(m_toolTip)}};
     }
 
     QDBusMessage answerProperties(const QDBusMessage &message) const
     {
         const QVariantList arguments = message.arguments();
-        if (arguments.value(0).toString() != itemInterface)
-            return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownInterface"_s,
-                                            u"the item has no interface "_s +
-                                                arguments.value(0).toString());
+        const QString interface = arguments.value(0).toString();
         const QVariantMap all = properties();
+        // No interface named is every one, and the item's are all there are.
+        if (message.member() == u"GetAll"_s && interface.isEmpty())
+            return message.createReply(all);
+        if (interface != itemInterface)
+            return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownInterface"_s,
+                                            u"the item has no interface "_s + interface);
         if (message.member() == u"GetAll"_s)
             return message.createReply(all);
         const QString name = arguments.value(1).toString();
@@ -256,7 +270,7 @@ private:
     const QString m_name;
     mutable QMutex m_mutex;
     QList<IconPixmap> m_pixmaps;
-    QString m_toolTip;
+    ToolTip m_toolTip;
 };
 
 bool StatusNotifierItem::hostRegistered()
@@ -264,8 +278,14 @@ bool StatusNotifierItem::hostRegistered()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
         return false;
-    QDBusInterface watcher(watcherService, watcherPath, watcherService, bus);
-    return watcher.property("IsStatusNotifierHostRegistered").toBool();
+    // One call for the one property: a proxy of the watcher's interface
+    // would first read its whole description, and keep it.
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(watcherService, watcherPath, propertiesInterface, u"Get"_s);
+    get << watcherService << u"IsStatusNotifierHostRegistered"_s;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, watcherAnswerMilliseconds);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
 
 StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
@@ -273,7 +293,7 @@ StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
       m_serviceName(u"org.kde.StatusNotifierItem-%1-1"_s.arg(QCoreApplication::applicationPid())),
       m_answers(std::make_unique<Answers>(*this)), m_menuExport(std::make_unique<MenuExport>(menu)),
       m_watcherWatch(watcherService, QDBusConnection::sessionBus(),
-                     QDBusServiceWatcher::WatchForRegistration)
+                     QDBusServiceWatcher::WatchForOwnerChange)
 {
     qDBusRegisterMetaType<IconPixmap>();
     qDBusRegisterMetaType<QList<IconPixmap>>();
@@ -282,16 +302,24 @@ StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
     m_answers->moveToThread(&m_busThread);
     m_menuExport->moveToThread(&m_busThread);
     m_busThread.start();
-    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::registerWithWatcher);
+    // A panel that starts again, or another that takes the watcher's name
+    // over, holds no items until each tells it of itself again.
+    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                if (m_onBus && !newOwner.isEmpty())
+                    registerWithWatcher();
+            });
 }
 
 StatusNotifierItem::~StatusNotifierItem()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(m_serviceName);
-    bus.unregisterObject(itemPath);
-    bus.unregisterObject(MenuExport::path);
+    if (m_onBus)
+        bus.unregisterService(m_serviceName);
+    if (m_itemPathTaken)
+        bus.unregisterObject(itemPath);
+    if (m_menuPathTaken)
+        bus.unregisterObject(MenuExport::path);
     m_busThread.quit();
     m_busThread.wait();
 }
@@ -299,12 +327,13 @@ StatusNotifierItem::~StatusNotifierItem()
 bool StatusNotifierItem::show()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerVirtualObject(itemPath, m_answers.get()) ||
-        !bus.registerVirtualObject(MenuExport::path, m_menuExport.get()) ||
-        !bus.registerService(m_serviceName))
-        return false;
-    registerWithWatcher();
-    return true;
+    m_itemPathTaken = bus.registerVirtualObject(itemPath, m_answers.get());
+    m_menuPathTaken =
+        m_itemPathTaken && bus.registerVirtualObject(MenuExport::path, m_menuExport.get());
+    m_onBus = m_menuPathTaken && bus.registerService(m_serviceName);
+    if (m_onBus)
+        registerWithWatcher();
+    return m_onBus;
 }
 
 void StatusNotifierItem::registerWithWatcher()
@@ -312,9 +341,15 @@ void StatusNotifierItem::registerWithWatcher()
     QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                        u"RegisterStatusNotifierItem"_s);
     call << m_serviceName;
-    // Nothing waits for the answer: a watcher that refuses leaves the
-    // item off the panel, as no watcher would.
-    QDBusConnection::sessionBus().asyncCall(call);
+    auto *answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (finished->isError())
+                    Q_EMIT refused(finished->error().message());
+                else
+                    Q_EMIT registered();
+            });
 }
 
 void StatusNotifierItem::setIcon(const QIcon &icon)
@@ -326,8 +361,8 @@ void StatusNotifierItem::setIcon(const QIcon &icon)
     announce("NewIcon");
 }
 
-void StatusNotifierItem::setToolTip(const QString &text)
+void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
 {
-    m_answers->setToolTip(text);
+    m_answers->setToolTip(title, text);
     announce("NewToolTip");
 }

@@ -28,17 +28,23 @@ public:
     explicit StatusNotifierItem(QMenu &menu, QObject *parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Puts the item on the bus and in the panel; a panel that starts again
-    // gets it again. False where the bus refuses it.
+    // Puts the item on the bus and tells the panel's watcher of it; a
+    // panel that starts again is told again. False where the bus refuses
+    // the item's name; the watcher's answer comes later, as registered()
+    // or refused().
     bool show();
 
     // The icon at each size a panel asks for, drawn here once.
     void setIcon(const QIcon &icon);
-    void setToolTip(const QString &text);
+    // A title in bold, as most panels draw it, and a line of text below.
+    void setToolTip(const QString &title, const QString &text);
 
 Q_SIGNALS:
     // A click on the item.
     void activated();
+    // The panel's watcher has taken the item, or said why it would not.
+    void registered();
+    void refused(const QString &why);
 
 private:
     class Answers;
@@ -51,4 +57,8 @@ private:
     std::unique_ptr<Answers> m_answers;
     std::unique_ptr<MenuExport> m_menuExport;
     QDBusServiceWatcher m_watcherWatch;
+    // What of the item is on the bus, so that only that is taken off.
+    bool m_itemPathTaken = false;
+    bool m_menuPathTaken = false;
+    bool m_onBus = false;
 };

@@ -112,6 +112,15 @@ void TrayItem::putItemIn()
     if (StatusNotifierItem::hostRegistered()) {
         auto *item = new StatusNotifierItem(*m_menu, this);
         connect(item, &StatusNotifierItem::activated, this, &TrayItem::toggleWindow);
+        // The window goes once the item is in the panel, and stays where the
+        // panel will not take it; a panel that starts again later leaves the
+        // window as the user has it.
+        connect(item, &StatusNotifierItem::registered, &m_window, &MainWindow::putAway,
+                Qt::SingleShotConnection);
+        connect(item, &StatusNotifierItem::refused, this, [](const QString &why) {
+            std::fprintf(stderr, "tempelo: the panel's tray refused the item: %s\n",
+                         qPrintable(why));
+        });
         if (item->show())
             m_notifierItem = item;
         else
@@ -129,9 +138,10 @@ void TrayItem::putItemIn()
     }
     m_shown.reset();
     renewItem();
-    if (m_embeddedItem)
+    if (m_embeddedItem) {
         m_embeddedItem->show();
-    m_window.putAway();
+        m_window.putAway();
+    }
 }
 
 void TrayItem::showWindow()
@@ -164,13 +174,14 @@ void TrayItem::renewItem()
             countIcon(countText, QGuiApplication::palette().color(QPalette::WindowText));
         const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
                                          reading.timeOfDay};
-        const QString toolTip = countText + u" beats\n"_s + CountFormat::tooltip(moment);
+        const QString title = countText + u" beats"_s;
+        const QString place = CountFormat::tooltip(moment);
         if (m_notifierItem) {
             m_notifierItem->setIcon(icon);
-            m_notifierItem->setToolTip(toolTip);
+            m_notifierItem->setToolTip(title, place);
         } else {
             m_embeddedItem->setIcon(icon);
-            m_embeddedItem->setToolTip(toolTip);
+            m_embeddedItem->setToolTip(title + u'\n' + place);
         }
     }
     // A millisecond past the change, so that a timer running a hair fast

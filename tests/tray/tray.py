@@ -216,9 +216,11 @@ def reads_as_a_panel_does(desktop, test):
     before = count_now()
     title, text = item.tooltip()
     after = count_now()
-    found = re.fullmatch(r"(-?\d+) beats\nBerlin, Europe: (\d\d:\d\d:\d\d)", title)
-    require(found and int(found.group(1)) in {before, after} and text == "",
-            f"the tooltip {title!r} names the count {before}, the city and the local time")
+    found = re.fullmatch(r"(-?\d+) beats", title)
+    require(found and int(found.group(1)) in {before, after}
+            and re.fullmatch(r"Berlin, Europe: \d\d:\d\d:\d\d", text),
+            f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
+            " time")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -230,13 +232,18 @@ def reads_as_a_panel_does(desktop, test):
 
 
 def panel_reads_leave_the_program_asleep(desktop, test):
-    # A change of the count within the reads may wake it once, and its
-    # announcement once more; every read waking it would be ten.
-    before = main_thread_wakeups(test.process.pid)
-    for _ in range(PANEL_READS):
-        test.item_now.pixmaps()
-        test.item_now.tooltip()
-    woken = main_thread_wakeups(test.process.pid) - before
+    # Between two changes of the count, which wake the program anyway: a
+    # change comes every 86.4 s, so the second try is clear of one.
+    for _ in range(2):
+        count, before = count_now(), main_thread_wakeups(test.process.pid)
+        for _ in range(PANEL_READS):
+            test.item_now.pixmaps()
+            test.item_now.tooltip()
+        woken = main_thread_wakeups(test.process.pid) - before
+        if count_now() == count:
+            break
+    # Each read waking it would be ten wakes at least; the room above none
+    # is for a stray wake of the toolkit's own.
     require(woken <= 3, f"{PANEL_READS} reads of the icon and the tooltip woke the program's"
             f" main thread {woken} times")
 
@@ -261,7 +268,7 @@ def follows_the_change(desktop, test):
              "the item signals NewIcon at the change")
     passed(f"NewIcon came at the change from {first} to {changed}")
     title, _ = test.item_now.tooltip()
-    require(title.startswith(f"{changed} beats\n") or title.startswith(f"{count_now()} beats\n"),
+    require(title in {f"{changed} beats", f"{count_now()} beats"},
             f"the tooltip names the new count: {title!r}")
     _, shown = test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
     test.save(test.last_shot, f"{desktop.name}-after-change")
@@ -287,6 +294,14 @@ def menu_works(desktop, test):
     wait_for(lambda: "'toggle-state': <1>" in item.menu()[2], 10, "Start at login is checked")
     item.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 10, "Start at login again removes the entry")
+    # An entry removed by hand: the menu is checked afresh as it opens.
+    item.click("Start at login")
+    wait_for(lambda: "'toggle-state': <1>" in item.menu()[2], 10, "Start at login is checked")
+    os.remove(entry)
+    path, _, _ = item.menu()
+    opened = test.bus.call(item.name, path, "com.canonical.dbusmenu.AboutToShow", "0")
+    require(opened == "(true,)" and "'toggle-state': <0>" in item.menu()[2],
+            f"the menu opens unchecked once the entry is gone by hand (AboutToShow {opened})")
     item.click("Setup...")
     wait_for(lambda: desktop.window_shown("Setup (Tempelo)"), STARTUP_SECONDS,
              "Setup... opens the setup window")
@@ -298,6 +313,12 @@ def menu_works(desktop, test):
     item.activate()
     wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
              "a second click hides it")
+    # The menu's reader in waybar complains of every answer it cannot use
+    # (and, once the program ends, of the reads it had under way).
+    desktop.log.flush()
+    with open(desktop.log.name) as log:
+        complaints = [line for line in log if "LIBDBUSMENU" in line]
+    require(not complaints, f"the panel read the menu without a complaint: {complaints[:3]}")
 
 
 def second_start_shows_the_window(desktop, test):
