@@ -1,5 +1,7 @@
 #include "menuexport.h"
 
+#include "busproperties.h"
+
 #include <QAction>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -17,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString menuInterface = u"com.canonical.dbusmenu"_s;
-const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 // The id of the menu itself; its entries count from 1 in their order.
 constexpr int rootId = 0;
 // How long the panel's call to open the menu waits for the window's thread
@@ -198,10 +199,13 @@ bool MenuExport::handleMessage(const QDBusMessage &message, const QDBusConnectio
 {
     const QString member = message.member();
     const QVariantList arguments = message.arguments();
-    if (message.interface() == propertiesInterface) {
-        if (member != u"Get"_s && member != u"GetAll"_s)
-            return false;
-        connection.send(answerMenuProperties(message));
+    if (BusProperties::isRead(message)) {
+        // The menu's own, which never change.
+        const QVariantMap properties{{u"Version"_s, uint(3)},
+                                     {u"TextDirection"_s, u"ltr"_s},
+                                     {u"Status"_s, u"normal"_s},
+                                     {u"IconThemePath"_s, QStringList()}};
+        connection.send(BusProperties::answer(message, menuInterface, properties));
         return true;
     }
     if (!message.interface().isEmpty() && message.interface() != menuInterface)
@@ -308,27 +312,6 @@ QDBusMessage MenuExport::answerProperty(const QDBusMessage &message) const
     if (!properties.contains(name))
         return message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
                                         u"the entry %1 has no property %2"_s.arg(id).arg(name));
-    return message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name))));
-}
-
-QDBusMessage MenuExport::answerMenuProperties(const QDBusMessage &message) const
-{
-    const QVariantList arguments = message.arguments();
-    const QString interface = arguments.value(0).toString();
-    // No interface named is every one, and the menu's are all there are.
-    if (interface != menuInterface && !(interface.isEmpty() && message.member() == u"GetAll"_s))
-        return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownInterface"_s,
-                                        u"the menu has no interface "_s + interface);
-    const QVariantMap properties{{u"Version"_s, uint(3)},
-                                 {u"TextDirection"_s, u"ltr"_s},
-                                 {u"Status"_s, u"normal"_s},
-                                 {u"IconThemePath"_s, QStringList()}};
-    if (message.member() == u"GetAll"_s)
-        return message.createReply(properties);
-    const QString name = arguments.value(1).toString();
-    if (!properties.contains(name))
-        return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownProperty"_s,
-                                        u"the menu has no property "_s + name);
     return message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name))));
 }
 

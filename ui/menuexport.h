@@ -44,7 +44,6 @@ private:
     QDBusMessage answerLayout(const QDBusMessage &message) const;
     QDBusMessage answerGroupProperties(const QDBusMessage &message) const;
     QDBusMessage answerProperty(const QDBusMessage &message) const;
-    QDBusMessage answerMenuProperties(const QDBusMessage &message) const;
     // Lets the window's thread renew the entries before the menu opens:
     // whether they changed.
     bool renewedBeforeShowing();

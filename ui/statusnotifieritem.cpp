@@ -1,5 +1,6 @@
 #include "statusnotifieritem.h"
 
+#include "busproperties.h"
 #include "menuexport.h"
 
 #include <QCoreApplication>
@@ -144,10 +145,8 @@ public:
     {
         const QString member = message.member();
         const QVariantList arguments = message.arguments();
-        if (message.interface() == propertiesInterface) {
-            if (member != u"Get"_s && member != u"GetAll"_s)
-                return false;
-            connection.send(answerProperties(message));
+        if (BusProperties::isRead(message)) {
+            connection.send(BusProperties::answer(message, itemInterface, properties()));
             return true;
         }
         if (!message.interface().isEmpty() && message.interface() != itemInterface)
@@ -244,26 +243,6 @@ private:
                 {u"AttentionIconPixmap"_s, QVariant::fromValue(QList<IconPixmap>())},
                 {u"AttentionMovieName"_s, QString()},
                 {u"ToolTip"_s, QVariant::fromValue(m_toolTip)}};
-    }
-
-    QDBusMessage answerProperties(const QDBusMessage &message) const
-    {
-        const QVariantList arguments = message.arguments();
-        const QString interface = arguments.value(0).toString();
-        const QVariantMap all = properties();
-        // No interface named is every one, and the item's are all there are.
-        if (message.member() == u"GetAll"_s && interface.isEmpty())
-            return message.createReply(all);
-        if (interface != itemInterface)
-            return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownInterface"_s,
-                                            u"the item has no interface "_s + interface);
-        if (message.member() == u"GetAll"_s)
-            return message.createReply(all);
-        const QString name = arguments.value(1).toString();
-        if (!all.contains(name))
-            return message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownProperty"_s,
-                                            u"the item has no property "_s + name);
-        return message.createReply(QVariant::fromValue(QDBusVariant(all.value(name))));
     }
 
     StatusNotifierItem &m_item;
