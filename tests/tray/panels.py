@@ -84,7 +84,7 @@ class TrayerTray(SessionBus, X11Desktop):
     """trayer, an XEmbed tray and nothing else: the program's item reaches it
     through the X server alone."""
 
-    TOOLS = {"trayer": "trayer", "xdotool": "xdotool"}
+    TOOLS = {"trayer": "trayer", "xdotool": "xdotool", "xwininfo": "x11-utils"}
     name = "trayer"
     PANEL_WIDTH = 200
 

@@ -3,7 +3,7 @@
 // of a StatusNotifierItem's icon (four per pixel, alpha red green blue, row
 // by row) on standard output.
 //
-//     tempelo-test-reference-icon COUNT_TEXT SIDE COLOUR
+//     tempelo-test-reference-icon COUNT_TEXT SIDE|WIDTHxHEIGHT COLOUR
 #include "counticon.h"
 
 #include <QColor>
@@ -18,15 +18,21 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
-    bool isNumber = false;
-    const int side = arguments.value(2).toInt(&isNumber);
+    // A panel's icon is square; an XEmbed tray may give the item a window
+    // of another shape, which the icon is drawn into whole.
+    const QStringList sides = arguments.value(2).split(u'x');
+    bool isNumber = false, isSecondNumber = true;
+    const int width = sides.value(0).toInt(&isNumber);
+    const int height = sides.size() == 2 ? sides.value(1).toInt(&isSecondNumber) : width;
     const QColor colour = QColor::fromString(arguments.value(3));
-    if (arguments.size() != 4 || !isNumber || side <= 0 || !colour.isValid()) {
-        std::fputs("usage: tempelo-test-reference-icon COUNT_TEXT SIDE COLOUR\n", stderr);
+    if (arguments.size() != 4 || sides.size() > 2 || !isNumber || !isSecondNumber || width <= 0 ||
+        height <= 0 || !colour.isValid()) {
+        std::fputs("usage: tempelo-test-reference-icon COUNT_TEXT SIDE|WIDTHxHEIGHT COLOUR\n",
+                   stderr);
         return 2;
     }
     const QImage image = countIcon(arguments.at(1), colour)
-                             .pixmap(QSize(side, side), 1.0)
+                             .pixmap(QSize(width, height), 1.0)
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {

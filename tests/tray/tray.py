@@ -18,10 +18,11 @@ icon in the panel. The menu's
 autostart entry, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
-trayer: trayer's XEmbed tray on Xvfb; the item appears in it, drawn in the
-colour of the count, and the window stays hidden. trayer_without_bus: the
-same on a desktop without a session bus, where a second start shows the
-running one's window and ends with 0.
+trayer: trayer's XEmbed tray on Xvfb; the item's window there shows the
+icon the reference draws for the count at the window's size, and the main
+window stays hidden. trayer_without_bus: the same on a desktop without a
+session bus, where a second start shows the running one's window and ends
+with 0.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -155,15 +156,17 @@ class TrayTest:
         picture.save_png(path)
         print(f"screenshot: {path}", flush=True)
 
-    def reference(self, count):
-        """The icon for the count at the panel's size, drawn by the
-        reference tool and laid over the panel's background."""
-        if count not in self.references:
-            drawn = subprocess.run([self.reference_tool, str(count), str(ICON_SIZE), TEXT_COLOUR],
+    def reference(self, count, width=ICON_SIZE, height=ICON_SIZE, background=BACKGROUND):
+        """The icon for the count at the size given (the panel's), drawn by
+        the reference tool and laid over the panel's background."""
+        key = (count, width, height, tuple(background))
+        if key not in self.references:
+            drawn = subprocess.run([self.reference_tool, str(count), f"{width}x{height}",
+                                    TEXT_COLOUR],
                                    env=dict(self.desktop.env, QT_QPA_PLATFORM="offscreen"),
                                    capture_output=True, timeout=STARTUP_SECONDS, check=True)
-            self.references[count] = argb_picture(ICON_SIZE, ICON_SIZE, drawn.stdout)
-        return self.references[count]
+            self.references[key] = argb_picture(width, height, drawn.stdout, background)
+        return self.references[key]
 
     def wait_for_icon(self, name, unlike=None):
         """Waits for the panel to show the icon of the count now, and gives
@@ -178,6 +181,43 @@ class TrayTest:
             if self.last_reference:
                 self.save(self.last_reference, f"{name}-failed-reference")
             raise
+
+    def wait_for_xembed_icon(self, name):
+        """Waits for trayer's tray to show the icon of the count now, and
+        gives the count; a failure leaves the screenshot and the reference
+        beside it."""
+        try:
+            return wait_for(self.shown_xembed_icon, STARTUP_SECONDS,
+                            "trayer's tray shows the icon of the count now",
+                            lambda: time.sleep(0.5))
+        except Failure:
+            self.save(self.last_shot, f"{name}-failed")
+            if self.last_reference:
+                self.save(self.last_reference, f"{name}-failed-reference")
+            raise
+
+    def shown_xembed_icon(self):
+        """The count whose icon fills the item's window in trayer's tray, as
+        the reference draws it at the window's size, else None."""
+        tree = self.desktop.run("xwininfo", "-root", "-tree", may_fail=True)
+        # The item's window, a child of trayer's, is named for the program.
+        found = re.search(r'"tempelo": \("tempelo" "tempelo"\)\s+(\d+)x(\d+)\S*'
+                          r'\s+\+(-?\d+)\+(-?\d+)', tree)
+        if not found:
+            return None
+        width, height, left, top = map(int, found.groups())
+        before = count_now()
+        picture = self.desktop.screenshot()
+        after = count_now()
+        self.last_shot = picture
+        # trayer tints its own background; its right end is free of items.
+        background = picture.pixel(self.desktop.PANEL_WIDTH - 2, PANEL_HEIGHT // 2)
+        shown = picture.crop((left, top, left + width, top + height))
+        for count in dict.fromkeys((before, after)):
+            self.last_reference = self.reference(count, width, height, background)
+            if near(shown, self.last_reference):
+                return count
+        return None
 
     def shown_icon(self, unlike=None):
         """(the icon's pixels in the panel, its count) where they are the
@@ -362,11 +402,10 @@ def no_tray_at_start(desktop, test):
     if isinstance(desktop, TrayerTray):
         wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
                  "the window goes once the item is in the panel")
-        wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
-                 "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
+        count = test.wait_for_xembed_icon(f"late-{desktop.name}")
         test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)),
                   f"late-{desktop.name}")
-        passed(f"trayer started later shows the item with the count {count_now()}")
+        passed(f"trayer started later shows the icon for {count} as the reference draws it")
         return
     test.item_now = test.item()
     passed("the panel started later holds the item")
@@ -377,19 +416,6 @@ def no_tray_at_start(desktop, test):
              "the window goes once the item is in the panel")
 
 
-def xembed_drawn(desktop, test):
-    """Whether trayer's tray shows digits: dark pixels of some height on its
-    background."""
-    picture = desktop.screenshot()
-    test.last_shot = picture
-    # trayer tints its own background; its right end is free of items.
-    panel = picture.pixel(desktop.PANEL_WIDTH - 2, PANEL_HEIGHT // 2)
-    # The digits are drawn in the window text's colour, black here.
-    ink = [(x, y) for y in range(PANEL_HEIGHT) for x in range(desktop.PANEL_WIDTH)
-           if picture.pixel(x, y) != panel and sum(picture.pixel(x, y)) < 3 * 128]
-    return ink and max(y for _, y in ink) - min(y for _, y in ink) >= 5 and len(ink) >= 20
-
-
 def xembed_item_appears(desktop, test):
     desktop.start_panel()
     # trayer takes the tray's selection before it maps its panel.
@@ -397,10 +423,10 @@ def xembed_item_appears(desktop, test):
                                  may_fail=True),
              STARTUP_SECONDS, "trayer shows its panel")
     test.start_program()
-    wait_for(lambda: xembed_drawn(desktop, test), STARTUP_SECONDS,
-             "the item is drawn in trayer's tray", lambda: time.sleep(0.5))
+    count = test.wait_for_xembed_icon(desktop.name)
     test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), desktop.name)
-    passed(f"trayer shows the item with the count {count_now()}")
+    test.save(test.last_reference, f"{desktop.name}-reference")
+    passed(f"trayer shows the icon for {count} as the reference draws it")
     require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
     errors = test.error_output()
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
