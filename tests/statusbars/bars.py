@@ -120,8 +120,7 @@ class WaybarDesktop(SwayDesktop):
 
 
 class PolybarDesktop(X11Desktop, StatusBarDesktop):
-    """Xvfb with openbox, which also keeps the X server from starting over
-    whenever its last client (a screenshot) leaves."""
+    """Xvfb with openbox."""
 
     TOOLS = {"polybar": "polybar"}
     name = "polybar"

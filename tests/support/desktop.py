@@ -213,10 +213,14 @@ class X11Desktop(Desktop):
     TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xprop": "x11-utils"}
 
     def start_server(self):
-        """Starts Xvfb on a free display, which it names when it is ready."""
+        """Starts Xvfb on a free display, which it names when it is ready.
+        By default an X server starts over whenever its last client leaves,
+        and drops a client that connected in that moment: openbox, started
+        while the first xprop that waits for it is leaving, would end at
+        once. So it never starts over."""
         reader, writer = os.pipe()
         self.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"], pass_fds=(writer,))
+                    "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
         os.close(writer)
         self.display = ":" + read_line(reader, STARTUP_SECONDS, "Xvfb")
         self.env["DISPLAY"] = self.display
