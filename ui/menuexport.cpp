@@ -23,7 +23,7 @@ const QString menuInterface = u"com.canonical.dbusmenu"_s;
 constexpr int rootId = 0;
 // How long the panel's call to open the menu waits for the window's thread
 // to renew its entries.
-constexpr int renewMilliseconds = 500;
+constexpr int renewMilliseconds = 2000;
 
 // One entry and, for the menu itself, its entries: (ia{sv}av), each entry
 // inside a variant.
