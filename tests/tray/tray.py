@@ -168,33 +168,27 @@ class TrayTest:
             self.references[key] = argb_picture(width, height, drawn.stdout, background)
         return self.references[key]
 
-    def wait_for_icon(self, name, unlike=None):
-        """Waits for the panel to show the icon of the count now, and gives
-        (its pixels, the count); a failure leaves the screenshot and the
+    def wait_for_shown(self, name, shown, what):
+        """Waits until shown() finds the icon of the count now in the panel,
+        and gives what it found; a failure leaves the screenshot and the
         reference beside it."""
         try:
-            return wait_for(lambda: self.shown_icon(unlike), STARTUP_SECONDS,
-                            "the panel shows the icon of the count now",
-                            lambda: time.sleep(0.5))
+            return wait_for(shown, STARTUP_SECONDS, what, lambda: time.sleep(0.5))
         except Failure:
             self.save(self.last_shot, f"{name}-failed")
             if self.last_reference:
                 self.save(self.last_reference, f"{name}-failed-reference")
             raise
 
+    def wait_for_icon(self, name, unlike=None):
+        """(its pixels, the count) of the icon in waybar's tray."""
+        return self.wait_for_shown(name, lambda: self.shown_icon(unlike),
+                                   "the panel shows the icon of the count now")
+
     def wait_for_xembed_icon(self, name):
-        """Waits for trayer's tray to show the icon of the count now, and
-        gives the count; a failure leaves the screenshot and the reference
-        beside it."""
-        try:
-            return wait_for(self.shown_xembed_icon, STARTUP_SECONDS,
-                            "trayer's tray shows the icon of the count now",
-                            lambda: time.sleep(0.5))
-        except Failure:
-            self.save(self.last_shot, f"{name}-failed")
-            if self.last_reference:
-                self.save(self.last_reference, f"{name}-failed-reference")
-            raise
+        """The count of the icon in trayer's tray."""
+        return self.wait_for_shown(name, self.shown_xembed_icon,
+                                   "trayer's tray shows the icon of the count now")
 
     def shown_xembed_icon(self):
         """The count whose icon fills the item's window in trayer's tray, as
