@@ -30,12 +30,15 @@ namespace {
 // window shows and ticks anyway.
 constexpr int trayLookMilliseconds = 2000;
 
-// Whether the item would be seen now: a StatusNotifierItem host on the
+// The tray the item would be seen in now: a StatusNotifierItem host on the
 // bus, or on X11 a panel's XEmbed tray.
-bool trayAvailable()
+TrayItem::Tray trayNow()
 {
-    return StatusNotifierItem::hostRegistered() || (QGuiApplication::platformName() == u"xcb"_s &&
-                                                    QSystemTrayIcon::isSystemTrayAvailable());
+    if (StatusNotifierItem::hostRegistered())
+        return TrayItem::Tray::StatusNotifier;
+    if (QGuiApplication::platformName() == u"xcb"_s && QSystemTrayIcon::isSystemTrayAvailable())
+        return TrayItem::Tray::XEmbed;
+    return TrayItem::Tray::None;
 }
 
 } // namespace
@@ -87,8 +90,8 @@ TrayItem::~TrayItem()
 
 void TrayItem::startInPanel()
 {
-    if (trayAvailable()) {
-        putItemIn();
+    if (const Tray tray = trayNow(); tray != Tray::None) {
+        putItemIn(tray);
         return;
     }
     std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n", stderr);
@@ -98,18 +101,19 @@ void TrayItem::startInPanel()
 
 void TrayItem::lookForTray()
 {
-    if (!trayAvailable())
+    const Tray tray = trayNow();
+    if (tray == Tray::None)
         return;
     m_trayLook.stop();
-    putItemIn();
+    putItemIn(tray);
 }
 
-void TrayItem::putItemIn()
+void TrayItem::putItemIn(Tray tray)
 {
     // The toolkit's own item would answer the panel's reads on the window's
     // thread, waking it twice at each change; it stays for the XEmbed trays
     // of X11 panels, which draw the icon without asking.
-    if (StatusNotifierItem::hostRegistered()) {
+    if (tray == Tray::StatusNotifier) {
         auto *item = new StatusNotifierItem(*m_menu, this);
         connect(item, &StatusNotifierItem::activated, this, &TrayItem::toggleWindow);
         // The window goes once the item is in the panel, and stays where the

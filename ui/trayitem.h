@@ -40,13 +40,16 @@ public:
     // Shows the main window in front, as a second start asks.
     void showWindow();
 
+    // Where a panel shows the item.
+    enum class Tray { None, StatusNotifier, XEmbed };
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void lookForTray();
     // Puts the item in the panel's tray, and the window away.
-    void putItemIn();
+    void putItemIn(Tray tray);
     void renewItem();
     void toggleWindow();
     void nameWindowAction();
