@@ -26,17 +26,10 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "tray"), os.path.join(HERE, ".
 from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
 from item import Bus  # noqa: E402
 from panels import TrayerTray, WaybarTray  # noqa: E402
-from program import STORE_NAME, count_in_time_zone  # noqa: E402
+from program import (PROGRAM_TITLE, STORE_NAME, count_in_time_zone,  # noqa: E402
+                     main_thread_switches)
 
 ZONE_NAME, OFFSET = "Europe/Berlin", 60
-
-
-def main_thread_switches(pid):
-    """The main thread's voluntary and involuntary context switches."""
-    with open(f"/proc/{pid}/task/{pid}/status") as status:
-        fields = dict(line.split(":", 1) for line in status)
-    return (int(fields["voluntary_ctxt_switches"]),
-            int(fields["nonvoluntary_ctxt_switches"]))
 
 
 def rss_kib(pid):
@@ -68,7 +61,7 @@ def measure(kind, program, counted, settle):
                          STARTUP_SECONDS, "trayer shows its panel")
 
             window = desktop.start([program], env=desktop.program_env())
-            wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+            wait_for(lambda: desktop.window_shown(f"({PROGRAM_TITLE})"), STARTUP_SECONDS,
                      "the main window shows")
             time.sleep(settle)
             window_rss = rss_kib(window.pid)
@@ -81,7 +74,7 @@ def measure(kind, program, counted, settle):
             before, start = main_thread_switches(tray.pid), time.time()
             time.sleep(counted)
             after, end = main_thread_switches(tray.pid), time.time()
-            hidden = not desktop.window_shown("(Tempelo V1.2)")
+            hidden = not desktop.window_shown(f"({PROGRAM_TITLE})")
             tray.terminate()
             tray.wait(10)
         finally:

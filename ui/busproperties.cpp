@@ -6,9 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace BusProperties {
 
+const QString interfaceName = u"org.freedesktop.DBus.Properties"_s;
+
 bool isRead(const QDBusMessage &message)
 {
-    return message.interface() == u"org.freedesktop.DBus.Properties"_s &&
+    return message.interface() == interfaceName &&
            ((message.member() == u"Get"_s && message.signature() == u"ss"_s) ||
             (message.member() == u"GetAll"_s && message.signature() == u"s"_s));
 }

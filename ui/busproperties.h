@@ -9,6 +9,9 @@
 
 namespace BusProperties {
 
+// The interface whose Get and GetAll read an object's properties.
+extern const QString interfaceName;
+
 // Whether the message reads properties.
 bool isRead(const QDBusMessage &message);
 

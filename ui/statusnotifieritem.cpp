@@ -29,7 +29,6 @@ const QString itemInterface = u"org.kde.StatusNotifierItem"_s;
 const QString itemPath = u"/StatusNotifierItem"_s;
 const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
-const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 // How long a panel's watcher may take to say whether it shows items.
 constexpr int watcherAnswerMilliseconds = 5000;
 
@@ -259,8 +258,8 @@ bool StatusNotifierItem::hostRegistered()
         return false;
     // One call for the one property: a proxy of the watcher's interface
     // would first read its whole description, and keep it.
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(watcherService, watcherPath, propertiesInterface, u"Get"_s);
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                      BusProperties::interfaceName, u"Get"_s);
     get << watcherService << u"IsStatusNotifierHostRegistered"_s;
     const QDBusMessage reply = bus.call(get, QDBus::Block, watcherAnswerMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage &&

@@ -1,5 +1,6 @@
 """What the tests that run the real program know of it: its titles, its
-settings file, and the count it shows at a moment."""
+settings file, the count it shows at a moment, and how often its main
+thread has been woken."""
 
 import calendar
 import configparser
@@ -188,3 +189,13 @@ def with_clock(env, zone_name=None, frozen_at=None, offset=None):
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
     return env
+
+
+def main_thread_switches(pid):
+    """The voluntary context switches of the program's main thread (each a
+    sleep it was woken from) and the involuntary ones (where the kernel gave
+    its processor to another thread for a moment)."""
+    with open(f"/proc/{pid}/task/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status)
+    return (int(fields["voluntary_ctxt_switches"]),
+            int(fields["nonvoluntary_ctxt_switches"]))

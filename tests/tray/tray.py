@@ -48,7 +48,8 @@ from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status, 
 from item import Bus, Item, argb_picture  # noqa: E402
 from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, TrayerWithoutBus,  # noqa: E402
                     WaybarTray)
-from program import STORE_NAME, count_in_time_zone  # noqa: E402
+from program import (DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
+                     count_in_time_zone, main_thread_switches)
 
 ZONE_NAME, OFFSET = "Europe/Berlin", 60
 SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
@@ -59,6 +60,8 @@ NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one ap
 LATE_SECONDS = 5
 # The text's colour of a desktop without a theme, which the digits take.
 TEXT_COLOUR = "#000000"
+# What the main window's title holds, whatever the count.
+MAIN_WINDOW = f"({PROGRAM_TITLE})"
 # Reads of the item's icon and tooltip, as a panel makes at each change.
 PANEL_READS = 10
 
@@ -80,13 +83,6 @@ def ink(picture, top, bottom):
             found = box if found is None else [min(found[0], box[0]), found[1],
                                                max(found[2], box[2]), y + 1]
     return tuple(found) if found else None
-
-
-def main_thread_wakeups(pid):
-    """How many times the program's main thread has slept and been woken."""
-    with open(f"/proc/{pid}/task/{pid}/status") as status:
-        return next(int(line.split(":")[1]) for line in status
-                    if line.startswith("voluntary_ctxt_switches:"))
 
 
 def near(one, other, tolerance=2):
@@ -262,18 +258,18 @@ def reads_as_a_panel_does(desktop, test):
         box = ink(picture, 0, picture.height)
         require(box and (box[3] - box[1]) >= size // 2,
                 f"at {size} pixels the digits stand {box and box[3] - box[1]} pixels tall")
-    require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
 
 
 def panel_reads_leave_the_program_asleep(desktop, test):
     # Between two changes of the count, which wake the program anyway: a
     # change comes every 86.4 s, so the second try is clear of one.
     for _ in range(2):
-        count, before = count_now(), main_thread_wakeups(test.process.pid)
+        count, (before, _) = count_now(), main_thread_switches(test.process.pid)
         for _ in range(PANEL_READS):
             test.item_now.pixmaps()
             test.item_now.tooltip()
-        woken = main_thread_wakeups(test.process.pid) - before
+        woken = main_thread_switches(test.process.pid)[0] - before
         if count_now() == count:
             break
     # Each read waking it would be ten wakes at least; the room above none
@@ -337,15 +333,15 @@ def menu_works(desktop, test):
     require(opened == "(true,)" and "'toggle-state': <0>" in item.menu()[2],
             f"the menu opens unchecked once the entry is gone by hand (AboutToShow {opened})")
     item.click("Setup...")
-    wait_for(lambda: desktop.window_shown("Setup (Tempelo)"), STARTUP_SECONDS,
+    wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,
              "Setup... opens the setup window")
     passed("Setup... opened the setup window")
     item.activate()
-    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "a click on the item shows the main window")
     wait_for(lambda: "Hide Tempelo" in item.menu()[1], 10, "the menu now offers Hide Tempelo")
     item.activate()
-    wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "a second click hides it")
     # The menu's reader in waybar complains of every answer it cannot use
     # (and, once the program ends, of the reads it had under way).
@@ -360,7 +356,7 @@ def second_start_shows_the_window(desktop, test):
                             capture_output=True, text=True, timeout=STARTUP_SECONDS)
     require(second.returncode == 0, f"a second start ends with 0 ({second.returncode},"
             f" {second.stderr.strip()!r})")
-    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "the running one shows its window")
     require(len(test.bus.items()) == 1, "the panel still holds one item")
 
@@ -371,7 +367,7 @@ def second_start_finds_it_by_its_lock(desktop, test):
     require(second.returncode == 0 and second.stderr == "",
             f"a second start ends with 0 and says nothing ({second.returncode},"
             f" {second.stderr.strip()!r})")
-    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "the running one shows its window")
     require(test.process.poll() is None, "the running one still runs")
 
@@ -386,7 +382,7 @@ def exit_ends_it(desktop, test):
 
 def no_tray_at_start(desktop, test):
     test.start_program()
-    wait_for(lambda: desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "without a tray the main window shows")
     wait_for(lambda: NO_TRAY_LINE in test.error_output(), STARTUP_SECONDS,
              "one line on standard error says why")
@@ -394,7 +390,7 @@ def no_tray_at_start(desktop, test):
     time.sleep(LATE_SECONDS)  # a panel that starts later, as one does at login
     desktop.start_panel()
     if isinstance(desktop, TrayerTray):
-        wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+        wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
                  "the window goes once the item is in the panel")
         count = test.wait_for_xembed_icon(f"late-{desktop.name}")
         test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)),
@@ -406,7 +402,7 @@ def no_tray_at_start(desktop, test):
     _, count = test.wait_for_icon("late")
     test.save(test.last_shot, "late")
     passed(f"the panel started later shows the icon for {count} as the reference draws it")
-    wait_for(lambda: not desktop.window_shown("(Tempelo V1.2)"), STARTUP_SECONDS,
+    wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "the window goes once the item is in the panel")
 
 
@@ -421,7 +417,7 @@ def xembed_item_appears(desktop, test):
     test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), desktop.name)
     test.save(test.last_reference, f"{desktop.name}-reference")
     passed(f"trayer shows the icon for {count} as the reference draws it")
-    require(not desktop.window_shown("(Tempelo V1.2)"), "the main window is hidden")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
     errors = test.error_output()
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
