@@ -13,7 +13,7 @@ ensure_packages "${build_packages[@]}" xvfb xauth \
     libglib2.0-bin
 # The code is committed as the repository's .clang-format lays it out; a
 # file it would change fails the suite, before anything is built.
-find app core ui tests tools fuzz bench packaging \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
+find app core ui tray terminal tests tools fuzz bench packaging \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
     -print0 | sort -z | xargs -0 clang-format-14 --dry-run -Werror
 # The shell scripts pass shellcheck, following what they source from the
 # top folder, and the Python files pass pyflakes: no name unused, none

@@ -5,6 +5,7 @@
 #include "look.h"
 #include "mainwindow.h"
 #include "standarddescriptors.h"
+#include "timezonewatch.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -54,9 +55,13 @@ int main(int argc, char *argv[])
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
-    if (CommandLine::inPanel(QCoreApplication::arguments()))
-        return TrayMode::run(location);
+    // The one watch of the computer's time zone in a run: the window's
+    // count and the tray's follow its reloads.
+    const Clock::TimeZoneWatcher timeZoneWatcher;
     MainWindow mainWindow(location);
+    if (CommandLine::inPanel(QCoreApplication::arguments()))
+        return TrayMode::run(
+            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, timeZoneWatcher);
     mainWindow.show();
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -139,10 +140,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void MainWindow::putAway()
+void MainWindow::hideEvent(QHideEvent *event)
 {
-    hide();
-    m_tick->stop();
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_tick->stop();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "clock.h"
-#include "timezonewatch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,16 +34,12 @@ public:
     // Shows the setup window in front, as the Setup button does.
     void openSetup();
 
-    // Hides the window (in the panel, say) and stops its tick; the count is
-    // taken afresh when it shows again.
-    void putAway();
-
-    // The one watch of the computer's time zone in a run: whatever else
-    // shows the count follows its reloads.
-    const Clock::TimeZoneWatcher &timeZoneWatcher() const { return m_timeZoneWatcher; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Hidden by the program (in the panel, say) the window stops its tick,
+    // and takes the count afresh when it shows again; minimized, it ticks
+    // on, since the task bar shows its title.
+    void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -58,7 +53,6 @@ private:
 
     CurrentLocation &m_location;
     Clock::Source m_clock;
-    Clock::TimeZoneWatcher m_timeZoneWatcher;
     QLabel *m_beatDisplay;
     QPushButton *m_setupButton;
     QPushButton *m_exitButton;

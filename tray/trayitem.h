@@ -10,15 +10,16 @@
 #pragma once
 
 #include "clocksetwatcher.h"
+#include "timezonewatch.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CurrentLocation;
-class MainWindow;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -29,7 +30,10 @@ class TrayItem : public QObject
     Q_OBJECT
 
 public:
-    TrayItem(CurrentLocation &location, MainWindow &window, QObject *parent = nullptr);
+    // The item shows and hides the program's window, and opens Setup by
+    // the function given; it follows the time-zone watcher's reloads.
+    TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
+             const Clock::TimeZoneWatcher &timeZoneWatcher, QObject *parent = nullptr);
     ~TrayItem() override;
 
     // Puts the item in the panel and keeps the window hidden. Where no
@@ -56,7 +60,7 @@ private:
     void setStartAtLogin(bool start);
 
     CurrentLocation &m_location;
-    MainWindow &m_window;
+    QWidget &m_window;
     QMenu *m_menu;
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;

@@ -3,7 +3,7 @@
 #include "settingsstore.h"
 #include "storename.h"
 
-#include "hostile/readonlyfolder.h"
+#include "readonlyfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "autostart.h"
 
-#include "hostile/readonlyfolder.h"
+#include "readonlyfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 
 #include "currentlocation.h"
 #include "instanceguard.h"
-#include "mainwindow.h"
 #include "trayitem.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,13 +60,13 @@ int showRunningOne(const QDBusConnection &bus)
 
 namespace TrayMode {
 
-int run(CurrentLocation &location)
+int run(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
+        const Clock::TimeZoneWatcher &timeZoneWatcher)
 {
     // The hidden main window is no reason to end when the setup window
     // closes; the program ends by Exit alone.
     QApplication::setQuitOnLastWindowClosed(false);
-    MainWindow window(location);
-    TrayItem item(location, window);
+    TrayItem item(location, window, std::move(openSetup), timeZoneWatcher);
     TrayService service(item);
     // Without a session bus there is no StatusNotifierItem either, and an
     // X11 panel's tray still takes the item; the running one is then told

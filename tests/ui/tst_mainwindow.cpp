@@ -178,7 +178,7 @@ void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
     QVERIFY(timer);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.putAway();
+    window.hide();
     QVERIFY(!window.isVisible());
     QVERIFY(!timer->isActive());
     m_fixture->now = QTime(12, 0, 0);

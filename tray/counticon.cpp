@@ -1,7 +1,5 @@
 #include "counticon.h"
 
-#include "look.h"
-
 #include <QFontMetricsF>
 #include <QIconEngine>
 #include <QPainter>
@@ -17,6 +15,9 @@ namespace {
 constexpr qreal filled = 0.92;
 // Digits narrowed to less than this are harder to read than smaller ones.
 constexpr qreal narrowest = 0.7;
+// The windows' face, whose digits the user knows from the main window;
+// where Arial is not installed, fontconfig offers Liberation Sans.
+constexpr auto faceName = QLatin1StringView("Arial");
 
 class CountIconEngine : public QIconEngine
 {
@@ -70,7 +71,7 @@ void paintCount(QPainter &painter, const QRect &rect, const QString &countText,
         return;
     const qreal height = rect.height() * filled;
     const qreal width = rect.width() * filled;
-    QFont font{QString(Look::faceName)};
+    QFont font{QString(faceName)};
     font.setBold(true);
     // The digits' own outline, without the space a font keeps above and
     // below them, is what fills the square; it grows with the size nearly

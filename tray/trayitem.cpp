@@ -5,7 +5,6 @@
 #include "countformat.h"
 #include "counticon.h"
 #include "currentlocation.h"
-#include "mainwindow.h"
 #include "numbers.h"
 #include "statusnotifieritem.h"
 
@@ -17,6 +16,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +43,8 @@ TrayItem::Tray trayNow()
 
 } // namespace
 
-TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *parent)
+TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
+                   const Clock::TimeZoneWatcher &timeZoneWatcher, QObject *parent)
     : QObject(parent), m_location(location), m_window(window), m_menu(new QMenu(&window)),
       m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu))
@@ -57,7 +58,7 @@ TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *paren
     nameWindowAction();
 
     connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
-    connect(setupAction, &QAction::triggered, &m_window, &MainWindow::openSetup);
+    connect(setupAction, &QAction::triggered, this, std::move(openSetup));
     connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
     connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);
     // The entry may have been made or removed elsewhere since.
@@ -68,8 +69,7 @@ TrayItem::TrayItem(CurrentLocation &location, MainWindow &window, QObject *paren
     m_nextChange.setSingleShot(true);
     m_nextChange.setTimerType(Qt::PreciseTimer);
     connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::renewItem);
-    connect(&m_window.timeZoneWatcher(), &Clock::TimeZoneWatcher::reloaded, this,
-            &TrayItem::renewItem);
+    connect(&timeZoneWatcher, &Clock::TimeZoneWatcher::reloaded, this, &TrayItem::renewItem);
     connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::renewItem);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
@@ -119,7 +119,7 @@ void TrayItem::putItemIn(Tray tray)
         // The window goes once the item is in the panel, and stays where the
         // panel will not take it; a panel that starts again later leaves the
         // window as the user has it.
-        connect(item, &StatusNotifierItem::registered, &m_window, &MainWindow::putAway,
+        connect(item, &StatusNotifierItem::registered, &m_window, &QWidget::hide,
                 Qt::SingleShotConnection);
         connect(item, &StatusNotifierItem::refused, this, [](const QString &why) {
             std::fprintf(stderr, "tempelo: the panel's tray refused the item: %s\n",
@@ -144,7 +144,7 @@ void TrayItem::putItemIn(Tray tray)
     renewItem();
     if (m_embeddedItem) {
         m_embeddedItem->show();
-        m_window.putAway();
+        m_window.hide();
     }
 }
 
@@ -158,7 +158,7 @@ void TrayItem::showWindow()
 void TrayItem::toggleWindow()
 {
     if (m_window.isVisible())
-        m_window.putAway();
+        m_window.hide();
     else
         showWindow();
 }
