@@ -4,6 +4,7 @@
 #include "currentlocation.h"
 #include "locations.h"
 #include "meetingcount.h"
+#include "numbers.h"
 #include "settingsstore.h"
 #include "terminalcount.h"
 
@@ -213,8 +214,7 @@ int listCities()
     QByteArray list;
     for (const QString &continent : Locations::continentNames()) {
         for (const QString &city : Locations::cityList(continent).value_or(QStringList())) {
-            list += (continent + u'\t' + city + u'\t' +
-                     Locations::offsetLookup(city).value_or(QString()) + u'\n')
+            list += (continent + u'\t' + city + u'\t' + Locations::cityRow(city)->offset + u'\n')
                         .toUtf8();
         }
     }
@@ -298,11 +298,11 @@ int answerMeeting(const QCommandLineParser &parser)
     if (const auto refused = refuseUnknownSequence(request.format))
         return *refused;
     for (const QString &city : parser.values(cityOption)) {
-        CurrentLocation chosen;
-        if (!chosen.choose(city))
+        const auto row = Locations::cityRow(city);
+        if (!row)
             return refuseCity(city);
-        request.cities.append({chosen.city(), chosen.continent(), *chosen.offsetMinutes(),
-                               Locations::timeZoneLookup(city)});
+        request.cities.append(
+            {row->city, row->continent, *Numbers::readNumber(row->offset), row->timeZone});
     }
     if (request.cities.isEmpty()) {
         CurrentLocation location;
@@ -353,8 +353,7 @@ int answerOnTerminal(const QCommandLineParser &parser)
     request.continent = location.continent();
     request.city = location.city();
     request.offsetMinutes = *location.offsetMinutes();
-    if (parser.isSet(cityOption))
-        request.timeZone = Locations::timeZoneLookup(location.city());
+    request.timeZone = location.timeZone();
     if (parser.isSet(followOption))
         return TerminalCount::follow(request);
     return TerminalCount::print(request);

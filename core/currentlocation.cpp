@@ -21,6 +21,7 @@ CurrentLocation::Selection CurrentLocation::restoreReadOnly()
     m_readFault = saved.fault;
     m_continent.clear();
     m_city.clear();
+    m_timeZone.reset();
     if (!saved.continent.isEmpty()) {
         if (!Locations::cityList(saved.continent))
             return {};
@@ -47,26 +48,23 @@ CurrentLocation::Selection CurrentLocation::setupSelection() const
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)
 {
-    if (const auto offset = Locations::offsetLookup(city))
-        setOffset(*offset);
+    if (const auto row = Locations::cityRow(city))
+        setOffset(row->offset);
     m_continent = continent;
     m_city = city;
+    m_timeZone.reset();
     return SettingsStore::saveLocation(continent, city, offsetText());
 }
 
 bool CurrentLocation::choose(QStringView city)
 {
-    const auto offset = Locations::offsetLookup(city);
-    if (!offset)
+    const auto row = Locations::cityRow(city);
+    if (!row)
         return false;
-    for (const QString &continent : Locations::continentNames()) {
-        if (Locations::cityList(continent)->contains(city)) {
-            m_continent = continent;
-            break;
-        }
-    }
-    m_city = city.toString();
-    setOffset(*offset);
+    m_continent = row->continent;
+    m_city = row->city;
+    m_timeZone = row->timeZone;
+    setOffset(row->offset);
     return true;
 }
 

@@ -51,9 +51,14 @@ public:
     // same.
     bool confirm(const QString &continent, const QString &city);
 
-    // A city of the table for this run only, as the command line names it;
-    // false, changing nothing, for a name that is no city of the table.
+    // A city of the table for this run only, as the command line names it,
+    // counted by its own clock; false, changing nothing, for a name that is
+    // no city of the table.
     bool choose(QStringView city);
+    // The time zone of a city chosen for this run; none for the saved
+    // location, which is counted by the computer's clock as the window
+    // counts it.
+    std::optional<QByteArray> timeZone() const { return m_timeZone; }
 
     // As restore, touching nothing in the settings folder: a draft that a
     // killed save left there stays for the windows' next start to remove.
@@ -81,6 +86,7 @@ private:
 
     QString m_continent;
     QString m_city;
+    std::optional<QByteArray> m_timeZone;
     // The offset as saved, and its value when the text is a number.
     struct Offset
     {

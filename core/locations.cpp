@@ -193,23 +193,13 @@ Place placeToOffer(QStringView continent, QStringView city)
     return {offered.toString(), *defaultCity(offered)};
 }
 
-std::optional<QString> offsetLookup(QStringView city)
+std::optional<CityRow> cityRow(QStringView city)
 {
     for (const Continent &continent : continents) {
         for (const City &row : continent.cities) {
             if (row.name == city)
-                return row.offset.toString();
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QByteArray> timeZoneLookup(QStringView city)
-{
-    for (const Continent &continent : continents) {
-        for (const City &row : continent.cities) {
-            if (row.name == city)
-                return QByteArray(row.timeZone);
+                return CityRow{continent.name.toString(), row.name.toString(),
+                               row.offset.toString(), QByteArray(row.timeZone)};
         }
     }
     return std::nullopt;

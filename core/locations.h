@@ -48,12 +48,19 @@ Place placeToOffer(QStringView continent, QStringView city);
 // compared without case first, then with it.
 bool comesBefore(QStringView a, QStringView b);
 
-// The offset text of a city of any continent ("60", "-360"); nothing
-// for a name that is no city of the table.
-std::optional<QString> offsetLookup(QStringView city);
+// All the table holds of one city.
+struct CityRow
+{
+    QString continent;
+    QString city;
+    // The offset's text, as the settings store it ("60", "-360").
+    QString offset;
+    // The tz database's name of the city's time zone ("Europe/Berlin", "UTC").
+    QByteArray timeZone;
+};
 
-// The tz database's name of a city's time zone ("Europe/Berlin", "UTC");
-// nothing for a name that is no city of the table.
-std::optional<QByteArray> timeZoneLookup(QStringView city);
+// The row of a city of any continent; nothing for a name that is no city
+// of the table.
+std::optional<CityRow> cityRow(QStringView city);
 
 } // namespace Locations

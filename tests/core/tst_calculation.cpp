@@ -256,7 +256,7 @@ void TestCalculation::beatsToTimeAndBackGivesTheCount()
     for (const QString &continent : Locations::continentNames()) {
         const QStringList cities = *Locations::cityList(continent);
         for (const QString &city : cities)
-            offsets.insert(*Locations::offsetLookup(city));
+            offsets.insert(Locations::cityRow(city)->offset);
     }
     QCOMPARE(offsets.size(), 29);
     for (const QString &offset : std::as_const(offsets)) {

@@ -76,18 +76,18 @@ void TestCityTimeZones::everyCityHasItsZonesOffset()
     QFETCH(QString, city);
     QFETCH(int, tableStandsBehindBy);
 
-    const auto timeZone = Locations::timeZoneLookup(city);
-    QVERIFY(timeZone);
-    QVERIFY2(QTimeZone(*timeZone).isValid(), timeZone->constData());
-    const auto offset = Numbers::readNumber(*Locations::offsetLookup(city), u".");
+    const auto row = Locations::cityRow(city);
+    QVERIFY(row);
+    QVERIFY2(QTimeZone(row->timeZone).isValid(), row->timeZone.constData());
+    const auto offset = Numbers::readNumber(row->offset, u".");
     QVERIFY(offset);
-    QCOMPARE(long(*offset) + tableStandsBehindBy, standardMinutes(*timeZone));
+    QCOMPARE(long(*offset) + tableStandsBehindBy, standardMinutes(row->timeZone));
 }
 
 void TestCityTimeZones::aNameThatIsNoCityHasNoZone()
 {
-    QCOMPARE(Locations::timeZoneLookup(u"Atlantis"), std::nullopt);
-    QCOMPARE(Locations::timeZoneLookup(u"UTC/GMT"), std::optional(QByteArray("UTC")));
+    QVERIFY(!Locations::cityRow(u"Atlantis"));
+    QCOMPARE(Locations::cityRow(u"UTC/GMT")->timeZone, QByteArray("UTC"));
 }
 
 QTEST_GUILESS_MAIN(TestCityTimeZones)

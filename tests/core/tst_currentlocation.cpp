@@ -18,6 +18,7 @@ private Q_SLOTS:
     void startRestoresUpToTheFirstUnknownName();
     void setupOpensOnTheSavedPlaceOrTheDefaults_data();
     void setupOpensOnTheSavedPlaceOrTheDefaults();
+    void cityOfTheCommandLineCountsByItsOwnClock();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -104,6 +105,26 @@ void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults()
     m_store->storeLocation(continent, city, u"60"_s);
     const CurrentLocation location;
     QCOMPARE(location.setupSelection(), (CurrentLocation::Selection{continentShown, cityShown}));
+}
+
+// A city named for one run holds its row of the table, time zone and all;
+// the saved location read afterwards is counted by the computer's clock
+// again, and nothing of the chosen city is saved.
+void TestCurrentLocation::cityOfTheCommandLineCountsByItsOwnClock()
+{
+    m_store->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    CurrentLocation location;
+    QVERIFY(!location.choose(u"new york"));
+    QVERIFY(!location.isKnown());
+    QVERIFY(location.choose(u"New York"));
+    QCOMPARE(location.continent(), u"North America"_s);
+    QCOMPARE(location.city(), u"New York"_s);
+    QCOMPARE(location.offsetText(), u"-300"_s);
+    QCOMPARE(location.timeZone(), std::optional(QByteArray("America/New_York")));
+    location.restoreReadOnly();
+    QCOMPARE(location.city(), u"Berlin"_s);
+    QCOMPARE(m_store->stored(u"city"_s), u"Berlin"_s);
+    QCOMPARE(location.timeZone(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestCurrentLocation)

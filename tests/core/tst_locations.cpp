@@ -20,8 +20,8 @@ private Q_SLOTS:
     void citiesOfEachContinent();
     void unknownContinentHasNoCities_data();
     void unknownContinentHasNoCities();
-    void offsetLookup_data();
-    void offsetLookup();
+    void cityRowGivesTheOffset_data();
+    void cityRowGivesTheOffset();
     void everyCityIsUniqueWithACanonicalOffset();
     void everyRowOfTheTable_data();
     void everyRowOfTheTable();
@@ -89,7 +89,7 @@ void TestLocations::unknownContinentHasNoCities()
     QVERIFY(!Locations::defaultCity(continent));
 }
 
-void TestLocations::offsetLookup_data()
+void TestLocations::cityRowGivesTheOffset_data()
 {
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("offset"); // empty: no result
@@ -113,15 +113,18 @@ void TestLocations::offsetLookup_data()
     QTest::newRow("a continent") << u"Europe"_s << QString();
 }
 
-void TestLocations::offsetLookup()
+void TestLocations::cityRowGivesTheOffset()
 {
     QFETCH(QString, city);
     QFETCH(QString, offset);
-    const auto found = Locations::offsetLookup(city);
-    if (offset.isEmpty())
+    const auto found = Locations::cityRow(city);
+    if (offset.isEmpty()) {
         QVERIFY(!found);
-    else
-        QCOMPARE(found, offset);
+    } else {
+        QVERIFY(found);
+        QCOMPARE(found->city, city);
+        QCOMPARE(found->offset, offset);
+    }
 }
 
 void TestLocations::everyCityIsUniqueWithACanonicalOffset()
@@ -137,7 +140,11 @@ void TestLocations::everyCityIsUniqueWithACanonicalOffset()
         for (const QString &city : list) {
             ++cities;
             names.insert(city);
-            const QString offset = *Locations::offsetLookup(city);
+            const auto row = Locations::cityRow(city);
+            QVERIFY2(row, qPrintable(city));
+            // The row names the continent whose list holds the city.
+            QCOMPARE(row->continent, continent);
+            const QString offset = row->offset;
             QVERIFY2(canonical.match(offset).hasMatch(), qPrintable(city));
             const double minutes = *Numbers::readNumber(offset, u".");
             QVERIFY2(minutes >= -600 && minutes <= 765, qPrintable(city));
@@ -270,7 +277,7 @@ void TestLocations::everyRowOfTheTable()
     QVERIFY(cities);
     QVERIFY(position <= cities->size());
     QCOMPARE(cities->at(position - 1), city);
-    QCOMPARE(Locations::offsetLookup(city), offset);
+    QCOMPARE(Locations::cityRow(city)->offset, offset);
 }
 
 void TestLocations::cityListOrder_data()
