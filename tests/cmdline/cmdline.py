@@ -227,7 +227,11 @@ def completion_checks(program, completion):
                            (["--city", "New\\ Y"], ["New\\ York"]),
                            (["--city", "'New Y"], ["'New York'"]),
                            (["--city", "=", "Berl"], ["Berlin"]),
-                           (["--city", "Atlantis"], [])):
+                           (["--city", "Atlantis"], []),
+                           # An example of several words is offered as one.
+                           (["--format", "%B"], ["%B\\ beats"]),
+                           (["--format", "'%c"], ["'%c %b'"]),
+                           (["--format", "@%w"], ["@%w"])):
         script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tempelo; '
                   'printf "%s\\n" "${COMPREPLY[@]}"')
         done = subprocess.run(["bash", "-c", script, "bash", completion, program, *words],

@@ -47,6 +47,10 @@ check "the package is called tempelo, version $version" \
     test "$(field Package) $(field Version)" = "tempelo $version"
 check "it names a maintainer and describes itself" \
     test -n "$(field Maintainer)" -a -n "$(field Description)"
+# The descriptions a user reads before installing name each of its faces.
+for text in --tray --print --follow --at --until; do
+    check "the package's description names $text" grep -qF -- "$text" <<<"$(field Description)"
+done
 
 # shlibdeps writes each library with the lowest version the program needs.
 depends=$(field Depends)
@@ -134,9 +138,17 @@ for text in --help --version --print --follow --city --format --json --list-citi
             Brennaforge.conf XDG_CONFIG_HOME TZ 'summer time' waybar polybar i3blocks tint2; do
     check "the manual page mentions $text" grep -qF -- "$text" <<<"$manual"
 done
+# Each option an entry of its own, its name at the left of the options'
+# paragraphs, not run into the entry above it.
+for option in --print --follow --at --until --city --format --json --list-cities --tray; do
+    check "the manual page has an entry for $option" grep -qE -- "^ {7}$option( |,|\$)" <<<"$manual"
+done
 metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"
 check "the AppStream data launches the menu entry" \
     grep -qF '<launchable type="desktop-id">org.brennaforge.tempelo.desktop</launchable>' "$metainfo"
+for text in tray 'status bars' meeting; do
+    check "the AppStream data tells of the $text" grep -qF -- "$text" "$metainfo"
+done
 check "the AppStream data has a release entry for $version" \
     grep -qF "<release version=\"$version\"" "$metainfo"
 
