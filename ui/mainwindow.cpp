@@ -120,6 +120,8 @@ void MainWindow::openSetup()
 {
     SetupWindow &setup = setupWindow();
     setup.preselect(m_location.setupSelection());
+    // Minimized, and out of the task bar, it would stay out of sight.
+    setup.setWindowState(setup.windowState() & ~Qt::WindowMinimized);
     setup.show();
     setup.raise();
     setup.activateWindow();

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void preselectionFailsOnItemsNotInTheList();
     void okWithNothingSelectedKeepsTheOffset();
     void atMostOneDialog();
+    void setupButtonBringsBackAMinimizedSetup();
 
     void windowLayout();
     void controlsSayWhatTheyAre();
@@ -232,6 +233,20 @@ void TestSetupWindow::atMostOneDialog()
     WindowFixture::settle();
     QCOMPARE(window.findChildren<SetupWindow *>().size(), 0);
     QVERIFY(window.setupWindow().findChild<QComboBox *>(u"continentList"_s)->currentIndex() == -1);
+}
+
+// Out of the task bar, a minimized setup window is found again by the
+// Setup button alone: it comes back as it was, in front.
+void TestSetupWindow::setupButtonBringsBackAMinimizedSetup()
+{
+    MainWindow &window = m_fixture->start();
+    window.show();
+    SetupWindow &setup = window.setupWindow();
+    setup.showMinimized();
+    QVERIFY(setup.isMinimized());
+    m_fixture->mainControl<QPushButton>("setupButton")->click();
+    QVERIFY(setup.isVisible());
+    QVERIFY(!setup.isMinimized());
 }
 
 void TestSetupWindow::windowLayout()
