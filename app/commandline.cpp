@@ -13,6 +13,8 @@ namespace CommandLine {
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 // A mistake on the command line: the shell's convention for it, apart
 // from the 1 of a missing display.
 constexpr int usageError = 2;
@@ -76,19 +78,24 @@ const QCommandLineOption listCitiesOption(
 // terminal modes, which never start the toolkit, take them too; once the
 // toolkit runs it removes every option it understands, these and any
 // others.
-const QStringList toolkitOptionsWithValue = {
-    QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-    QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
-    QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
-    QStringLiteral("session"),       QStringLiteral("display"),
-    QStringLiteral("geometry"),      QStringLiteral("icon"),
-    QStringLiteral("name"),          QStringLiteral("title"),
-    QStringLiteral("visual"),        QStringLiteral("style"),
-    QStringLiteral("stylesheet")};
-const QStringList toolkitSwitches = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                                     QStringLiteral("nograb"),  QStringLiteral("dograb"),
-                                     QStringLiteral("sync"),    QStringLiteral("testability")};
+struct ToolkitOption
+{
+    QLatin1StringView name;
+    bool takesValue;
+};
+constexpr ToolkitOption toolkitOptions[] = {
+    {"platform"_L1, true},      {"platformpluginpath"_L1, true},
+    {"platformtheme"_L1, true}, {"plugin"_L1, true},
+    {"qmljsdebugger"_L1, true}, {"qwindowgeometry"_L1, true},
+    {"qwindowicon"_L1, true},   {"qwindowtitle"_L1, true},
+    {"session"_L1, true},       {"display"_L1, true},
+    {"geometry"_L1, true},      {"icon"_L1, true},
+    {"name"_L1, true},          {"title"_L1, true},
+    {"visual"_L1, true},        {"style"_L1, true},
+    {"stylesheet"_L1, true},    {"reverse"_L1, false},
+    {"widgetcount"_L1, false},  {"nograb"_L1, false},
+    {"dograb"_L1, false},       {"sync"_L1, false},
+    {"testability"_L1, false}};
 
 // The toolkit's options that choose the display, as displayTried names them.
 const QStringList displayOptions = {QStringLiteral("platform"), QStringLiteral("display")};
@@ -166,14 +173,12 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (toolkit == Toolkit::Refused)
         return;
-    for (const QStringList *names : {&toolkitOptionsWithValue, &toolkitSwitches}) {
-        for (const QString &name : *names) {
-            QCommandLineOption option(name);
-            if (names == &toolkitOptionsWithValue)
-                option.setValueName(QStringLiteral("value"));
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
-            parser.addOption(option);
-        }
+    for (const ToolkitOption &toolkitOption : toolkitOptions) {
+        QCommandLineOption option(toolkitOption.name);
+        if (toolkitOption.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
     }
 }
 

@@ -67,6 +67,8 @@ void TestCommandLine::readsMode_data()
     QTest::newRow("--print without a display") << QStringList{u"--print"_s} << false << Mode::Print;
     QTest::newRow("--print with the toolkit's options")
         << QStringList{u"-style"_s, u"Fusion"_s, u"--print"_s} << true << Mode::Print;
+    QTest::newRow("a toolkit's switch takes no value")
+        << QStringList{u"-reverse"_s, u"--print"_s} << false << Mode::Print;
     QTest::newRow("--follow") << QStringList{u"--follow"_s} << false << Mode::Follow;
     QTest::newRow("--follow wins over --print")
         << QStringList{u"--print"_s, u"--follow"_s} << false << Mode::Follow;
