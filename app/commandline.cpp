@@ -1,28 +1,24 @@
 #include "commandline.h"
 
 #include "countformat.h"
-#include "currentlocation.h"
 #include "locations.h"
-#include "meetingcount.h"
-#include "numbers.h"
-#include "settingsstore.h"
-#include "terminalcount.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace CommandLine {
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 // A mistake on the command line: the shell's convention for it, apart
-// from the 1 of a missing display or a missing location.
+// from the 1 of a missing display.
 constexpr int usageError = 2;
-constexpr int noCount = 1;
+constexpr int noDisplay = 1;
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("Show this help and exit."));
@@ -76,7 +72,95 @@ const QCommandLineOption listCitiesOption(
     QStringLiteral("list-cities"),
     QStringLiteral("List every city: continent, city and offset in minutes, tab-separated."));
 
-void describeOptions(QCommandLineParser &parser)
+// The options the toolkit takes itself, with a value and without. They are
+// known here so that "tempelo -name clock" without a display is told that
+// the display is missing, not that the option is wrong, and so that the
+// terminal modes, which never start the toolkit, take them too; once the
+// toolkit runs it removes every option it understands, these and any
+// others.
+struct ToolkitOption
+{
+    QLatin1StringView name;
+    bool takesValue;
+};
+constexpr ToolkitOption toolkitOptions[] = {
+    {"platform"_L1, true},      {"platformpluginpath"_L1, true},
+    {"platformtheme"_L1, true}, {"plugin"_L1, true},
+    {"qmljsdebugger"_L1, true}, {"qwindowgeometry"_L1, true},
+    {"qwindowicon"_L1, true},   {"qwindowtitle"_L1, true},
+    {"session"_L1, true},       {"display"_L1, true},
+    {"geometry"_L1, true},      {"icon"_L1, true},
+    {"name"_L1, true},          {"title"_L1, true},
+    {"visual"_L1, true},        {"style"_L1, true},
+    {"stylesheet"_L1, true},    {"reverse"_L1, false},
+    {"widgetcount"_L1, false},  {"nograb"_L1, false},
+    {"dograb"_L1, false},       {"sync"_L1, false},
+    {"testability"_L1, false}};
+
+// The toolkit's options that choose the display, as displayTried names them.
+const QStringList displayOptions = {QStringLiteral("platform"), QStringLiteral("display")};
+
+// Which option goes only with which: one given without any of the options
+// it needs, or together with one it excludes, is refused, in this order.
+struct Pairing
+{
+    const QCommandLineOption &option;
+    enum { Needs, Excludes } rule;
+    QList<const QCommandLineOption *> others;
+};
+const Pairing pairings[] = {
+    {atOption, Pairing::Excludes, {&untilOption}},
+    {atOption, Pairing::Excludes, {&printOption, &followOption}},
+    {untilOption, Pairing::Excludes, {&printOption, &followOption}},
+    {cityOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
+    {formatOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
+    {jsonOption, Pairing::Needs, {&printOption, &followOption}},
+};
+
+// The options that ask for the terminal instead of a window.
+const QCommandLineOption *const terminalOptions[] = {&printOption, &followOption,    &atOption,
+                                                     &untilOption, &cityOption,      &formatOption,
+                                                     &jsonOption,  &listCitiesOption};
+
+QString dashed(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().constLast();
+}
+
+// "--print, --follow, --at or --until"
+QString namesOf(const QList<const QCommandLineOption *> &options)
+{
+    QStringList names;
+    for (const QCommandLineOption *option : options)
+        names.append(dashed(*option));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+std::optional<Exit> refusePairing(const QCommandLineParser &parser, const Pairing &pairing)
+{
+    if (!parser.isSet(pairing.option))
+        return std::nullopt;
+    bool anySet = false;
+    for (const QCommandLineOption *other : pairing.others)
+        anySet = anySet || parser.isSet(*other);
+    const QString name = dashed(pairing.option);
+    if (pairing.rule == Pairing::Needs && !anySet)
+        return Exit{usageError, QStringLiteral("%1 needs %2.").arg(name, namesOf(pairing.others))};
+    if (pairing.rule == Pairing::Excludes && anySet && pairing.others.size() == 1)
+        return Exit{usageError, QStringLiteral("%1 and %2 cannot be used together.")
+                                    .arg(name, namesOf(pairing.others))};
+    if (pairing.rule == Pairing::Excludes && anySet)
+        return Exit{
+            usageError,
+            QStringLiteral("%1 cannot be used with %2.").arg(name, namesOf(pairing.others))};
+    return std::nullopt;
+}
+
+enum class Toolkit { Taken, Refused };
+
+void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
 {
     parser.setApplicationDescription(
         QStringLiteral("Shows the current time as Internet Time, in beats, for a city of your "
@@ -87,62 +171,15 @@ void describeOptions(QCommandLineParser &parser)
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-}
-
-// The options the toolkit takes itself. Before it has run they are known
-// here so that "tempelo -name clock" without a display is told that the
-// display is missing, not that the option is wrong, and so that the
-// terminal modes, which never start the toolkit, take them too; once the
-// toolkit runs it removes every option it understands, these and any
-// others.
-void addToolkitOptions(QCommandLineParser &parser)
-{
-    const auto add = [&parser](const QStringList &names, const QString &valueName) {
-        for (const QString &name : names) {
-            QCommandLineOption option(name);
-            option.setValueName(valueName);
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
-            parser.addOption(option);
-        }
-    };
-    add({QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
-         QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"),
-         QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-         QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("display"),
-         QStringLiteral("geometry"), QStringLiteral("icon"), QStringLiteral("name"),
-         QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("style"),
-         QStringLiteral("stylesheet")},
-        QStringLiteral("value"));
-    add({QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
-         QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("testability")},
-        QString());
-}
-
-QStringList commandLine(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-// Help and version are a program's output like any other: what cannot be
-// written is said, and exits 1.
-int answered(const QByteArray &text)
-{
-    return TerminalCount::write(text) == TerminalCount::Written::Failed ? EXIT_FAILURE
-                                                                        : EXIT_SUCCESS;
-}
-
-// The usage line names the program as a user types it, wherever it was
-// started from.
-int printHelp(const QCommandLineParser &parser)
-{
-    int argc = 1;
-    char name[] = "tempelo";
-    char *argv[] = {name, nullptr};
-    const QCoreApplication terminal(argc, argv);
-    return answered(parser.helpText().toUtf8());
+    if (toolkit == Toolkit::Refused)
+        return;
+    for (const ToolkitOption &toolkitOption : toolkitOptions) {
+        QCommandLineOption option(toolkitOption.name);
+        if (toolkitOption.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
 }
 
 // A text as the terminal is to show it: whole, and with every control
@@ -165,266 +202,182 @@ QString shownText(QStringView text)
     return shown;
 }
 
-// Every refusal is one line on standard error, as a terminal user expects;
-// what it echoes of the user's texts is shown as shownText shows it.
-int refuse(int status, const QString &problem)
-{
-    const QByteArray line = "tempelo: " + shownText(problem).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    return status;
-}
-
-// Names the mistake and the way to the list of options.
-int reportUsageError(const QCommandLineParser &parser)
-{
-    const QString problem =
-        parser.positionalArguments().isEmpty()
-            ? parser.errorText()
-            : QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    return refuse(usageError, problem + QStringLiteral(" Try 'tempelo --help'."));
-}
-
 bool hasUsageError(const QCommandLineParser &parser, bool understood)
 {
     return !understood || !parser.positionalArguments().isEmpty();
 }
 
-// Without a display Qt aborts with a long message about platform plugins;
-// say in one line what is missing and how to run the program anyway.
-bool haveDisplay(const QCommandLineParser &parser)
+// Names the mistake and the way to the list of options.
+Exit usageExit(const QCommandLineParser &parser)
 {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           std::getenv("QT_QPA_PLATFORM") || parser.isSet(QStringLiteral("platform")) ||
-           parser.isSet(QStringLiteral("display"));
+    const QString problem =
+        parser.positionalArguments().isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    return Exit{usageError, problem + QStringLiteral(" Try 'tempelo --help'.")};
 }
 
-bool wantsTerminal(const QCommandLineParser &parser)
+Exit unknownCity(const QString &city)
 {
-    for (const QCommandLineOption &option :
-         {printOption, followOption, atOption, untilOption, cityOption, formatOption, jsonOption,
-          listCitiesOption}) {
-        if (parser.isSet(option))
-            return true;
-    }
-    return false;
+    return Exit{usageError,
+                QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city)};
 }
 
-int listCities()
-{
-    QByteArray list;
-    for (const QString &continent : Locations::continentNames()) {
-        for (const QString &city : Locations::cityList(continent).value_or(QStringList())) {
-            list += (continent + u'\t' + city + u'\t' + Locations::cityRow(city)->offset + u'\n')
-                        .toUtf8();
-        }
-    }
-    return TerminalCount::write(list) == TerminalCount::Written::Failed ? noCount : EXIT_SUCCESS;
-}
-
-int refuseCity(const QString &city)
-{
-    return refuse(
-        usageError,
-        QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city));
-}
-
-// The location the count is for: the named city, else the saved one.
-std::optional<int> takeLocation(const QCommandLineParser &parser, CurrentLocation &location)
-{
-    if (parser.isSet(cityOption)) {
-        const QString city = parser.value(cityOption);
-        if (!location.choose(city))
-            return refuseCity(city);
-        return std::nullopt;
-    }
-    location.restoreReadOnly();
-    switch (location.readFault()) {
-    case SettingsStore::ReadFault::None:
-        break;
-    case SettingsStore::ReadFault::CannotRead:
-        return refuse(noCount, QStringLiteral("the settings file %1 cannot be read; give --city "
-                                              "NAME.")
-                                   .arg(SettingsStore::fileName()));
-    case SettingsStore::ReadFault::NotAFile:
-        return refuse(noCount, QStringLiteral("%1 is not a regular file, so no settings can be "
-                                              "read from it; give --city NAME.")
-                                   .arg(SettingsStore::fileName()));
-    }
-    if (!location.isKnown() && !location.city().isEmpty())
-        return refuse(noCount, QStringLiteral("the saved location %1, %2 has no offset (key "
-                                              "'zone'); choose it again in Setup or give --city "
-                                              "NAME.")
-                                   .arg(location.continent(), location.city()));
-    if (!location.isKnown() && location.namesSaved())
-        return refuse(noCount, QStringLiteral("the saved continent and city are not a city of "
-                                              "the list; choose one in Setup or give --city "
-                                              "NAME."));
-    if (!location.isKnown())
-        return refuse(noCount, QStringLiteral("no location saved yet; choose one in Setup or give "
-                                              "--city NAME."));
-    if (!location.offsetMinutes())
-        return refuse(noCount, QStringLiteral("the saved zone '%1' is not a number; choose a "
-                                              "location in Setup or give --city NAME.")
-                                   .arg(location.offsetText()));
-    return std::nullopt;
-}
-
-std::optional<int> refuseUnknownSequence(const QString &format)
+std::optional<Exit> refuseUnknownSequence(const QString &format)
 {
     if (const auto unknown = CountFormat::unknownSequence(format))
-        return refuse(usageError,
-                      QStringLiteral("--format does not know '%1'; it takes %b, %B, %c, %C, %t, "
-                                     "%d, %a, %w, %W and %%.")
-                          .arg(*unknown));
+        return Exit{usageError, QStringLiteral("--format does not know '%1'; it takes %b, %B, %c, "
+                                               "%C, %t, %d, %a, %w, %W and %%.")
+                                    .arg(*unknown)};
     return std::nullopt;
 }
 
-// The lines of --at and --until: each city named, in its order, or the
-// saved location.
-int answerMeeting(const QCommandLineParser &parser)
+// The terminal modes: the options are checked before anything is read, so
+// that a mistake is named whatever the settings hold.
+Reading readTerminalMode(const QCommandLineParser &parser)
 {
-    MeetingCount::Request request;
-    const QCommandLineOption &option = parser.isSet(atOption) ? atOption : untilOption;
-    request.whenText = parser.value(option);
-    const auto when = Meeting::readWhen(request.whenText);
-    if (!when)
-        return refuse(usageError,
-                      QStringLiteral("--%1 does not understand '%2'; it takes @N, HH:MM or "
-                                     "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
-                          .arg(option.names().constFirst(), request.whenText));
-    request.when = *when;
-    if (parser.isSet(formatOption))
-        request.format = parser.value(formatOption);
-    if (const auto refused = refuseUnknownSequence(request.format))
-        return *refused;
-    for (const QString &city : parser.values(cityOption)) {
-        const auto row = Locations::cityRow(city);
-        if (!row)
-            return refuseCity(city);
-        request.cities.append(
-            {row->city, row->continent, *Numbers::readNumber(row->offset), row->timeZone});
-    }
-    if (request.cities.isEmpty()) {
-        CurrentLocation location;
-        if (const auto refused = takeLocation(parser, location))
+    for (const Pairing &pairing : pairings) {
+        if (const auto refused = refusePairing(parser, pairing))
             return *refused;
-        request.cities.append(
-            {location.city(), location.continent(), *location.offsetMinutes(), std::nullopt});
     }
-    if (parser.isSet(untilOption))
-        return MeetingCount::until(request);
-    return MeetingCount::at(request);
+    Command command;
+    if (parser.isSet(listCitiesOption)) {
+        command.mode = Mode::ListCities;
+        return command;
+    }
+    const bool meeting = parser.isSet(atOption) || parser.isSet(untilOption);
+    if (meeting) {
+        const QCommandLineOption &option = parser.isSet(atOption) ? atOption : untilOption;
+        command.mode = parser.isSet(atOption) ? Mode::At : Mode::Until;
+        command.whenText = parser.value(option);
+        const auto when = Meeting::readWhen(command.whenText);
+        if (!when)
+            return Exit{usageError,
+                        QStringLiteral("%1 does not understand '%2'; it takes @N, HH:MM or "
+                                       "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
+                            .arg(dashed(option), command.whenText)};
+        command.when = *when;
+    } else {
+        command.mode = parser.isSet(followOption) ? Mode::Follow : Mode::Print;
+        command.json = parser.isSet(jsonOption);
+    }
+    if (parser.isSet(formatOption)) {
+        command.format = parser.value(formatOption);
+        if (const auto refused = refuseUnknownSequence(*command.format))
+            return *refused;
+    }
+    command.cities = parser.values(cityOption);
+    // A meeting's lines are for each city in turn; the count is for one, the
+    // last named, as an option given twice means its last value.
+    const QStringList checked = meeting || command.cities.isEmpty()
+                                    ? command.cities
+                                    : QStringList{command.cities.constLast()};
+    for (const QString &city : checked) {
+        if (!Locations::cityRow(city))
+            return unknownCity(city);
+    }
+    return command;
 }
 
-// The count on the terminal: the options are checked before anything is
-// read, so that a mistake is named whatever the settings hold.
-int answerOnTerminal(const QCommandLineParser &parser)
+QString displayTriedText(const QCommandLineParser &parser, const DisplayVariables &display)
 {
-    const bool counting = parser.isSet(printOption) || parser.isSet(followOption);
-    const bool meeting = parser.isSet(atOption) || parser.isSet(untilOption);
-    if (parser.isSet(atOption) && parser.isSet(untilOption))
-        return refuse(usageError, QStringLiteral("--at and --until cannot be used together."));
-    if (meeting && counting)
-        return refuse(usageError, QStringLiteral("--%1 cannot be used with --print or --follow.")
-                                      .arg(parser.isSet(atOption) ? u"at" : u"until"));
-    for (const QCommandLineOption &option : {cityOption, formatOption}) {
-        if (parser.isSet(option) && !counting && !meeting)
-            return refuse(usageError,
-                          QStringLiteral("--%1 needs --print, --follow, --at or --until.")
-                              .arg(option.names().constFirst()));
+    QStringList named;
+    for (const auto &[variable, value] : display)
+        named.append(variable + u'=' + value);
+    for (const QString &option : displayOptions) {
+        if (parser.isSet(option))
+            named.append(u'-' + option + u' ' + parser.value(option));
     }
-    if (parser.isSet(jsonOption) && !counting)
-        return refuse(usageError, QStringLiteral("--json needs --print or --follow."));
-    if (parser.isSet(listCitiesOption))
-        return listCities();
-    if (meeting)
-        return answerMeeting(parser);
-
-    TerminalCount::Request request;
-    if (parser.isSet(formatOption))
-        request.format = parser.value(formatOption);
-    if (const auto refused = refuseUnknownSequence(request.format))
-        return *refused;
-    request.json = parser.isSet(jsonOption);
-
-    CurrentLocation location;
-    if (const auto refused = takeLocation(parser, location))
-        return *refused;
-    request.continent = location.continent();
-    request.city = location.city();
-    request.offsetMinutes = *location.offsetMinutes();
-    request.timeZone = location.timeZone();
-    if (parser.isSet(followOption))
-        return TerminalCount::follow(request);
-    return TerminalCount::print(request);
+    return named.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-std::optional<int> answerWithoutWindow(int argc, char *argv[])
+DisplayVariables displayVariables()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("tempelo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TEMPELO_VERSION));
-
-    QCommandLineParser parser;
-    describeOptions(parser);
-    addToolkitOptions(parser);
-    const bool understood = parser.parse(commandLine(argc, argv));
-    const bool answers = parser.isSet(helpOption) || parser.isSet(versionOption);
-    if (answers && hasUsageError(parser, understood))
-        return reportUsageError(parser);
-    if (parser.isSet(helpOption))
-        return printHelp(parser);
-    if (parser.isSet(versionOption))
-        return answered(QByteArrayLiteral("tempelo " TEMPELO_VERSION "\n"));
-    if (wantsTerminal(parser)) {
-        if (hasUsageError(parser, understood))
-            return reportUsageError(parser);
-        return answerOnTerminal(parser);
-    }
-    if (haveDisplay(parser))
-        return std::nullopt;
-    if (hasUsageError(parser, understood))
-        return reportUsageError(parser);
-    return refuse(1, QStringLiteral("no display found (DISPLAY is not set); on a machine without "
-                                    "a desktop, run it as: xvfb-run tempelo"));
-}
-
-QByteArray displayTried(int argc, char *argv[])
-{
-    QCommandLineParser parser;
-    describeOptions(parser);
-    addToolkitOptions(parser);
-    parser.parse(commandLine(argc, argv));
-    QStringList named;
+    DisplayVariables set;
     for (const char *variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
         if (qEnvironmentVariableIsSet(variable))
-            named.append(QString::fromLatin1(variable) + u'=' + qEnvironmentVariable(variable));
+            set.append({QString::fromLatin1(variable), qEnvironmentVariable(variable)});
     }
-    for (const QString &option : {QStringLiteral("platform"), QStringLiteral("display")}) {
-        if (parser.isSet(option))
-            named.append(u'-' + option + u' ' + parser.value(option));
-    }
-    return shownText(named.join(QStringLiteral(", "))).toLocal8Bit();
+    return set;
 }
 
-std::optional<int> refuseLeftovers(const QStringList &arguments)
+QStringList arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+Reading parse(const QStringList &arguments, const DisplayVariables &display)
+{
+    QCommandLineParser parser;
+    describeOptions(parser, Toolkit::Taken);
+    const bool understood = parser.parse(arguments);
+    const bool usageMistake = hasUsageError(parser, understood);
+    Command command;
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        if (usageMistake)
+            return usageExit(parser);
+        command.mode = parser.isSet(helpOption) ? Mode::Help : Mode::Version;
+        return command;
+    }
+    for (const QCommandLineOption *option : terminalOptions) {
+        if (!parser.isSet(*option))
+            continue;
+        if (usageMistake)
+            return usageExit(parser);
+        return readTerminalMode(parser);
+    }
+    // With a display, what the toolkit does not take is refused once it
+    // has taken its own (refuseLeftovers), as only it knows all of them.
+    bool displayNamed = !display.isEmpty();
+    for (const QString &option : displayOptions)
+        displayNamed = displayNamed || parser.isSet(option);
+    if (!displayNamed && usageMistake)
+        return usageExit(parser);
+    // Without a display the toolkit aborts with a long message about
+    // platform plugins; say in one line what is missing and how to run the
+    // program anyway.
+    if (!displayNamed)
+        return Exit{noDisplay, QStringLiteral("no display found (DISPLAY is not set); on a machine "
+                                              "without a desktop, run it as: xvfb-run tempelo")};
+    command.mode = parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
+    command.displayTried = shownText(displayTriedText(parser, display)).toLocal8Bit();
+    return command;
+}
+
+std::optional<Exit> refuseLeftovers(const QStringList &arguments)
 {
     // What the toolkit left over is the program's alone, and with a window
     // it takes nothing but help and version.
     QCommandLineParser parser;
-    describeOptions(parser);
+    describeOptions(parser, Toolkit::Refused);
     if (hasUsageError(parser, parser.parse(arguments)))
-        return reportUsageError(parser);
+        return usageExit(parser);
     return std::nullopt;
 }
 
-bool inPanel(const QStringList &arguments)
+// The usage line names the program as a user types it, wherever it was
+// started from.
+QString helpText()
 {
+    int argc = 1;
+    char name[] = "tempelo";
+    char *argv[] = {name, nullptr};
+    const QCoreApplication terminal(argc, argv);
     QCommandLineParser parser;
-    describeOptions(parser);
-    parser.parse(arguments);
-    return parser.isSet(trayOption);
+    describeOptions(parser, Toolkit::Refused);
+    return parser.helpText();
+}
+
+int report(const Exit &exit)
+{
+    const QByteArray line = "tempelo: " + shownText(exit.problem).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    return exit.status;
 }
 
 } // namespace CommandLine

@@ -1,27 +1,79 @@
-// The program's command line. Everything that needs no window is answered
-// here, before and without one: help, version, the city list, and the
-// count written to the terminal for status bars, prompts and scripts.
+// The program's command line, read once at the start into what the program
+// is to do: a mode with its options, or an exit with the one line that says
+// why. Reading it writes nothing and needs no application object, so that
+// the terminal modes start without anything of the windows and a table test
+// can read any command line.
 #pragma once
 
+#include "meeting.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <variant>
 
 namespace CommandLine {
 
-// Answers the options that need no window. Gives the exit status when the
-// program ends here, nothing when the window is to start.
-std::optional<int> answerWithoutWindow(int argc, char *argv[]);
+enum class Mode { Window, Tray, Print, Follow, At, Until, ListCities, Help, Version };
 
-// The display the toolkit is to open, as the environment and the command
-// line name it, in one line fit for the terminal.
-QByteArray displayTried(int argc, char *argv[]);
+// What the command line asks for, once it holds no mistake.
+struct Command
+{
+    Mode mode = Mode::Window;
+    // Every --city, in the order given; each is a city of the list.
+    QStringList cities;
+    // --format's text, already known to hold only sequences the count's
+    // line takes.
+    std::optional<QString> format;
+    bool json = false;
+    // The moment of --at or --until, and its text as the user typed it.
+    Meeting::When when;
+    QString whenText;
+    // The display the toolkit is to open, as the environment and the
+    // command line name it, in one line fit for the terminal.
+    QByteArray displayTried;
+};
+
+// The end of the program before it starts anything: the status, and the
+// problem to name on standard error.
+struct Exit
+{
+    int status = 0;
+    QString problem;
+
+    bool operator==(const Exit &) const = default;
+};
+
+using Reading = std::variant<Command, Exit>;
+
+// The variables that name a display (QT_QPA_PLATFORM, WAYLAND_DISPLAY,
+// DISPLAY) that are set, each with its value, in that order.
+using DisplayVariables = QList<std::pair<QString, QString>>;
+DisplayVariables displayVariables();
+
+// The command line as the C library hands it over.
+QStringList arguments(int argc, char *argv[]);
+
+// Reads the arguments, the program's name first. The toolkit's own options
+// are taken with their values; the display variables decide, for a window,
+// whether the toolkit can be tried at all.
+Reading parse(const QStringList &arguments, const DisplayVariables &display);
 
 // Once the toolkit has taken the options it knows from the arguments: an
-// exit status when anything is left that the program does not take.
-std::optional<int> refuseLeftovers(const QStringList &arguments);
+// exit when anything is left that the program does not take.
+std::optional<Exit> refuseLeftovers(const QStringList &arguments);
 
-// Whether the program is to run in the panel's tray (--tray).
-bool inPanel(const QStringList &arguments);
+// The help text, its usage line naming the program as a user types it.
+QString helpText();
+
+// Writes the exit's problem in one line on standard error, as a terminal
+// user expects; every control character it holds is written as an escape,
+// so that none ends the line early or reaches the terminal as a command of
+// its own. Gives the exit status.
+int report(const Exit &exit);
 
 } // namespace CommandLine

@@ -4,7 +4,8 @@
 # program with one window and one label) and with xclock, all on one Xvfb
 # server; then the cost of one display step under callgrind and strace;
 # last, the terminal modes (bench/terminal.py): --print from start to exit
-# beside --version and `date +%s`, and --follow left idle beside a shell
+# beside --version, `date +%s` and the core floor (the least program on Qt's
+# core that writes a count's line), and --follow left idle beside a shell
 # loop; a meeting's moment (bench/meeting.py): --at from start to exit
 # beside --version, and the wake-ups of --until a minute ahead; and
 # tempelo --tray left in a panel's tray with its window hidden
@@ -50,10 +51,10 @@ esac
 
 # The terminal modes' figures; they need no display.
 terminal_figures() {
-    STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1"
+    STARTS=${TERMINAL_STARTS:-30} python3 bench/terminal.py "$tempelo" "$1" "$core_floor"
 }
 meeting_figures() {
-    STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1"
+    STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1" "$core_floor"
 }
 
 # The tray item's figures, on the tray test's desktop.
@@ -83,8 +84,9 @@ if [ "$mode" = tray ]; then
     exit
 fi
 if [ "$mode" != all ]; then
-    cmake --build "$build_dir" --target tempelo --parallel "$(nproc)"
+    cmake --build "$build_dir" --target tempelo tempelo-bench-corefloor --parallel "$(nproc)"
     tempelo=$(realpath "$build_dir")/app/tempelo
+    core_floor=$(realpath "$build_dir")/bench/tempelo-bench-corefloor
     work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
     trap 'rm -rf "$work"' EXIT
     "${mode}_figures" "$work"
@@ -96,6 +98,7 @@ build_dir=$(realpath "$build_dir")
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 tempelo=$build_dir/app/tempelo
 floor=$build_dir/bench/tempelo-bench-floor
+core_floor=$build_dir/bench/tempelo-bench-corefloor
 firstmap=$build_dir/bench/tempelo-bench-firstmap
 names=(tempelo floor xclock)
 
@@ -232,12 +235,14 @@ started=()
 
 # --- One display step under callgrind: a dump after every call. ---
 say "display step: tempelo under callgrind for ${callgrind_seconds} s after its window is mapped"
+# The window's own program, as tempelo hands its start over to it: valgrind
+# does not follow into a program a process replaces itself with.
 line=$("${run_env[@]}" "$firstmap" --hold --timeout 300 --log "$work/callgrind.log" \
     valgrind --tool=callgrind --compress-strings=no --compress-pos=no \
     --toggle-collect='MainWindow::showCount()' \
     --zero-before='MainWindow::showCount()' --dump-after='MainWindow::showCount()' \
     --callgrind-out-file="$work/callgrind.out.%p" \
-    "$tempelo")
+    "$build_dir/app/tempelo-desktop")
 pid=${line%% *}
 started+=("$pid")
 sleep "$callgrind_seconds"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What the terminal modes cost (see bench/README.md): `tempelo --print`
-from start to exit beside `tempelo --version` and `date +%s`, the files it
-opens, and `tempelo --follow` left idle beside a shell loop that prints the
-count every 86 s.
+from start to exit beside `tempelo --version`, `date +%s` and the core
+floor (bench/corefloor.cpp: the least program on Qt's core that writes a
+count's line), the files it opens, and `tempelo --follow` left idle beside
+a shell loop that prints the count every 86 s.
 
-    terminal.py PATH_TO_TEMPELO WORK_FOLDER
+    terminal.py PATH_TO_TEMPELO WORK_FOLDER [PATH_TO_CORE_FLOOR]
 
 Settings, as environment variables: STARTS (30), SETTLE_SECONDS (10),
 FOLLOW_SECONDS (600), SWITCH_SECONDS (180; 0 leaves the run across a
@@ -82,6 +83,26 @@ def start_to_exit(commands, env, work):
         for name, command in commands.items():
             figures[name].append(run_once(command, env, work))
     return figures
+
+
+def ratio_by_start(starts, name, base):
+    """The median of a command's wall time over another's, start by start."""
+    return statistics.median(a["wall"] / b["wall"] for a, b in zip(starts[name], starts[base]))
+
+
+def floor_rows(starts, names, floor_name):
+    """The rows of the targets against the core floor, if it was measured."""
+    if floor_name not in starts:
+        return []
+    rows = []
+    for name in names:
+        ratio = ratio_by_start(starts, name, floor_name)
+        rows.append((f"{name.split(' (')[0]} / the core floor's", f"{ratio:.3f}", "<= 1.20",
+                     ratio <= 1.20))
+    return rows
+
+
+CORE_FLOOR = "core floor"
 
 
 def opened_files(program, env, work):
@@ -196,6 +217,7 @@ def switch_transcript(program, env):
 
 def main():
     program, work = sys.argv[1:3]
+    floor = sys.argv[3:4]
     config = os.path.join(work, "terminal-config")
     home = os.path.join(work, "terminal-home")
     os.makedirs(config, exist_ok=True)
@@ -210,6 +232,8 @@ def main():
     commands = {"tempelo --print": [program, "--print"],
                 "tempelo --version": [program, "--version"],
                 "date +%s": ["date", "+%s"]}
+    if floor:
+        commands[CORE_FLOOR] = floor
     starts = start_to_exit(commands, env, work)
     ratios = [a["wall"] / b["wall"] for a, b in zip(starts["tempelo --print"],
                                                       starts["tempelo --version"])]
@@ -278,7 +302,9 @@ def main():
     print(f"                        its last line was not the count "
           f"{100 * stale_share(loop_lines.lines, window_start, window_end):.1f}% of the time")
 
-    version_peak = statistics.median(r["peak"] for r in starts["tempelo --version"])
+    # A follower holds no more than one start of --print needs; --version
+    # reads no settings and no time zone, so it needs less than either.
+    print_peak = statistics.median(r["peak"] for r in starts["tempelo --print"])
     ratio = statistics.median(ratios)
     print()
     print(f"{'':44}{'value':12}{'target':12}")
@@ -286,8 +312,9 @@ def main():
             ("Qt plugins --print opens", str(len(plugins)), "0", not plugins),
             ("--follow main-thread wake-ups", str(main_wakeups), f"<= {changes + 2}",
              main_wakeups <= changes + 2),
-            ("--follow RSS / --version's peak", f"{rss / version_peak:.3f}", "<= 1.00",
-             rss <= version_peak)]
+            ("--follow RSS / --print's peak", f"{rss / print_peak:.3f}", "<= 1.00",
+             rss <= print_peak)]
+    rows += floor_rows(starts, ["tempelo --print", "tempelo --version"], CORE_FLOOR)
     for label, value, target, met in rows:
         print(f"{label:44}{value:12}{target:12}{'met' if met else 'missed'}")
 

@@ -13,6 +13,8 @@ nothing on standard output, with or without a display, and so is what
 keeps them from a saved location (a settings file that cannot be read or
 is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
+Without the window's program (tempelo-desktop) a window's start is
+refused in one line, the terminal modes still answer.
     cmdline.py PROGRAM VERSION COMPLETION
 """
 import os
@@ -68,6 +70,7 @@ def cmdline():
                 desktop.start_server()
                 x11 = dict(desktop.env)
                 run_checks(program, version, bare, x11)
+                alone_checks(program, scratch, x11)
         finally:
             desktop.close()
 
@@ -128,6 +131,24 @@ def run_checks(program, version, bare, x11):
 
     for where, env in (("without a display", bare), ("on X", x11)):
         terminal_mode_checks(program, where, env)
+
+
+def alone_checks(program, scratch, env):
+    """tempelo without the window's program, neither installed nor beside
+    it: a window's start says so in one line and exits 1, and the terminal
+    modes answer as before, as they never need it."""
+    folder = os.path.join(scratch, "alone", "bin")
+    os.makedirs(folder)
+    alone = shutil.copy(program, folder)
+    for arguments in ([], ["--tray"]):
+        status, out, err = answers(alone, env, arguments)
+        expect(status == 1 and out == "" and err.count("\n") == 1 and err.startswith("tempelo: ")
+               and "tempelo-desktop" in err,
+               f"{' '.join(arguments) or 'no options'} without tempelo-desktop says so in one "
+               f"line, exit 1: {status} {err!r}")
+    status, out, err = answers(alone, env, ["--list-cities"])
+    expect(status == 0 and len(out.splitlines()) == 99 and err == "",
+           f"--list-cities without tempelo-desktop lists the cities: {status} {err!r}")
 
 
 def terminal_mode_checks(program, where, env):

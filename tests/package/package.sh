@@ -68,6 +68,7 @@ done
 
 contents=$(dpkg-deb -c "$package" | awk '{ print $1, $6 }')
 entries=('-rwxr-xr-x ./usr/bin/tempelo'
+         '-rwxr-xr-x ./usr/libexec/tempelo/tempelo-desktop'
          '-rw-r--r-- ./usr/share/applications/org.brennaforge.tempelo.desktop'
          '-rw-r--r-- ./usr/share/bash-completion/completions/tempelo'
          '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
@@ -85,8 +86,26 @@ check "it holds nothing else" \
 
 dpkg-deb -x "$package" "$scratch/root"
 usr="$scratch/root/usr"
-check "the program is stripped" \
-    grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/bin/tempelo")"
+for program in bin/tempelo libexec/tempelo/tempelo-desktop; do
+    check "$program is stripped" \
+        grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/$program")"
+done
+# tempelo answers on the terminal with the toolkit's core alone; the
+# window's libraries are tempelo-desktop's.
+needed=$(readelf -d "$usr/bin/tempelo" | awk '/(NEEDED)/ { print $5 }')
+echo "tempelo needs: ${needed//$'\n'/ }"
+core_alone() {
+    grep -q '^\[libQt6Core\.so' <<<"$needed" &&
+        ! grep -qE '^\[libQt6(Widgets|Gui|DBus)\.' <<<"$needed"
+}
+check "tempelo needs Qt's core and none of its window, drawing or bus libraries" core_alone
+# The installed tempelo finds the installed tempelo-desktop: a window's start
+# on the offscreen platform gets as far as the toolkit's leftovers.
+mkdir -m 700 "$scratch/runtime"
+started=$(XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+    "$usr/bin/tempelo" -platform offscreen leftover 2>&1 >/dev/null) && status=0 || status=$?
+check "the installed tempelo starts the installed tempelo-desktop: $status $started" \
+    test "$status $started" = "2 tempelo: unexpected argument 'leftover'. Try 'tempelo --help'."
 desktop="$usr/share/applications/org.brennaforge.tempelo.desktop"
 check "the menu entry is valid" desktop-file-validate "$desktop"
 for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'StartupWMClass=tempelo' \

@@ -36,7 +36,7 @@ copy_source() {
     fi
 }
 
-# Only what the package holds is built: the program, its icons and its
+# Only what the package holds is built: the programs, their icons and the
 # compressed documents.
 build_package() {
     local folder=$1
@@ -45,7 +45,7 @@ build_package() {
     "$cmake" -S "$folder/src" -B "$folder/build" -DCMAKE_BUILD_TYPE="$build_type" \
         -DBUILD_TESTING=OFF >"$folder/log" 2>&1 &&
         "$cmake" --build "$folder/build" --parallel "$(nproc)" \
-            --target tempelo tempelo-icons tempelo-docs >>"$folder/log" 2>&1 &&
+            --target tempelo tempelo-desktop tempelo-icons tempelo-docs >>"$folder/log" 2>&1 &&
         (cd "$folder/build" && "$cpack" -G DEB -B "$folder/out") >>"$folder/log" 2>&1 || {
         cat "$folder/log" >&2
         echo "FAILED: building the package in $folder" >&2

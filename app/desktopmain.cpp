@@ -1,0 +1,85 @@
+#include "clock.h"
+#include "commandline.h"
+#include "currentlocation.h"
+#include "displaystart.h"
+#include "look.h"
+#include "mainwindow.h"
+#include "standarddescriptors.h"
+#include "terminalanswer.h"
+#include "timezonewatch.h"
+#include "traymode.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+int runWindows(int argc, char *argv[], const CommandLine::Command &command)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tempelo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TEMPELO_VERSION));
+    // The windows are a few hundred pixels; shared-memory images gain them
+    // nothing and make every repaint of a new count wait for the X server
+    // to answer, one more wake-up of the program. Unless the user chose
+    // otherwise, the count is sent along with the drawing request.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    // The menu entry carries the program's reverse-DNS name; on Wayland the
+    // window names it too, so that the desktop shows the entry's icon and
+    // name for the window. On X the window's class, "tempelo", is named in
+    // the entry instead.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brennaforge.tempelo"));
+    std::optional<DisplayStart::Watch> displayStart(std::in_place, command.displayTried);
+    QApplication app(argc, argv);
+    displayStart.reset();
+    if (const auto refused = CommandLine::refuseLeftovers(QCoreApplication::arguments()))
+        return CommandLine::report(*refused);
+    // The windows have fixed places and sizes; one style everywhere keeps
+    // every caption inside its control whatever the desktop's theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The windows set this font themselves; set for the whole program first,
+    // no control is built in another face only to be changed.
+    QApplication::setFont(Look::dialogFont());
+
+    CurrentLocation location;
+    // The one watch of the computer's time zone in a run: the window's
+    // count and the tray's follow its reloads.
+    const Clock::TimeZoneWatcher timeZoneWatcher;
+    MainWindow mainWindow(location);
+    if (command.mode == CommandLine::Mode::Tray)
+        return TrayMode::run(
+            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, timeZoneWatcher);
+    mainWindow.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+// tempelo-desktop: the window and the tray, which tempelo hands its start
+// over to. Started by itself it does as tempelo would.
+int main(int argc, char *argv[])
+{
+    if (!StandardDescriptors::ensureOpen()) {
+        std::fputs("tempelo: cannot open /dev/null for a closed standard input or output\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    // As tempelo does, before anything reads the time-zone setting.
+    Clock::reloadTimeZone();
+    const auto reading =
+        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::displayVariables());
+    if (const auto *exit = std::get_if<CommandLine::Exit>(&reading))
+        return CommandLine::report(*exit);
+    const auto &command = std::get<CommandLine::Command>(reading);
+    switch (command.mode) {
+    case CommandLine::Mode::Window:
+    case CommandLine::Mode::Tray:
+        return runWindows(argc, argv, command);
+    default:
+        return TerminalAnswer::answer(command);
+    }
+}

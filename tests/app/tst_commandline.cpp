@@ -1,0 +1,282 @@
+#include "commandline.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using CommandLine::Mode;
+
+Q_DECLARE_METATYPE(CommandLine::Mode)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsMode_data();
+    void readsMode();
+    void readsOptions_data();
+    void readsOptions();
+    void namesDisplayTried_data();
+    void namesDisplayTried();
+    void endsWithOneLine_data();
+    void endsWithOneLine();
+    void refusesLeftovers_data();
+    void refusesLeftovers();
+};
+
+namespace {
+
+const CommandLine::DisplayVariables onX = {{u"DISPLAY"_s, u":0"_s}};
+const CommandLine::DisplayVariables noDisplay;
+
+const QString tryHelp = u" Try 'tempelo --help'."_s;
+const QString needsTerminalMode = u" needs --print, --follow, --at or --until."_s;
+
+CommandLine::Reading parse(const QStringList &options, const CommandLine::DisplayVariables &display)
+{
+    return CommandLine::parse(QStringList{u"tempelo"_s} + options, display);
+}
+
+QString problemOf(const CommandLine::Reading &reading)
+{
+    return std::holds_alternative<CommandLine::Exit>(reading)
+               ? std::get<CommandLine::Exit>(reading).problem
+               : QString();
+}
+
+} // namespace
+
+void TestCommandLine::readsMode_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<Mode>("mode");
+
+    QTest::newRow("nothing on a display starts the window")
+        << QStringList() << true << Mode::Window;
+    QTest::newRow("--tray on a display") << QStringList{u"--tray"_s} << true << Mode::Tray;
+    QTest::newRow("-platform names a display where no variable does")
+        << QStringList{u"-platform"_s, u"offscreen"_s} << false << Mode::Window;
+    QTest::newRow("-display names a display where no variable does")
+        << QStringList{u"-display"_s, u":1"_s, u"--tray"_s} << false << Mode::Tray;
+    QTest::newRow("toolkit's options with a window")
+        << QStringList{u"-style"_s, u"Fusion"_s, u"-reverse"_s, u"-name"_s, u"clock"_s} << true
+        << Mode::Window;
+    QTest::newRow("an unknown option on a display is left for the toolkit")
+        << QStringList{u"-nosuchoption"_s} << true << Mode::Window;
+    QTest::newRow("--print without a display") << QStringList{u"--print"_s} << false << Mode::Print;
+    QTest::newRow("--print with the toolkit's options")
+        << QStringList{u"-style"_s, u"Fusion"_s, u"--print"_s} << true << Mode::Print;
+    QTest::newRow("a toolkit's switch takes no value")
+        << QStringList{u"-reverse"_s, u"--print"_s} << false << Mode::Print;
+    QTest::newRow("--follow") << QStringList{u"--follow"_s} << false << Mode::Follow;
+    QTest::newRow("--follow wins over --print")
+        << QStringList{u"--print"_s, u"--follow"_s} << false << Mode::Follow;
+    QTest::newRow("--at") << QStringList{u"--at"_s, u"@750"_s} << false << Mode::At;
+    QTest::newRow("--until with a date")
+        << QStringList{u"--until=2027-03-28 14:00"_s} << false << Mode::Until;
+    QTest::newRow("--list-cities") << QStringList{u"--list-cities"_s} << false << Mode::ListCities;
+    QTest::newRow("--list-cities before --format is read")
+        << QStringList{u"--list-cities"_s, u"--print"_s, u"--format"_s, u"%x"_s} << false
+        << Mode::ListCities;
+    QTest::newRow("--help") << QStringList{u"--help"_s} << false << Mode::Help;
+    QTest::newRow("--help wins over --print")
+        << QStringList{u"--print"_s, u"-h"_s} << false << Mode::Help;
+    QTest::newRow("--version with a toolkit's option")
+        << QStringList{u"-name"_s, u"clock"_s, u"--version"_s} << false << Mode::Version;
+    QTest::newRow("-v on a display") << QStringList{u"-v"_s} << true << Mode::Version;
+}
+
+void TestCommandLine::readsMode()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withDisplay);
+    QFETCH(Mode, mode);
+
+    const auto reading = parse(options, withDisplay ? onX : noDisplay);
+    QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
+    const auto &command = std::get<CommandLine::Command>(reading);
+    QCOMPARE(command.mode, mode);
+}
+
+void TestCommandLine::readsOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("cities");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("json");
+
+    QTest::newRow("the saved location, the default format")
+        << QStringList{u"--print"_s} << QStringList() << QString() << false;
+    QTest::newRow("a city with a space, a format and json")
+        << QStringList{u"--follow"_s, u"--city=New York"_s, u"--format"_s, u"@%B"_s, u"--json"_s}
+        << QStringList{u"New York"_s} << u"@%B"_s << true;
+    QTest::newRow("a meeting's cities in their order")
+        << QStringList{u"--at"_s, u"12:00"_s, u"--city"_s, u"Sydney"_s, u"--city"_s, u"Berlin"_s}
+        << QStringList{u"Sydney"_s, u"Berlin"_s} << QString() << false;
+    QTest::newRow("the count is for the last city named, an earlier one unchecked")
+        << QStringList{u"--print"_s, u"--city"_s, u"Atlantis"_s, u"--city"_s, u"Berlin"_s}
+        << QStringList{u"Atlantis"_s, u"Berlin"_s} << QString() << false;
+    QTest::newRow("an empty format is a format")
+        << QStringList{u"--print"_s, u"--format="_s} << QStringList() << u""_s << false;
+}
+
+void TestCommandLine::readsOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, cities);
+    QFETCH(QString, format);
+    QFETCH(bool, json);
+
+    const auto reading = parse(options, noDisplay);
+    QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
+    const auto &command = std::get<CommandLine::Command>(reading);
+    QCOMPARE(command.cities, cities);
+    QCOMPARE(command.format.has_value(), !format.isNull());
+    QCOMPARE(command.format.value_or(QString()), format);
+    QCOMPARE(command.json, json);
+}
+
+void TestCommandLine::namesDisplayTried_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<CommandLine::DisplayVariables>("display");
+    QTest::addColumn<QByteArray>("tried");
+
+    QTest::newRow("the variable") << QStringList() << onX << "DISPLAY=:0"_ba;
+    QTest::newRow("every variable in the toolkit's order, then the options")
+        << QStringList{u"-display"_s, u":2"_s, u"-platform"_s, u"xcb"_s}
+        << CommandLine::DisplayVariables{{u"QT_QPA_PLATFORM"_s, u"wayland"_s},
+                                         {u"WAYLAND_DISPLAY"_s, u"wayland-1"_s},
+                                         {u"DISPLAY"_s, u":0"_s}}
+        << "QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=wayland-1, DISPLAY=:0, -platform xcb, "
+           "-display :2"_ba;
+    QTest::newRow("an escape in a value is shown as one")
+        << QStringList{u"-platform"_s, u"x\x1b[2J"_s} << noDisplay << "-platform x\\x1b[2J"_ba;
+}
+
+void TestCommandLine::namesDisplayTried()
+{
+    QFETCH(QStringList, options);
+    QFETCH(CommandLine::DisplayVariables, display);
+    QFETCH(QByteArray, tried);
+
+    const auto reading = parse(options, display);
+    QVERIFY(std::holds_alternative<CommandLine::Command>(reading));
+    QCOMPARE(std::get<CommandLine::Command>(reading).displayTried, tried);
+}
+
+void TestCommandLine::endsWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("problem");
+
+    const QString noDisplayFound = u"no display found (DISPLAY is not set); on a machine without "
+                                   "a desktop, run it as: xvfb-run tempelo"_s;
+    QTest::newRow("nothing without a display") << QStringList() << false << 1 << noDisplayFound;
+    QTest::newRow("a toolkit's option without a display")
+        << QStringList{u"-name"_s, u"clock"_s} << false << 1 << noDisplayFound;
+    QTest::newRow("a toolkit's option with = without a display")
+        << QStringList{u"-name=clock"_s} << false << 1 << noDisplayFound;
+    QTest::newRow("--tray without a display")
+        << QStringList{u"--tray"_s} << false << 1 << noDisplayFound;
+    QTest::newRow("an unknown option without a display")
+        << QStringList{u"--bogus"_s} << false << 2 << u"Unknown option 'bogus'."_s + tryHelp;
+    QTest::newRow("a stray argument without a display")
+        << QStringList{u"tomorrow"_s} << false << 2
+        << u"unexpected argument 'tomorrow'."_s + tryHelp;
+    QTest::newRow("a toolkit's option without its value")
+        << QStringList{u"-style"_s} << false << 2 << u"Missing value after '-style'."_s + tryHelp;
+    QTest::newRow("--version with a stray argument on a display")
+        << QStringList{u"--version"_s, u"tomorrow"_s} << true << 2
+        << u"unexpected argument 'tomorrow'."_s + tryHelp;
+    QTest::newRow("--help with an unknown option")
+        << QStringList{u"--help"_s, u"-x"_s} << true << 2 << u"Unknown option 'x'."_s + tryHelp;
+    QTest::newRow("--print with an unknown option on a display")
+        << QStringList{u"--print"_s, u"--bogus"_s} << true << 2
+        << u"Unknown option 'bogus'."_s + tryHelp;
+    QTest::newRow("--print with --city missing its name")
+        << QStringList{u"--print"_s, u"--city"_s} << false << 2
+        << u"Missing value after '--city'."_s + tryHelp;
+    QTest::newRow("--city alone") << QStringList{u"--city"_s, u"Berlin"_s} << true << 2
+                                  << u"--city"_s + needsTerminalMode;
+    QTest::newRow("--format alone")
+        << QStringList{u"--format"_s, u"%b"_s} << false << 2 << u"--format"_s + needsTerminalMode;
+    QTest::newRow("--city named before --format alone")
+        << QStringList{u"--format"_s, u"%b"_s, u"--city"_s, u"Berlin"_s} << false << 2
+        << u"--city"_s + needsTerminalMode;
+    QTest::newRow("--json alone") << QStringList{u"--json"_s} << false << 2
+                                  << u"--json needs --print or --follow."_s;
+    QTest::newRow("--json with --at") << QStringList{u"--at"_s, u"12:00"_s, u"--json"_s} << false
+                                      << 2 << u"--json needs --print or --follow."_s;
+    QTest::newRow("--json with --list-cities")
+        << QStringList{u"--list-cities"_s, u"--json"_s} << false << 2
+        << u"--json needs --print or --follow."_s;
+    QTest::newRow("--at with --until")
+        << QStringList{u"--until"_s, u"13:00"_s, u"--print"_s, u"--at"_s, u"12:00"_s} << false << 2
+        << u"--at and --until cannot be used together."_s;
+    QTest::newRow("--at with --print") << QStringList{u"--at"_s, u"12:00"_s, u"--print"_s} << false
+                                       << 2 << u"--at cannot be used with --print or --follow."_s;
+    QTest::newRow("--until with --follow")
+        << QStringList{u"--follow"_s, u"--until"_s, u"12:00"_s} << false << 2
+        << u"--until cannot be used with --print or --follow."_s;
+    QTest::newRow("--at a text that is no moment, before the format")
+        << QStringList{u"--at"_s, u"tomorrow"_s, u"--format"_s, u"%x"_s} << false << 2
+        << u"--at does not understand 'tomorrow'; it takes @N, HH:MM or HH:MM:SS, each with an "
+           "optional date YYYY-MM-DD before it."_s;
+    QTest::newRow("--until an hour past 23")
+        << QStringList{u"--until"_s, u"25:00"_s} << false << 2
+        << u"--until does not understand '25:00'; it takes @N, HH:MM or HH:MM:SS, each with an "
+           "optional date YYYY-MM-DD before it."_s;
+    QTest::newRow("an unknown sequence in the format, before the city")
+        << QStringList{u"--print"_s, u"--city"_s, u"Atlantis"_s, u"--format"_s, u"@%x"_s} << false
+        << 2
+        << u"--format does not know '%x'; it takes %b, %B, %c, %C, %t, %d, %a, %w, %W and %%."_s;
+    QTest::newRow("a city not in the list, by case")
+        << QStringList{u"--follow"_s, u"--city"_s, u"berlin"_s} << false << 2
+        << u"unknown city 'berlin'; 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("a meeting's second city not in the list")
+        << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
+        << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;
+}
+
+void TestCommandLine::endsWithOneLine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withDisplay);
+    QFETCH(int, status);
+    QFETCH(QString, problem);
+
+    const auto reading = parse(options, withDisplay ? onX : noDisplay);
+    QVERIFY(std::holds_alternative<CommandLine::Exit>(reading));
+    QCOMPARE(std::get<CommandLine::Exit>(reading), (CommandLine::Exit{status, problem}));
+}
+
+void TestCommandLine::refusesLeftovers_data()
+{
+    QTest::addColumn<QStringList>("leftovers");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("nothing left") << QStringList() << QString();
+    QTest::newRow("--tray is the program's") << QStringList{u"--tray"_s} << QString();
+    QTest::newRow("a toolkit's option the toolkit did not take")
+        << QStringList{u"-name=clock"_s} << u"Unknown option 'name'."_s + tryHelp;
+    QTest::newRow("a stray argument")
+        << QStringList{u"extra"_s} << u"unexpected argument 'extra'."_s + tryHelp;
+}
+
+void TestCommandLine::refusesLeftovers()
+{
+    QFETCH(QStringList, leftovers);
+    QFETCH(QString, problem);
+
+    const auto refused = CommandLine::refuseLeftovers(QStringList{u"tempelo"_s} + leftovers);
+    QCOMPARE(refused.has_value(), !problem.isNull());
+    if (refused)
+        QCOMPARE(*refused, (CommandLine::Exit{2, problem}));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
