@@ -1,13 +1,11 @@
 #include "menuexport.h"
 
-#include "busproperties.h"
+#include "menuexportadaptor.h"
 
 #include <QAction>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusVariant>
 #include <QMenu>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -18,79 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString menuInterface = u"com.canonical.dbusmenu"_s;
 // The id of the menu itself; its entries count from 1 in their order.
 constexpr int rootId = 0;
 // How long the panel's call to open the menu waits for the window's thread
 // to renew its entries.
 constexpr int renewMilliseconds = 2000;
-
-// One entry and, for the menu itself, its entries: (ia{sv}av), each entry
-// inside a variant.
-struct LayoutNode
-{
-    int id = rootId;
-    QVariantMap properties;
-    QList<LayoutNode> children;
-};
-
-// One entry's properties: (ia{sv}).
-struct EntryProperties
-{
-    int id = rootId;
-    QVariantMap properties;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(LayoutNode)
-Q_DECLARE_METATYPE(EntryProperties)
-
-namespace {
-
-QDBusArgument &operator<<(QDBusArgument &argument, const LayoutNode &node)
-{
-    argument.beginStructure();
-    argument << node.id << node.properties;
-    argument.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (const LayoutNode &child : node.children)
-        argument << QDBusVariant(QVariant::fromValue(child));
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, LayoutNode &node)
-{
-    argument.beginStructure();
-    argument >> node.id >> node.properties;
-    argument.beginArray();
-    node.children.clear();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        node.children.append(qdbus_cast<LayoutNode>(child.variant()));
-    }
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const EntryProperties &entry)
-{
-    argument.beginStructure();
-    argument << entry.id << entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, EntryProperties &entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.endStructure();
-    return argument;
-}
 
 // A panel draws an underscore's next letter as the mnemonic, and a double
 // one as an underscore; the toolkit marks them with ampersands.
@@ -147,13 +77,83 @@ QVariantMap chosen(const QVariantMap &properties, const QStringList &names)
     return kept;
 }
 
-QDBusMessage noEntry(const QDBusMessage &message, int id)
+} // namespace
+
+QDBusArgument &operator<<(QDBusArgument &argument, const LayoutNode &node)
 {
-    return message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
-                                    u"the menu has no entry %1"_s.arg(id));
+    argument.beginStructure();
+    argument << node.id << node.properties;
+    argument.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const LayoutNode &child : node.children)
+        argument << QDBusVariant(QVariant::fromValue(child));
+    argument.endArray();
+    argument.endStructure();
+    return argument;
 }
 
-} // namespace
+const QDBusArgument &operator>>(const QDBusArgument &argument, LayoutNode &node)
+{
+    argument.beginStructure();
+    argument >> node.id >> node.properties;
+    argument.beginArray();
+    node.children.clear();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        node.children.append(qdbus_cast<LayoutNode>(child.variant()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const EntryProperties &entry)
+{
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, EntryProperties &entry)
+{
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const EntryPropertyNames &entry)
+{
+    argument.beginStructure();
+    argument << entry.id << entry.names;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, EntryPropertyNames &entry)
+{
+    argument.beginStructure();
+    argument >> entry.id >> entry.names;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const MenuEvent &event)
+{
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, MenuEvent &event)
+{
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
 
 const QString MenuExport::path = u"/MenuBar"_s;
 
@@ -162,6 +162,11 @@ MenuExport::MenuExport(QMenu &menu) : m_menu(menu)
     qDBusRegisterMetaType<LayoutNode>();
     qDBusRegisterMetaType<EntryProperties>();
     qDBusRegisterMetaType<QList<EntryProperties>>();
+    qDBusRegisterMetaType<EntryPropertyNames>();
+    qDBusRegisterMetaType<QList<EntryPropertyNames>>();
+    qDBusRegisterMetaType<MenuEvent>();
+    qDBusRegisterMetaType<QList<MenuEvent>>();
+    new DBusMenuAdaptor(this);
     const QList<QAction *> actions = m_menu.actions();
     for (QAction *action : actions)
         m_connections.append(connect(action, &QAction::changed, &m_menu, [this] { renew(); }));
@@ -172,6 +177,26 @@ MenuExport::~MenuExport()
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
+}
+
+uint MenuExport::version() const
+{
+    return 3;
+}
+
+QString MenuExport::textDirection() const
+{
+    return u"ltr"_s;
+}
+
+QString MenuExport::status() const
+{
+    return u"normal"_s;
+}
+
+QStringList MenuExport::iconThemePath() const
+{
+    return {};
 }
 
 void MenuExport::renew()
@@ -187,132 +212,97 @@ void MenuExport::renew()
         revision = ++m_revision;
     }
     // Before the first renewal the menu is not on the bus yet, and no panel
-    // has read it.
-    if (revision > 1) {
-        QDBusMessage updated = QDBusMessage::createSignal(path, menuInterface, u"LayoutUpdated"_s);
-        updated << revision << rootId;
-        QDBusConnection::sessionBus().send(updated);
-    }
+    // has read it. The bus passes on only the signals of the item's thread.
+    if (revision > 1)
+        QMetaObject::invokeMethod(
+            this, [this, revision] { Q_EMIT LayoutUpdated(revision, rootId); },
+            Qt::QueuedConnection);
 }
 
-bool MenuExport::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+uint MenuExport::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                           LayoutNode &layout)
 {
-    const QString member = message.member();
-    const QVariantList arguments = message.arguments();
-    if (BusProperties::isRead(message)) {
-        // The menu's own, which never change.
-        const QVariantMap properties{{u"Version"_s, uint(3)},
-                                     {u"TextDirection"_s, u"ltr"_s},
-                                     {u"Status"_s, u"normal"_s},
-                                     {u"IconThemePath"_s, QStringList()}};
-        connection.send(BusProperties::answer(message, menuInterface, properties));
-        return true;
-    }
-    if (!message.interface().isEmpty() && message.interface() != menuInterface)
-        return false;
-    if (member == u"GetLayout"_s && message.signature() == u"iias"_s) {
-        connection.send(answerLayout(message));
-    } else if (member == u"GetGroupProperties"_s && message.signature() == u"aias"_s) {
-        connection.send(answerGroupProperties(message));
-    } else if (member == u"GetProperty"_s && message.signature() == u"is"_s) {
-        connection.send(answerProperty(message));
-    } else if (member == u"Event"_s && message.signature() == u"isvu"_s) {
-        const int id = arguments.at(0).toInt();
-        connection.send(passOn(id, arguments.at(1).toString()) ? message.createReply()
-                                                               : noEntry(message, id));
-    } else if (member == u"EventGroup"_s && message.signature() == u"a(isvu)"_s) {
-        QList<int> unknown;
-        qsizetype count = 0;
-        const QDBusArgument events = arguments.at(0).value<QDBusArgument>();
-        events.beginArray();
-        for (; !events.atEnd(); ++count) {
-            int id = 0;
-            QString eventId;
-            QDBusVariant data;
-            uint timestamp = 0;
-            events.beginStructure();
-            events >> id >> eventId >> data >> timestamp;
-            events.endStructure();
-            if (!passOn(id, eventId))
-                unknown.append(id);
-        }
-        events.endArray();
-        connection.send(!unknown.isEmpty() && unknown.size() == count
-                            ? message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
-                                                       u"the menu has none of the entries"_s)
-                            : message.createReply(QVariant::fromValue(unknown)));
-    } else if (member == u"AboutToShow"_s && message.signature() == u"i"_s) {
-        const int id = arguments.at(0).toInt();
-        if (id == rootId) {
-            connection.send(message.createReply(renewedBeforeShowing()));
-        } else {
-            connection.send(passOn(id, u"opened"_s) ? message.createReply(false)
-                                                    : noEntry(message, id));
-        }
-    } else if (member == u"AboutToShowGroup"_s && message.signature() == u"ai"_s) {
-        QList<int> unknown;
-        for (const int id : qdbus_cast<QList<int>>(arguments.at(0)))
-            if (!passOn(id, u"opened"_s))
-                unknown.append(id);
-        connection.send(
-            message.createReply({QVariant::fromValue(QList<int>()), QVariant::fromValue(unknown)}));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-QDBusMessage MenuExport::answerLayout(const QDBusMessage &message) const
-{
-    const QVariantList arguments = message.arguments();
-    const int parentId = arguments.at(0).toInt();
-    const int depth = arguments.at(1).toInt();
-    const QStringList names = arguments.at(2).toStringList();
     const QMutexLocker locker(&m_mutex);
-    LayoutNode node;
     if (parentId == rootId) {
-        node.properties = chosen(rootProperties(), names);
-        if (depth != 0)
+        layout = {rootId, chosen(rootProperties(), propertyNames), {}};
+        if (recursionDepth != 0)
             for (const Entry &entry : m_entries)
-                node.children.append({entry.id, chosen(entry.properties, names), {}});
+                layout.children.append({entry.id, chosen(entry.properties, propertyNames), {}});
     } else if (parentId > 0 && std::size_t(parentId) <= m_entries.size()) {
         const Entry &entry = m_entries[std::size_t(parentId) - 1];
-        node = {entry.id, chosen(entry.properties, names), {}};
+        layout = {entry.id, chosen(entry.properties, propertyNames), {}};
     } else {
-        return noEntry(message, parentId);
+        refuseNoEntry(parentId);
     }
-    return message.createReply({m_revision, QVariant::fromValue(node)});
+    return m_revision;
 }
 
-QDBusMessage MenuExport::answerGroupProperties(const QDBusMessage &message) const
+QList<EntryProperties> MenuExport::GetGroupProperties(const QList<int> &ids,
+                                                      const QStringList &propertyNames)
 {
-    const QVariantList arguments = message.arguments();
-    const QList<int> ids = qdbus_cast<QList<int>>(arguments.at(0));
-    const QStringList names = arguments.at(1).toStringList();
     const QMutexLocker locker(&m_mutex);
     QList<EntryProperties> found;
     if (ids.isEmpty() || ids.contains(rootId))
-        found.append({rootId, chosen(rootProperties(), names)});
+        found.append({rootId, chosen(rootProperties(), propertyNames)});
     for (const Entry &entry : m_entries)
         if (ids.isEmpty() || ids.contains(entry.id))
-            found.append({entry.id, chosen(entry.properties, names)});
-    return message.createReply(QVariant::fromValue(found));
+            found.append({entry.id, chosen(entry.properties, propertyNames)});
+    return found;
 }
 
-QDBusMessage MenuExport::answerProperty(const QDBusMessage &message) const
+QDBusVariant MenuExport::GetProperty(int id, const QString &name)
 {
-    const QVariantList arguments = message.arguments();
-    const int id = arguments.at(0).toInt();
-    const QString name = arguments.at(1).toString();
     const QMutexLocker locker(&m_mutex);
-    if (id < rootId || std::size_t(id) > m_entries.size())
-        return noEntry(message, id);
+    if (id < rootId || std::size_t(id) > m_entries.size()) {
+        refuseNoEntry(id);
+        return {};
+    }
     const QVariantMap properties =
         id == rootId ? rootProperties() : m_entries[std::size_t(id) - 1].properties;
     if (!properties.contains(name))
-        return message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s,
-                                        u"the entry %1 has no property %2"_s.arg(id).arg(name));
-    return message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name))));
+        sendErrorReply(QDBusError::InvalidArgs,
+                       u"the entry %1 has no property %2"_s.arg(id).arg(name));
+    return QDBusVariant(properties.value(name));
+}
+
+void MenuExport::Event(int id, const QString &eventId, const QDBusVariant &, uint)
+{
+    if (!passOn(id, eventId))
+        refuseNoEntry(id);
+}
+
+QList<int> MenuExport::EventGroup(const QList<MenuEvent> &events)
+{
+    QList<int> unknown;
+    for (const MenuEvent &event : events)
+        if (!passOn(event.id, event.eventId))
+            unknown.append(event.id);
+    if (!unknown.isEmpty() && unknown.size() == events.size())
+        sendErrorReply(QDBusError::InvalidArgs, u"the menu has none of the entries"_s);
+    return unknown;
+}
+
+bool MenuExport::AboutToShow(int id)
+{
+    if (id == rootId)
+        return renewedBeforeShowing();
+    if (!passOn(id, u"opened"_s))
+        refuseNoEntry(id);
+    return false;
+}
+
+QList<int> MenuExport::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
+{
+    idErrors.clear();
+    for (const int id : ids)
+        if (!passOn(id, u"opened"_s))
+            idErrors.append(id);
+    return {};
+}
+
+void MenuExport::refuseNoEntry(int id)
+{
+    sendErrorReply(QDBusError::InvalidArgs, u"the menu has no entry %1"_s.arg(id));
 }
 
 bool MenuExport::renewedBeforeShowing()
@@ -362,63 +352,4 @@ bool MenuExport::passOn(int id, const QString &eventId)
             Qt::QueuedConnection);
     }
     return true;
-}
-
-QString MenuExport::introspect(const QString &) const
-{
-    return uR"xml(  <interface name="com.canonical.dbusmenu">
-    <property name="Version" type="u" access="read"/>
-    <property name="TextDirection" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="IconThemePath" type="as" access="read"/>
-    <method name="GetLayout">
-      <arg type="i" name="parentId" direction="in"/>
-      <arg type="i" name="recursionDepth" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="(ia{sv}av)" name="layout" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="a(ia{sv})" name="properties" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="name" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="eventId" direction="in"/>
-      <arg type="v" name="data" direction="in"/>
-      <arg type="u" name="timestamp" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg type="a(isvu)" name="events" direction="in"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="b" name="needUpdate" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="ai" name="updatesNeeded" direction="out"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg type="a(ia{sv})" name="updatedProps" direction="out"/>
-      <arg type="a(ias)" name="removedProps" direction="out"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="i" name="parent" direction="out"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg type="i" name="id" direction="out"/>
-      <arg type="u" name="timestamp" direction="out"/>
-    </signal>
-  </interface>
-)xml"_s;
 }

@@ -1,23 +1,86 @@
 // A menu's entries as a panel draws them for a tray item: the
-// com.canonical.dbusmenu interface on the session bus, read from a copy of
-// the entries kept apart from the menu, so that the panel's reads are
-// answered on the thread that serves the bus, and the window's thread
-// sleeps through them. A click on an entry, or the menu opening, is passed
-// to the window's thread, where the menu's actions live.
+// com.canonical.dbusmenu interface on the session bus
+// (com.canonical.dbusmenu.xml), read from a copy of the entries kept apart
+// from the menu, so that the panel's reads are answered on the thread that
+// serves the bus, and the window's thread sleeps through them. A click on
+// an entry, or the menu opening, is passed to the window's thread, where
+// the menu's actions live.
 #pragma once
 
-#include <QDBusVirtualObject>
+#include <QDBusContext>
+#include <QDBusVariant>
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <vector>
 
+class QDBusArgument;
 class QMenu;
 
-class MenuExport : public QDBusVirtualObject
+// The lists of these are written out as QList<...>, here and in the
+// interface's description alike: the bus finds a slot by its arguments'
+// names as written, and knows no other name for such a list.
+
+// One entry and, for the menu itself, its entries: (ia{sv}av), each entry
+// inside a variant.
+struct LayoutNode
 {
+    int id = 0;
+    QVariantMap properties;
+    QList<LayoutNode> children;
+};
+
+// One entry's properties: (ia{sv}).
+struct EntryProperties
+{
+    int id = 0;
+    QVariantMap properties;
+};
+
+// The names of the properties an entry no longer has: (ias).
+struct EntryPropertyNames
+{
+    int id = 0;
+    QStringList names;
+};
+
+// A click on an entry, or its opening, among several: (isvu).
+struct MenuEvent
+{
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+
+Q_DECLARE_METATYPE(LayoutNode)
+Q_DECLARE_METATYPE(EntryProperties)
+Q_DECLARE_METATYPE(EntryPropertyNames)
+Q_DECLARE_METATYPE(MenuEvent)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const LayoutNode &node);
+const QDBusArgument &operator>>(const QDBusArgument &argument, LayoutNode &node);
+QDBusArgument &operator<<(QDBusArgument &argument, const EntryProperties &entry);
+const QDBusArgument &operator>>(const QDBusArgument &argument, EntryProperties &entry);
+QDBusArgument &operator<<(QDBusArgument &argument, const EntryPropertyNames &entry);
+const QDBusArgument &operator>>(const QDBusArgument &argument, EntryPropertyNames &entry);
+QDBusArgument &operator<<(QDBusArgument &argument, const MenuEvent &event);
+const QDBusArgument &operator>>(const QDBusArgument &argument, MenuEvent &event);
+
+class MenuExport : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    // The menu's own, which never change.
+    Q_PROPERTY(uint Version READ version CONSTANT)
+    Q_PROPERTY(QString TextDirection READ textDirection CONSTANT)
+    Q_PROPERTY(QString Status READ status CONSTANT)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath CONSTANT)
+
 public:
     // The object path the panel is told to read the menu at.
     static const QString path;
@@ -27,9 +90,27 @@ public:
     explicit MenuExport(QMenu &menu);
     ~MenuExport() override;
 
-    // Runs on the bus's thread.
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
-    QString introspect(const QString &path) const override;
+    uint version() const;
+    QString textDirection() const;
+    QString status() const;
+    QStringList iconThemePath() const;
+
+public Q_SLOTS:
+    // Run on the bus's thread: what the panel asks for, answered. An id
+    // that names no entry is answered with an error.
+    uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                   LayoutNode &layout);
+    QList<EntryProperties> GetGroupProperties(const QList<int> &ids,
+                                              const QStringList &propertyNames);
+    QDBusVariant GetProperty(int id, const QString &name);
+    void Event(int id, const QString &eventId, const QDBusVariant &data, uint timestamp);
+    QList<int> EventGroup(const QList<MenuEvent> &events);
+    bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors);
+
+Q_SIGNALS:
+    // On the bus's thread, at each renewal of the entries after the first.
+    void LayoutUpdated(uint revision, int parent);
 
 private:
     struct Entry
@@ -40,16 +121,13 @@ private:
 
     // On the window's thread: copies the entries and tells the panel.
     void renew();
-    // On the bus's thread: what the panel asked for, answered.
-    QDBusMessage answerLayout(const QDBusMessage &message) const;
-    QDBusMessage answerGroupProperties(const QDBusMessage &message) const;
-    QDBusMessage answerProperty(const QDBusMessage &message) const;
     // Lets the window's thread renew the entries before the menu opens:
     // whether they changed.
     bool renewedBeforeShowing();
     // Passes a click on an entry, or the menu's opening, to the window's
     // thread; false where the id names no entry.
     bool passOn(int id, const QString &eventId);
+    void refuseNoEntry(int id);
 
     QMenu &m_menu;
     QList<QMetaObject::Connection> m_connections;

@@ -1,7 +1,7 @@
 #include "statusnotifieritem.h"
 
-#include "busproperties.h"
 #include "menuexport.h"
+#include "statusnotifieritemadaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -9,23 +9,18 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QMutex>
 #include <QMutexLocker>
-#include <QPoint>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString itemInterface = u"org.kde.StatusNotifierItem"_s;
 const QString itemPath = u"/StatusNotifierItem"_s;
 const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
@@ -36,30 +31,24 @@ constexpr int watcherAnswerMilliseconds = 5000;
 // to the size it draws.
 constexpr int iconSides[] = {16, 22, 24, 32, 48, 64};
 
-// One picture of the icon: (iiay), its pixels ARGB in the bus's byte
-// order, four bytes each, row by row.
-struct IconPixmap
+IconPixmap iconPixmap(const QIcon &icon, int side)
 {
-    int width = 0;
-    int height = 0;
-    QByteArray argb;
-};
-
-// (sa(iiay)ss): an icon's name, its pictures, a title and a text.
-struct ToolTip
-{
-    QString iconName;
-    QList<IconPixmap> pixmaps;
-    QString title;
-    QString text;
-};
+    // At one device pixel to the pixel: the panel scales it for its screen.
+    QImage image =
+        icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.size() != QSize(side, side))
+        image = image.scaled(side, side);
+    IconPixmap pixmap{side, side, QByteArray(qsizetype(side) * side * 4, Qt::Uninitialized)};
+    auto *pixel = reinterpret_cast<quint32 *>(pixmap.argb.data());
+    for (int y = 0; y < side; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x)
+            qToBigEndian(quint32(line[x]), pixel++);
+    }
+    return pixmap;
+}
 
 } // namespace
-
-Q_DECLARE_METATYPE(IconPixmap)
-Q_DECLARE_METATYPE(ToolTip)
-
-namespace {
 
 QDBusArgument &operator<<(QDBusArgument &argument, const IconPixmap &pixmap)
 {
@@ -93,163 +82,104 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &toolTip)
     return argument;
 }
 
-IconPixmap iconPixmap(const QIcon &icon, int side)
+ItemAnswers::ItemAnswers(const QString &menuPath)
+    : m_name(QCoreApplication::applicationName()), m_menuPath(menuPath)
 {
-    // At one device pixel to the pixel: the panel scales it for its screen.
-    QImage image =
-        icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.size() != QSize(side, side))
-        image = image.scaled(side, side);
-    IconPixmap pixmap{side, side, QByteArray(qsizetype(side) * side * 4, Qt::Uninitialized)};
-    auto *pixel = reinterpret_cast<quint32 *>(pixmap.argb.data());
-    for (int y = 0; y < side; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < side; ++x)
-            qToBigEndian(quint32(line[x]), pixel++);
-    }
-    return pixmap;
+    qDBusRegisterMetaType<IconPixmap>();
+    qDBusRegisterMetaType<IconPixmapList>();
+    qDBusRegisterMetaType<ToolTip>();
+    new StatusNotifierItemAdaptor(this);
 }
 
-void announce(const char *signal)
+void ItemAnswers::setIcon(IconPixmapList pixmaps)
 {
-    QDBusConnection::sessionBus().send(
-        QDBusMessage::createSignal(itemPath, itemInterface, QString::fromLatin1(signal)));
-}
-
-} // namespace
-
-// What the panel reads of the item, kept for it to read on the bus's
-// thread; a click or a call for the menu is passed to the window's thread.
-class StatusNotifierItem::Answers : public QDBusVirtualObject
-{
-public:
-    explicit Answers(StatusNotifierItem &item)
-        : m_item(item), m_name(QCoreApplication::applicationName())
-    {
-    }
-
-    void setIcon(QList<IconPixmap> pixmaps)
     {
         const QMutexLocker locker(&m_mutex);
         m_pixmaps = std::move(pixmaps);
     }
+    QMetaObject::invokeMethod(this, &ItemAnswers::NewIcon, Qt::QueuedConnection);
+}
 
-    void setToolTip(const QString &title, const QString &text)
+void ItemAnswers::setToolTip(const QString &title, const QString &text)
+{
     {
         const QMutexLocker locker(&m_mutex);
         m_toolTip = {{}, {}, title, text};
     }
+    QMetaObject::invokeMethod(this, &ItemAnswers::NewToolTip, Qt::QueuedConnection);
+}
 
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        const QString member = message.member();
-        const QVariantList arguments = message.arguments();
-        if (BusProperties::isRead(message)) {
-            connection.send(BusProperties::answer(message, itemInterface, properties()));
-            return true;
-        }
-        if (!message.interface().isEmpty() && message.interface() != itemInterface)
-            return false;
-        StatusNotifierItem *item = &m_item;
-        if (member == u"Activate"_s && message.signature() == u"ii"_s) {
-            QMetaObject::invokeMethod(item, &StatusNotifierItem::activated, Qt::QueuedConnection);
-        } else if (member == u"ContextMenu"_s && message.signature() == u"ii"_s) {
-            // For a panel that draws no menu of its own.
-            const QPoint at(arguments.at(0).toInt(), arguments.at(1).toInt());
-            QMetaObject::invokeMethod(
-                item, [item, at] { item->m_menu.popup(at); }, Qt::QueuedConnection);
-        } else if (member == u"ProvideXdgActivationToken"_s && message.signature() == u"s"_s) {
-            // The panel's leave, on Wayland, for the window that the click
-            // coming next shows to take the focus.
-            const QByteArray token = arguments.at(0).toString().toUtf8();
-            QMetaObject::invokeMethod(
-                item, [token] { qputenv("XDG_ACTIVATION_TOKEN", token); }, Qt::QueuedConnection);
-        } else if (!((member == u"SecondaryActivate"_s && message.signature() == u"ii"_s) ||
-                     (member == u"Scroll"_s && message.signature() == u"is"_s))) {
-            return false;
-        }
-        connection.send(message.createReply());
-        return true;
-    }
+QString ItemAnswers::category() const
+{
+    return u"ApplicationStatus"_s;
+}
 
-    QString introspect(const QString &) const override
-    {
-        return uR"xml(  <interface name="org.kde.StatusNotifierItem">
-    <property name="Category" type="s" access="read"/>
-    <property name="Id" type="s" access="read"/>
-    <property name="Title" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="WindowId" type="i" access="read"/>
-    <property name="IconThemePath" type="s" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="IconName" type="s" access="read"/>
-    <property name="IconPixmap" type="a(iiay)" access="read"/>
-    <property name="OverlayIconName" type="s" access="read"/>
-    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionIconName" type="s" access="read"/>
-    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionMovieName" type="s" access="read"/>
-    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-    <method name="ContextMenu">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Activate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="SecondaryActivate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Scroll">
-      <arg name="delta" type="i" direction="in"/>
-      <arg name="orientation" type="s" direction="in"/>
-    </method>
-    <method name="ProvideXdgActivationToken">
-      <arg name="token" type="s" direction="in"/>
-    </method>
-    <signal name="NewTitle"/>
-    <signal name="NewIcon"/>
-    <signal name="NewAttentionIcon"/>
-    <signal name="NewOverlayIcon"/>
-    <signal name="NewToolTip"/>
-    <signal name="NewStatus">
-      <arg name="status" type="s"/>
-    </signal>
-  </interface>
-)xml"_s;
-    }
+QString ItemAnswers::name() const
+{
+    return m_name;
+}
 
-private:
-    QVariantMap properties() const
-    {
-        const QMutexLocker locker(&m_mutex);
-        return {{u"Category"_s, u"ApplicationStatus"_s},
-                {u"Id"_s, m_name},
-                {u"Title"_s, m_name},
-                {u"Status"_s, u"Active"_s},
-                {u"WindowId"_s, 0},
-                {u"IconThemePath"_s, QString()},
-                {u"Menu"_s, QVariant::fromValue(QDBusObjectPath(MenuExport::path))},
-                {u"ItemIsMenu"_s, false},
-                {u"IconName"_s, QString()},
-                {u"IconPixmap"_s, QVariant::fromValue(m_pixmaps)},
-                {u"OverlayIconName"_s, QString()},
-                {u"OverlayIconPixmap"_s, QVariant::fromValue(QList<IconPixmap>())},
-                {u"AttentionIconName"_s, QString()},
-                {u"AttentionIconPixmap"_s, QVariant::fromValue(QList<IconPixmap>())},
-                {u"AttentionMovieName"_s, QString()},
-                {u"ToolTip"_s, QVariant::fromValue(m_toolTip)}};
-    }
+QString ItemAnswers::status() const
+{
+    return u"Active"_s;
+}
 
-    StatusNotifierItem &m_item;
-    const QString m_name;
-    mutable QMutex m_mutex;
-    QList<IconPixmap> m_pixmaps;
-    ToolTip m_toolTip;
-};
+int ItemAnswers::windowId() const
+{
+    return 0;
+}
+
+QDBusObjectPath ItemAnswers::menu() const
+{
+    return m_menuPath;
+}
+
+bool ItemAnswers::itemIsMenu() const
+{
+    return false;
+}
+
+IconPixmapList ItemAnswers::iconPixmap() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_pixmaps;
+}
+
+ToolTip ItemAnswers::toolTip() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_toolTip;
+}
+
+QString ItemAnswers::noName() const
+{
+    return {};
+}
+
+IconPixmapList ItemAnswers::noPixmaps() const
+{
+    return {};
+}
+
+void ItemAnswers::Activate(int, int)
+{
+    Q_EMIT activated();
+}
+
+void ItemAnswers::ContextMenu(int x, int y)
+{
+    Q_EMIT menuAsked(QPoint(x, y));
+}
+
+// A panel's other click and its wheel do nothing to the count.
+void ItemAnswers::SecondaryActivate(int, int) {}
+
+void ItemAnswers::Scroll(int, const QString &) {}
+
+void ItemAnswers::ProvideXdgActivationToken(const QString &token)
+{
+    Q_EMIT activationTokenGiven(token.toUtf8());
+}
 
 bool StatusNotifierItem::hostRegistered()
 {
@@ -258,8 +188,8 @@ bool StatusNotifierItem::hostRegistered()
         return false;
     // One call for the one property: a proxy of the watcher's interface
     // would first read its whole description, and keep it.
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      BusProperties::interfaceName, u"Get"_s);
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << watcherService << u"IsStatusNotifierHostRegistered"_s;
     const QDBusMessage reply = bus.call(get, QDBus::Block, watcherAnswerMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage &&
@@ -269,13 +199,17 @@ bool StatusNotifierItem::hostRegistered()
 StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
     : QObject(parent), m_menu(menu),
       m_serviceName(u"org.kde.StatusNotifierItem-%1-1"_s.arg(QCoreApplication::applicationPid())),
-      m_answers(std::make_unique<Answers>(*this)), m_menuExport(std::make_unique<MenuExport>(menu)),
+      m_answers(std::make_unique<ItemAnswers>(MenuExport::path)),
+      m_menuExport(std::make_unique<MenuExport>(menu)),
       m_watcherWatch(watcherService, QDBusConnection::sessionBus(),
                      QDBusServiceWatcher::WatchForOwnerChange)
 {
-    qDBusRegisterMetaType<IconPixmap>();
-    qDBusRegisterMetaType<QList<IconPixmap>>();
-    qDBusRegisterMetaType<ToolTip>();
+    // Emitted on the item's thread, and so queued to this one.
+    connect(m_answers.get(), &ItemAnswers::activated, this, &StatusNotifierItem::activated);
+    connect(m_answers.get(), &ItemAnswers::menuAsked, this,
+            [this](QPoint at) { m_menu.popup(at); });
+    connect(m_answers.get(), &ItemAnswers::activationTokenGiven, this,
+            [](const QByteArray &token) { qputenv("XDG_ACTIVATION_TOKEN", token); });
     m_busThread.setObjectName(u"tray item"_s);
     m_answers->moveToThread(&m_busThread);
     m_menuExport->moveToThread(&m_busThread);
@@ -298,16 +232,22 @@ StatusNotifierItem::~StatusNotifierItem()
         bus.unregisterObject(itemPath);
     if (m_menuPathTaken)
         bus.unregisterObject(MenuExport::path);
+    // Each ends on the item's thread, as the bus expects of an object whose
+    // signals it passes on; this thread waits, so no change of the menu
+    // reaches one as it goes.
+    m_answers.release()->deleteLater();
+    m_menuExport.release()->deleteLater();
     m_busThread.quit();
     m_busThread.wait();
 }
 
 bool StatusNotifierItem::show()
 {
+    // The adaptors' objects live on the item's thread, and the bus calls
+    // them there: the panel's reads never reach this thread.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_itemPathTaken = bus.registerVirtualObject(itemPath, m_answers.get());
-    m_menuPathTaken =
-        m_itemPathTaken && bus.registerVirtualObject(MenuExport::path, m_menuExport.get());
+    m_itemPathTaken = bus.registerObject(itemPath, m_answers.get());
+    m_menuPathTaken = m_itemPathTaken && bus.registerObject(MenuExport::path, m_menuExport.get());
     m_onBus = m_menuPathTaken && bus.registerService(m_serviceName);
     if (m_onBus)
         registerWithWatcher();
@@ -332,15 +272,13 @@ void StatusNotifierItem::registerWithWatcher()
 
 void StatusNotifierItem::setIcon(const QIcon &icon)
 {
-    QList<IconPixmap> pixmaps;
+    IconPixmapList pixmaps;
     for (const int side : iconSides)
         pixmaps.append(iconPixmap(icon, side));
     m_answers->setIcon(std::move(pixmaps));
-    announce("NewIcon");
 }
 
 void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
 {
     m_answers->setToolTip(title, text);
-    announce("NewToolTip");
 }

@@ -6,14 +6,22 @@
 // a second time for the panel.
 #pragma once
 
+#include <QByteArray>
+#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QThread>
 
 #include <memory>
 
+class ItemAnswers;
 class MenuExport;
+class QDBusArgument;
 class QIcon;
 class QMenu;
 
@@ -47,18 +55,117 @@ Q_SIGNALS:
     void refused(const QString &why);
 
 private:
-    class Answers;
-
     void registerWithWatcher();
 
     QMenu &m_menu;
     QString m_serviceName;
     QThread m_busThread;
-    std::unique_ptr<Answers> m_answers;
+    std::unique_ptr<ItemAnswers> m_answers;
     std::unique_ptr<MenuExport> m_menuExport;
     QDBusServiceWatcher m_watcherWatch;
     // What of the item is on the bus, so that only that is taken off.
     bool m_itemPathTaken = false;
     bool m_menuPathTaken = false;
     bool m_onBus = false;
+};
+
+// What follows is the item as the bus sees it (org.kde.StatusNotifierItem.xml),
+// for the adaptor that Qt's tools make from that file.
+
+// One picture of the icon: (iiay), its pixels ARGB in the bus's byte
+// order, four bytes each, row by row.
+struct IconPixmap
+{
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+};
+using IconPixmapList = QList<IconPixmap>;
+
+// (sa(iiay)ss): an icon's name, its pictures, a title and a text.
+struct ToolTip
+{
+    QString iconName;
+    IconPixmapList pixmaps;
+    QString title;
+    QString text;
+};
+
+Q_DECLARE_METATYPE(IconPixmap)
+Q_DECLARE_METATYPE(ToolTip)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const IconPixmap &pixmap);
+const QDBusArgument &operator>>(const QDBusArgument &argument, IconPixmap &pixmap);
+QDBusArgument &operator<<(QDBusArgument &argument, const ToolTip &toolTip);
+const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &toolTip);
+
+// What the panel reads of the item, kept for it to read on the item's
+// thread, where this lives; a click, or a call for the menu, is passed on
+// as a signal to the window's thread.
+class ItemAnswers : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Category READ category CONSTANT)
+    Q_PROPERTY(QString Id READ name CONSTANT)
+    Q_PROPERTY(QString Title READ name CONSTANT)
+    Q_PROPERTY(QString Status READ status CONSTANT)
+    Q_PROPERTY(int WindowId READ windowId CONSTANT)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu CONSTANT)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu CONSTANT)
+    Q_PROPERTY(IconPixmapList IconPixmap READ iconPixmap NOTIFY NewIcon)
+    Q_PROPERTY(ToolTip ToolTip READ toolTip NOTIFY NewToolTip)
+    // The icon is drawn here, never taken from a theme, and it has neither
+    // an overlay nor a second icon to ask for attention.
+    Q_PROPERTY(QString IconThemePath READ noName CONSTANT)
+    Q_PROPERTY(QString IconName READ noName CONSTANT)
+    Q_PROPERTY(QString OverlayIconName READ noName CONSTANT)
+    Q_PROPERTY(IconPixmapList OverlayIconPixmap READ noPixmaps CONSTANT)
+    Q_PROPERTY(QString AttentionIconName READ noName CONSTANT)
+    Q_PROPERTY(IconPixmapList AttentionIconPixmap READ noPixmaps CONSTANT)
+    Q_PROPERTY(QString AttentionMovieName READ noName CONSTANT)
+
+public:
+    explicit ItemAnswers(const QString &menuPath);
+
+    // From the window's thread; each tells the panel to read it again, by
+    // a signal from the item's thread, the only one whose signals the bus
+    // passes on.
+    void setIcon(IconPixmapList pixmaps);
+    void setToolTip(const QString &title, const QString &text);
+
+    QString category() const;
+    QString name() const;
+    QString status() const;
+    int windowId() const;
+    QDBusObjectPath menu() const;
+    bool itemIsMenu() const;
+    IconPixmapList iconPixmap() const;
+    ToolTip toolTip() const;
+    QString noName() const;
+    IconPixmapList noPixmaps() const;
+
+public Q_SLOTS:
+    void Activate(int x, int y);
+    // For a panel that draws no menu of its own.
+    void ContextMenu(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void Scroll(int delta, const QString &orientation);
+    // The panel's leave, on Wayland, for the window that the click coming
+    // next shows to take the focus.
+    void ProvideXdgActivationToken(const QString &token);
+
+Q_SIGNALS:
+    void NewIcon();
+    void NewToolTip();
+    // To the window's thread.
+    void activated();
+    void menuAsked(QPoint at);
+    void activationTokenGiven(const QByteArray &token);
+
+private:
+    const QString m_name;
+    const QDBusObjectPath m_menuPath;
+    mutable QMutex m_mutex;
+    IconPixmapList m_pixmaps;
+    ToolTip m_toolTip;
 };

@@ -1,0 +1,615 @@
+// The item's protocol as a panel reads it, on a session bus of the test's
+// own: the item's properties, its menu's layout and properties, and the
+// clicks and openings a panel passes on. The real panels stay in tray.py.
+#include "counticon.h"
+#include "menuexport.h"
+#include "statusnotifieritem.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString itemInterface = u"org.kde.StatusNotifierItem"_s;
+const QString itemPath = u"/StatusNotifierItem"_s;
+const QString menuInterface = u"com.canonical.dbusmenu"_s;
+const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
+const QString invalidArgs = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
+constexpr int callMilliseconds = 5000;
+
+// A bus that anyone on it may use and own names on, listening in the
+// test's folder only.
+const char busConfig[] = "<busconfig>\n"
+                         "  <type>session</type>\n"
+                         "  <listen>unix:dir=%1</listen>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                         "    <allow eavesdrop=\"true\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n";
+
+QStringList labelsOf(const QList<LayoutNode> &nodes)
+{
+    QStringList labels;
+    for (const LayoutNode &node : nodes)
+        labels.append(node.properties.value(u"label"_s).toString());
+    return labels;
+}
+
+// The types of an interface's properties ("Name") and of its methods'
+// arguments ("Method.argument"), as the bus describes them.
+QMap<QString, QString> describedTypes(const QString &xml, const QString &interface)
+{
+    QMap<QString, QString> types;
+    QXmlStreamReader reader(xml);
+    QString inInterface;
+    QString method;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString kind = reader.name().toString();
+        const QString elementName = reader.attributes().value(u"name"_s).toString();
+        const QString elementType = reader.attributes().value(u"type"_s).toString();
+        if (kind == u"interface"_s)
+            inInterface = elementName;
+        else if (kind == u"method"_s)
+            method = elementName;
+        else if (inInterface == interface && kind == u"property"_s)
+            types.insert(elementName, elementType);
+        else if (inInterface == interface && kind == u"arg"_s)
+            types.insert(method + u'.' + elementName, elementType);
+    }
+    return types;
+}
+
+QList<int> idsOf(const QList<EntryProperties> &entries)
+{
+    QList<int> ids;
+    for (const EntryProperties &entry : entries)
+        ids.append(entry.id);
+    return ids;
+}
+
+} // namespace
+
+// The panel's watcher, as far as an item needs it: it takes every item.
+class FakeWatcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+
+public:
+    QStringList items;
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service) { items.append(service); }
+};
+
+// The signals a panel hears from the item.
+class SignalLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList heard;
+
+public Q_SLOTS:
+    void hear(const QDBusMessage &message) { heard.append(message.member()); }
+};
+
+// One bus, one item and one menu for every test: a panel's reads change
+// none of them.
+class TestTrayProtocol : public QObject
+{
+    Q_OBJECT
+
+private:
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments)
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(m_itemService, path, interface, method);
+        message.setArguments(arguments);
+        // With the test's events going on, for the calls that the item
+        // passes to this thread.
+        return m_panel->call(message, QDBus::BlockWithGui, callMilliseconds);
+    }
+
+    QVariant itemProperty(const QString &name)
+    {
+        const QDBusMessage reply =
+            call(itemPath, propertiesInterface, u"Get"_s, {itemInterface, name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+    QAction *entry(const QString &name) const { return m_menu->findChild<QAction *>(name); }
+
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+    FakeWatcher m_watcher;
+    std::unique_ptr<QDBusConnection> m_watcherBus;
+    std::unique_ptr<QDBusConnection> m_panel;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<StatusNotifierItem> m_item;
+    QString m_itemService;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+        if (daemon.isEmpty())
+            QSKIP("no dbus-daemon to run a bus of the test's own");
+        QVERIFY(m_folder.isValid());
+        QFile config(m_folder.filePath(u"bus.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray(busConfig).replace("%1", QFile::encodeName(m_folder.path())));
+        config.close();
+        // A test that crashes takes its bus with it.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_daemon.start(
+            daemon, {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
+        QVERIFY(m_daemon.waitForStarted());
+        while (!m_daemon.canReadLine())
+            QVERIFY2(m_daemon.waitForReadyRead(callMilliseconds), "the bus gives its address");
+        const QString address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        // Before the item's first use of the session bus, which keeps the
+        // address it first connects to.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+        m_watcherBus =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"watcher"_s));
+        QVERIFY(m_watcherBus->registerObject(u"/StatusNotifierWatcher"_s, &m_watcher,
+                                             QDBusConnection::ExportAllSlots));
+        QVERIFY(m_watcherBus->registerService(u"org.kde.StatusNotifierWatcher"_s));
+        m_panel =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"panel"_s));
+        QVERIFY(m_panel->isConnected());
+
+        m_menu = std::make_unique<QMenu>();
+        m_menu->addAction(u"&Show Tempelo"_s)->setObjectName(u"showAction"_s);
+        m_menu->addSeparator();
+        QAction *autostart = m_menu->addAction(u"Start at login"_s);
+        autostart->setObjectName(u"autostartAction"_s);
+        autostart->setCheckable(true);
+        m_menu->addAction(u"E&xit"_s)->setObjectName(u"exitAction"_s);
+
+        m_item = std::make_unique<StatusNotifierItem>(*m_menu);
+        QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
+        m_item->setIcon(countIcon(u"657"_s, Qt::black));
+        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
+        QVERIFY(m_item->show());
+        QVERIFY(registered.wait(callMilliseconds));
+        // Heard by the watcher, which is on the test's bus alone: the item
+        // is on that bus, and on no other.
+        QCOMPARE(m_watcher.items.size(), 1);
+        m_itemService = m_watcher.items.constFirst();
+        QVERIFY(m_panel->interface()->isServiceRegistered(m_itemService));
+    }
+
+    void cleanupTestCase()
+    {
+        m_item.reset();
+        m_panel.reset();
+        m_watcherBus.reset();
+        QDBusConnection::disconnectFromBus(u"panel"_s);
+        QDBusConnection::disconnectFromBus(u"watcher"_s);
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            QVERIFY(m_daemon.waitForFinished(callMilliseconds));
+        }
+    }
+
+    void itemPropertyAsThePanelReadsIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("the title is the program's name")
+            << u"Title"_s << QVariant(QCoreApplication::applicationName());
+        QTest::newRow("the id is the program's name")
+            << u"Id"_s << QVariant(QCoreApplication::applicationName());
+        QTest::newRow("always active") << u"Status"_s << QVariant(u"Active"_s);
+        QTest::newRow("a program's status") << u"Category"_s << QVariant(u"ApplicationStatus"_s);
+        QTest::newRow("the menu at its path")
+            << u"Menu"_s << QVariant::fromValue(QDBusObjectPath(MenuExport::path));
+        QTest::newRow("a menu of its own beside the click") << u"ItemIsMenu"_s << QVariant(false);
+        QTest::newRow("no window named") << u"WindowId"_s << QVariant(0);
+        QTest::newRow("no icon from a theme") << u"IconName"_s << QVariant(QString());
+    }
+
+    void itemPropertyAsThePanelReadsIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, expected);
+        QCOMPARE(itemProperty(name), expected);
+    }
+
+    void iconPixmapAtEachSize_data()
+    {
+        QTest::addColumn<int>("side");
+        for (const int side : {16, 22, 24, 32, 48, 64})
+            QTest::addRow("%d pixels", side) << side;
+    }
+
+    void iconPixmapAtEachSize()
+    {
+        QFETCH(int, side);
+        const auto pixmaps = qdbus_cast<IconPixmapList>(itemProperty(u"IconPixmap"_s));
+        const auto found =
+            std::find_if(pixmaps.cbegin(), pixmaps.cend(),
+                         [side](const IconPixmap &one) { return one.width == side; });
+        QVERIFY(found != pixmaps.cend());
+        QCOMPARE(found->height, side);
+        // ARGB, four bytes to each pixel.
+        QCOMPARE(found->argb.size(), qsizetype(4) * side * side);
+    }
+
+    void toolTipHoldsTitleAndText()
+    {
+        const auto toolTip = qdbus_cast<ToolTip>(itemProperty(u"ToolTip"_s));
+        QCOMPARE(toolTip.title, u"657 beats"_s);
+        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46:04"_s);
+        QVERIFY(toolTip.iconName.isEmpty());
+    }
+
+    void everyPropertyReadAtOnce()
+    {
+        const QDBusMessage reply =
+            call(itemPath, propertiesInterface, u"GetAll"_s, {itemInterface});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const auto properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+        for (const QString &name : {u"Title"_s, u"Status"_s, u"IconPixmap"_s, u"ToolTip"_s,
+                                    u"Menu"_s, u"AttentionIconPixmap"_s})
+            QVERIFY2(properties.contains(name), qPrintable(name));
+    }
+
+    void readRefused_data()
+    {
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a property the item has not")
+            << itemInterface << u"Colour"_s << u"org.freedesktop.DBus.Error.UnknownProperty"_s;
+        QTest::newRow("another interface's property")
+            << menuInterface << u"Version"_s << u"org.freedesktop.DBus.Error.UnknownInterface"_s;
+    }
+
+    void readRefused()
+    {
+        QFETCH(QString, interface);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        const QDBusMessage reply = call(itemPath, propertiesInterface, u"Get"_s, {interface, name});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), error);
+    }
+
+    void clickOnTheItemActivatesIt()
+    {
+        QSignalSpy activated(m_item.get(), &StatusNotifierItem::activated);
+        const QDBusMessage reply = call(itemPath, itemInterface, u"Activate"_s, {0, 0});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(activated.count(), 1);
+    }
+
+    void otherCallAnswered_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("a second click") << u"SecondaryActivate"_s << QVariantList{0, 0};
+        QTest::newRow("the wheel") << u"Scroll"_s << QVariantList{1, u"vertical"_s};
+    }
+
+    void otherCallAnswered()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QSignalSpy activated(m_item.get(), &StatusNotifierItem::activated);
+        QCOMPARE(call(itemPath, itemInterface, method, arguments).type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(activated.count(), 0);
+    }
+
+    void activationTokenKeptForTheWindow()
+    {
+        const QDBusMessage reply =
+            call(itemPath, itemInterface, u"ProvideXdgActivationToken"_s, {u"leave-1"_s});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("leave-1"));
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+
+    void describedAsItsInterfaceFileHasIt_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("the item's tooltip")
+            << itemPath << itemInterface << u"ToolTip"_s << u"(sa(iiay)ss)"_s;
+        QTest::newRow("the item's icon")
+            << itemPath << itemInterface << u"IconPixmap"_s << u"a(iiay)"_s;
+        QTest::newRow("the menu's layout")
+            << MenuExport::path << menuInterface << u"GetLayout.layout"_s << u"(ia{sv}av)"_s;
+        QTest::newRow("the entries' properties")
+            << MenuExport::path << menuInterface << u"GetGroupProperties.properties"_s
+            << u"a(ia{sv})"_s;
+        QTest::newRow("several clicks")
+            << MenuExport::path << menuInterface << u"EventGroup.events"_s << u"a(isvu)"_s;
+    }
+
+    void describedAsItsInterfaceFileHasIt()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        const QDBusMessage reply =
+            call(path, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s, {});
+        QCOMPARE(describedTypes(reply.arguments().value(0).toString(), interface).value(name),
+                 type);
+    }
+
+    void menuVersionAsThePanelReadsIt()
+    {
+        const QDBusMessage reply =
+            call(MenuExport::path, propertiesInterface, u"Get"_s, {menuInterface, u"Version"_s});
+        QCOMPARE(reply.arguments().value(0).value<QDBusVariant>().variant(), QVariant(3u));
+    }
+
+    void layoutAsThePanelReadsIt_data()
+    {
+        QTest::addColumn<int>("parentId");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList entryLabels{u"_Show Tempelo"_s, QString(), u"Start at login"_s,
+                                      u"E_xit"_s};
+        QTest::newRow("the whole menu, underscores for mnemonics")
+            << 0 << -1 << QStringList() << entryLabels << QStringList{u"children-display"_s};
+        QTest::newRow("the menu without its entries")
+            << 0 << 0 << QStringList() << QStringList() << QStringList{u"children-display"_s};
+        QTest::newRow("only the labels asked for")
+            << 0 << -1 << QStringList{u"label"_s} << entryLabels << QStringList();
+        QTest::newRow("one entry with a check mark")
+            << 3 << -1 << QStringList() << QStringList()
+            << QStringList{u"label"_s, u"toggle-state"_s, u"toggle-type"_s};
+        QTest::newRow("the separator")
+            << 2 << -1 << QStringList() << QStringList() << QStringList{u"type"_s};
+    }
+
+    void layoutAsThePanelReadsIt()
+    {
+        QFETCH(int, parentId);
+        QFETCH(int, depth);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, keys);
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"GetLayout"_s, {parentId, depth, names});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(reply.arguments().value(0).toUInt() >= 1);
+        const auto layout = qdbus_cast<LayoutNode>(reply.arguments().value(1));
+        QCOMPARE(layout.id, parentId);
+        QCOMPARE(layout.properties.keys(), keys);
+        QCOMPARE(labelsOf(layout.children), labels);
+        if (!names.isEmpty())
+            for (const LayoutNode &child : layout.children)
+                QVERIFY(child.properties.keys().size() <= 1);
+    }
+
+    void groupPropertiesAsThePanelReadsThem_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("no ids for every entry and the menu")
+            << QList<int>() << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("id 0 for the menu itself") << QList<int>{0} << QList<int>{0};
+        QTest::newRow("two entries") << QList<int>{1, 4} << QList<int>{1, 4};
+        QTest::newRow("an id of no entry left out") << QList<int>{3, 9} << QList<int>{3};
+    }
+
+    void groupPropertiesAsThePanelReadsThem()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, found);
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, u"GetGroupProperties"_s,
+                                        {QVariant::fromValue(ids), QStringList()});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const auto entries = qdbus_cast<QList<EntryProperties>>(reply.arguments().value(0));
+        QCOMPARE(idsOf(entries), found);
+        if (found.constFirst() == 0)
+            QCOMPARE(entries.constFirst().properties.value(u"children-display"_s),
+                     QVariant(u"submenu"_s));
+    }
+
+    void eventReachesTheEntry_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a click on Show") << 1 << u"showAction"_s;
+        QTest::newRow("a click on the check mark") << 3 << u"autostartAction"_s;
+        QTest::newRow("a click on Exit") << 4 << u"exitAction"_s;
+    }
+
+    void eventReachesTheEntry()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, action);
+        QSignalSpy triggered(entry(action), &QAction::triggered);
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"Event"_s,
+                 {id, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(triggered.count(), 1);
+    }
+
+    void openingReachesTheMenu_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("an opened event")
+            << u"Event"_s << QVariantList{0, u"opened"_s, QVariant::fromValue(QDBusVariant(0)), 0u};
+        QTest::newRow("about to show") << u"AboutToShow"_s << QVariantList{0};
+    }
+
+    void openingReachesTheMenu()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QSignalSpy opening(m_menu.get(), &QMenu::aboutToShow);
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, method, arguments);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(opening.count(), 1);
+    }
+
+    void eventsToSeveralEntries_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("unknown");
+        QTest::newRow("Show and Exit") << QList<int>{1, 4} << QList<int>();
+        QTest::newRow("Exit and an id of no entry") << QList<int>{4, 9} << QList<int>{9};
+    }
+
+    void eventsToSeveralEntries()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, unknown);
+        QSignalSpy exitTriggered(entry(u"exitAction"_s), &QAction::triggered);
+        QList<MenuEvent> events;
+        for (const int id : std::as_const(ids))
+            events.append({id, u"clicked"_s, QDBusVariant(0), 0});
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"EventGroup"_s, {QVariant::fromValue(events)});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(0)), unknown);
+        QTRY_COMPARE(exitTriggered.count(), 1);
+    }
+
+    void eventsToNoEntryRefused()
+    {
+        const QList<MenuEvent> events{{9, u"clicked"_s, QDBusVariant(0), 0}};
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"EventGroup"_s, {QVariant::fromValue(events)});
+        QCOMPARE(reply.errorName(), invalidArgs);
+    }
+
+    void openingSeveralEntries()
+    {
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, u"AboutToShowGroup"_s,
+                                        {QVariant::fromValue(QList<int>{1, 9})});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>());
+        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(1)), QList<int>{9});
+    }
+
+    void aboutToShowSaysWhetherTheEntriesChanged_data()
+    {
+        QTest::addColumn<bool>("changedAsItOpens");
+        QTest::newRow("entries as they were") << false;
+        QTest::newRow("an entry renewed as the menu opens") << true;
+    }
+
+    void aboutToShowSaysWhetherTheEntriesChanged()
+    {
+        QFETCH(bool, changedAsItOpens);
+        QAction *autostart = entry(u"autostartAction"_s);
+        const QMetaObject::Connection renewal =
+            connect(m_menu.get(), &QMenu::aboutToShow, autostart, [autostart, changedAsItOpens] {
+                if (changedAsItOpens)
+                    autostart->setChecked(!autostart->isChecked());
+            });
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, u"AboutToShow"_s, {0});
+        disconnect(renewal);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments().value(0), QVariant(changedAsItOpens));
+    }
+
+    void changeToldToThePanel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("a new icon") << u"icon"_s << itemInterface << itemPath << u"NewIcon"_s;
+        QTest::newRow("a new tooltip")
+            << u"tooltip"_s << itemInterface << itemPath << u"NewToolTip"_s;
+        QTest::newRow("an entry changed")
+            << u"entry"_s << menuInterface << MenuExport::path << u"LayoutUpdated"_s;
+    }
+
+    void changeToldToThePanel()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, interface);
+        QFETCH(QString, path);
+        QFETCH(QString, signal);
+        SignalLog log;
+        // QtDBus takes a slot for a bus's signal by its name only.
+        QVERIFY(m_panel->connect(m_itemService, path, interface, signal, &log,
+                                 SLOT(hear(QDBusMessage))));
+        // The bus takes the panel's calls in order: once it answers this
+        // one, it passes the signal on.
+        QVERIFY(m_panel->interface()->isServiceRegistered(m_itemService));
+        if (change == u"icon"_s) {
+            m_item->setIcon(countIcon(u"658"_s, Qt::black));
+        } else if (change == u"tooltip"_s) {
+            m_item->setToolTip(u"658 beats"_s, u"Berlin, Europe: 16:47:30"_s);
+        } else {
+            QAction *exit = entry(u"exitAction"_s);
+            exit->setEnabled(!exit->isEnabled());
+        }
+        QTRY_COMPARE(log.heard, QStringList{signal});
+        m_panel->disconnect(m_itemService, path, interface, signal, &log, SLOT(hear(QDBusMessage)));
+    }
+
+    void callForNoEntryRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        const QVariant noData = QVariant::fromValue(QDBusVariant(0));
+        QTest::newRow("the layout below no entry")
+            << u"GetLayout"_s << QVariantList{9, -1, QStringList()};
+        QTest::newRow("a property of no entry") << u"GetProperty"_s << QVariantList{9, u"label"_s};
+        QTest::newRow("a property the entry has not")
+            << u"GetProperty"_s << QVariantList{1, u"colour"_s};
+        QTest::newRow("a click on no entry")
+            << u"Event"_s << QVariantList{9, u"clicked"_s, noData, 0u};
+        QTest::newRow("an entry below the menu")
+            << u"Event"_s << QVariantList{-1, u"clicked"_s, noData, 0u};
+        QTest::newRow("opening no entry") << u"AboutToShow"_s << QVariantList{9};
+    }
+
+    void callForNoEntryRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, method, arguments);
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), invalidArgs);
+    }
+};
+
+QTEST_MAIN(TestTrayProtocol)
+#include "tst_trayprotocol.moc"
