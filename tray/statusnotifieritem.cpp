@@ -82,7 +82,7 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &toolTip)
     return argument;
 }
 
-ItemAnswers::ItemAnswers(const QString &menuPath)
+ItemOnBus::ItemOnBus(const QString &menuPath)
     : m_name(QCoreApplication::applicationName()), m_menuPath(menuPath)
 {
     qDBusRegisterMetaType<IconPixmap>();
@@ -91,92 +91,92 @@ ItemAnswers::ItemAnswers(const QString &menuPath)
     new StatusNotifierItemAdaptor(this);
 }
 
-void ItemAnswers::setIcon(IconPixmapList pixmaps)
+void ItemOnBus::setIcon(IconPixmapList pixmaps)
 {
     {
         const QMutexLocker locker(&m_mutex);
         m_pixmaps = std::move(pixmaps);
     }
-    QMetaObject::invokeMethod(this, &ItemAnswers::NewIcon, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ItemOnBus::NewIcon, Qt::QueuedConnection);
 }
 
-void ItemAnswers::setToolTip(const QString &title, const QString &text)
+void ItemOnBus::setToolTip(const QString &title, const QString &text)
 {
     {
         const QMutexLocker locker(&m_mutex);
         m_toolTip = {{}, {}, title, text};
     }
-    QMetaObject::invokeMethod(this, &ItemAnswers::NewToolTip, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ItemOnBus::NewToolTip, Qt::QueuedConnection);
 }
 
-QString ItemAnswers::category() const
+QString ItemOnBus::category() const
 {
     return u"ApplicationStatus"_s;
 }
 
-QString ItemAnswers::name() const
+QString ItemOnBus::name() const
 {
     return m_name;
 }
 
-QString ItemAnswers::status() const
+QString ItemOnBus::status() const
 {
     return u"Active"_s;
 }
 
-int ItemAnswers::windowId() const
+int ItemOnBus::windowId() const
 {
     return 0;
 }
 
-QDBusObjectPath ItemAnswers::menu() const
+QDBusObjectPath ItemOnBus::menu() const
 {
     return m_menuPath;
 }
 
-bool ItemAnswers::itemIsMenu() const
+bool ItemOnBus::itemIsMenu() const
 {
     return false;
 }
 
-IconPixmapList ItemAnswers::iconPixmap() const
+IconPixmapList ItemOnBus::iconPixmap() const
 {
     const QMutexLocker locker(&m_mutex);
     return m_pixmaps;
 }
 
-ToolTip ItemAnswers::toolTip() const
+ToolTip ItemOnBus::toolTip() const
 {
     const QMutexLocker locker(&m_mutex);
     return m_toolTip;
 }
 
-QString ItemAnswers::noName() const
+QString ItemOnBus::noName() const
 {
     return {};
 }
 
-IconPixmapList ItemAnswers::noPixmaps() const
+IconPixmapList ItemOnBus::noPixmaps() const
 {
     return {};
 }
 
-void ItemAnswers::Activate(int, int)
+void ItemOnBus::Activate(int, int)
 {
     Q_EMIT activated();
 }
 
-void ItemAnswers::ContextMenu(int x, int y)
+void ItemOnBus::ContextMenu(int x, int y)
 {
     Q_EMIT menuAsked(QPoint(x, y));
 }
 
 // A panel's other click and its wheel do nothing to the count.
-void ItemAnswers::SecondaryActivate(int, int) {}
+void ItemOnBus::SecondaryActivate(int, int) {}
 
-void ItemAnswers::Scroll(int, const QString &) {}
+void ItemOnBus::Scroll(int, const QString &) {}
 
-void ItemAnswers::ProvideXdgActivationToken(const QString &token)
+void ItemOnBus::ProvideXdgActivationToken(const QString &token)
 {
     Q_EMIT activationTokenGiven(token.toUtf8());
 }
@@ -199,19 +199,19 @@ bool StatusNotifierItem::hostRegistered()
 StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
     : QObject(parent), m_menu(menu),
       m_serviceName(u"org.kde.StatusNotifierItem-%1-1"_s.arg(QCoreApplication::applicationPid())),
-      m_answers(std::make_unique<ItemAnswers>(MenuExport::path)),
+      m_itemOnBus(std::make_unique<ItemOnBus>(MenuExport::path)),
       m_menuExport(std::make_unique<MenuExport>(menu)),
       m_watcherWatch(watcherService, QDBusConnection::sessionBus(),
                      QDBusServiceWatcher::WatchForOwnerChange)
 {
     // Emitted on the item's thread, and so queued to this one.
-    connect(m_answers.get(), &ItemAnswers::activated, this, &StatusNotifierItem::activated);
-    connect(m_answers.get(), &ItemAnswers::menuAsked, this,
+    connect(m_itemOnBus.get(), &ItemOnBus::activated, this, &StatusNotifierItem::activated);
+    connect(m_itemOnBus.get(), &ItemOnBus::menuAsked, this,
             [this](QPoint at) { m_menu.popup(at); });
-    connect(m_answers.get(), &ItemAnswers::activationTokenGiven, this,
+    connect(m_itemOnBus.get(), &ItemOnBus::activationTokenGiven, this,
             [](const QByteArray &token) { qputenv("XDG_ACTIVATION_TOKEN", token); });
     m_busThread.setObjectName(u"tray item"_s);
-    m_answers->moveToThread(&m_busThread);
+    m_itemOnBus->moveToThread(&m_busThread);
     m_menuExport->moveToThread(&m_busThread);
     m_busThread.start();
     // A panel that starts again, or another that takes the watcher's name
@@ -235,7 +235,7 @@ StatusNotifierItem::~StatusNotifierItem()
     // Each ends on the item's thread, as the bus expects of an object whose
     // signals it passes on; this thread waits, so no change of the menu
     // reaches one as it goes.
-    m_answers.release()->deleteLater();
+    m_itemOnBus.release()->deleteLater();
     m_menuExport.release()->deleteLater();
     m_busThread.quit();
     m_busThread.wait();
@@ -246,7 +246,7 @@ bool StatusNotifierItem::show()
     // The adaptors' objects live on the item's thread, and the bus calls
     // them there: the panel's reads never reach this thread.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_itemPathTaken = bus.registerObject(itemPath, m_answers.get());
+    m_itemPathTaken = bus.registerObject(itemPath, m_itemOnBus.get());
     m_menuPathTaken = m_itemPathTaken && bus.registerObject(MenuExport::path, m_menuExport.get());
     m_onBus = m_menuPathTaken && bus.registerService(m_serviceName);
     if (m_onBus)
@@ -275,10 +275,10 @@ void StatusNotifierItem::setIcon(const QIcon &icon)
     IconPixmapList pixmaps;
     for (const int side : iconSides)
         pixmaps.append(iconPixmap(icon, side));
-    m_answers->setIcon(std::move(pixmaps));
+    m_itemOnBus->setIcon(std::move(pixmaps));
 }
 
 void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
 {
-    m_answers->setToolTip(title, text);
+    m_itemOnBus->setToolTip(title, text);
 }

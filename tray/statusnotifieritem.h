@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class ItemAnswers;
+class ItemOnBus;
 class MenuExport;
 class QDBusArgument;
 class QIcon;
@@ -60,7 +60,7 @@ private:
     QMenu &m_menu;
     QString m_serviceName;
     QThread m_busThread;
-    std::unique_ptr<ItemAnswers> m_answers;
+    std::unique_ptr<ItemOnBus> m_itemOnBus;
     std::unique_ptr<MenuExport> m_menuExport;
     QDBusServiceWatcher m_watcherWatch;
     // What of the item is on the bus, so that only that is taken off.
@@ -102,7 +102,7 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &toolTip)
 // What the panel reads of the item, kept for it to read on the item's
 // thread, where this lives; a click, or a call for the menu, is passed on
 // as a signal to the window's thread.
-class ItemAnswers : public QObject
+class ItemOnBus : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Category READ category CONSTANT)
@@ -125,7 +125,7 @@ class ItemAnswers : public QObject
     Q_PROPERTY(QString AttentionMovieName READ noName CONSTANT)
 
 public:
-    explicit ItemAnswers(const QString &menuPath);
+    explicit ItemOnBus(const QString &menuPath);
 
     // From the window's thread; each tells the panel to read it again, by
     // a signal from the item's thread, the only one whose signals the bus
