@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,6 +68,11 @@ std::optional<std::int64_t> readWallTime(QStringView text)
     return ((std::int64_t(*hours) * 60 + *minutes) * 60 + *seconds) * 1000;
 }
 
+std::int64_t wallSecond(std::int64_t moment)
+{
+    return Numbers::floorDivide(moment, 1000);
+}
+
 } // namespace
 
 std::optional<When> readWhen(QStringView text)
@@ -108,11 +114,27 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     // The window's count is the wall time less the offset and the shift:
     // the shift comes and goes with the wall clock, and what is left is
     // the time since the UTC midnight of the date, moved by however far the
-    // table's offset stands from the zone's standard one.
+    // table's offset stands from the zone's standard one in the year of
+    // the day the clock shows then.
     const std::int64_t midnight = QDate(1970, 1, 1).daysTo(date) * 86400 * 1000;
-    const auto offset = std::int64_t(std::llround(frame.offsetMinutes * 60'000.0));
-    const std::int64_t standard = std::int64_t(frame.clock.standardOffset(date.year())) * 1000;
-    return midnight + *when.centibeats * 864 + offset - standard;
+    // Past a thousand million minutes no count comes from the offset, and
+    // the moment stays within reach of the arithmetic.
+    constexpr double farthestOffset = 1e9;
+    const double offsetMinutes = std::clamp(frame.offsetMinutes, -farthestOffset, farthestOffset);
+    const auto offset = std::int64_t(std::llround(offsetMinutes * 60'000.0));
+    const std::int64_t carried = midnight + *when.centibeats * 864 + offset;
+    const auto readWith = [&](int year) {
+        return carried - std::int64_t(frame.clock.standardOffset(year)) * 1000;
+    };
+    // A count carries into a day of the year before or after at most. The
+    // date's own year comes first: where New Year shows a count twice, the
+    // showing on the date given is the one its window shows.
+    for (const int year : {date.year(), date.year() - 1, date.year() + 1}) {
+        const std::int64_t moment = readWith(year);
+        if (year != 0 && frame.clock.readingAt(std::time_t(wallSecond(moment))).date.year() == year)
+            return moment;
+    }
+    return readWith(date.year());
 }
 
 } // namespace Meeting

@@ -42,6 +42,13 @@ struct Frame
 // in a city's frame. A count N is the moment whose wall time there is N
 // beats plus the offset plus the summer shift after midnight of the date,
 // so that a count read off a window on its date gives back that moment.
+//
+// A count that the offset and the shift carry onto another day of the
+// city's clock is read with that day's standard offset, as the window
+// counts there: "2011-12-31@1100" in Moscow is @100 on 1 January 2012,
+// whose standard offset is an hour more than 2011's. Where a change of the
+// standard offset at New Year skips counts, the date's own standard offset
+// reads them; where it shows them twice, the showing on the date given.
 std::int64_t momentOn(const When &when, QDate date, const Frame &frame);
 
 } // namespace Meeting

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void readsTheForms();
     void refusesAnythingElse_data();
     void refusesAnythingElse();
+    void countsCarriedIntoAnotherYear_data();
+    void countsCarriedIntoAnotherYear();
     void momentsInACitysFrame_data();
     void momentsInACitysFrame();
     void readingsOfACitysClock_data();
@@ -116,6 +118,68 @@ void TestMeeting::refusesAnythingElse()
 {
     QFETCH(QString, text);
     QVERIFY(!Meeting::readWhen(text));
+}
+
+// The expected moments and what the window shows at them are Python's
+// zoneinfo reading of the tz database, worked out once: the moment whose
+// window, on the day it falls on, shows the count less a thousand for each
+// day carried.
+void TestMeeting::countsCarriedIntoAnotherYear_data()
+{
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("momentUtc");
+    QTest::addColumn<QDate>("shownDate");
+    QTest::addColumn<int>("shownCount");
+
+    QTest::newRow("Moscow past 999 into 2012, an hour more standard")
+        << "Europe/Moscow"_ba << 180.0 << u"2011-12-31@1100"_s << u"2012-01-01T01:24:00Z"_s
+        << QDate(2012, 1, 1) << 100;
+    QTest::newRow("Moscow past 999 into 2015, an hour less standard")
+        << "Europe/Moscow"_ba << 180.0 << u"2014-12-31@1020"_s << u"2015-01-01T00:28:48Z"_s
+        << QDate(2015, 1, 1) << 20;
+    QTest::newRow("Moscow below 0 back into 2014")
+        << "Europe/Moscow"_ba << 180.0 << u"2015-01-01@-200"_s << u"2014-12-31T18:12:00Z"_s
+        << QDate(2014, 12, 31) << 800;
+    QTest::newRow("Istanbul under 1000 carried by the offset into 2017")
+        << "Europe/Istanbul"_ba << 120.0 << u"2016-12-31@950"_s << u"2016-12-31T21:48:00Z"_s
+        << QDate(2017, 1, 1) << -50;
+    QTest::newRow("Moscow shown twice at New Year 2015: on the 31st")
+        << "Europe/Moscow"_ba << 180.0 << u"2014-12-31@900"_s << u"2014-12-31T20:36:00Z"_s
+        << QDate(2014, 12, 31) << 900;
+    QTest::newRow("Moscow shown twice at New Year 2015: on the 1st")
+        << "Europe/Moscow"_ba << 180.0 << u"2015-01-01@-100"_s << u"2014-12-31T21:36:00Z"_s
+        << QDate(2015, 1, 1) << -100;
+    // New Year 2012 skips Moscow's counts 833 to 875 of 31 December: they
+    // are read with that date's standard offset.
+    QTest::newRow("Moscow skipped at New Year 2012: the date's standard")
+        << "Europe/Moscow"_ba << 180.0 << u"2011-12-31@850"_s << u"2011-12-31T20:24:00Z"_s
+        << QDate(2012, 1, 1) << -108;
+    QTest::newRow("Berlin, the same standard both years")
+        << "Europe/Berlin"_ba << 60.0 << u"2026-12-31@1100"_s << u"2027-01-01T02:24:00Z"_s
+        << QDate(2027, 1, 1) << 100;
+}
+
+void TestMeeting::countsCarriedIntoAnotherYear()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(double, offset);
+    QFETCH(QString, when);
+    QFETCH(QString, momentUtc);
+    QFETCH(QDate, shownDate);
+    QFETCH(int, shownCount);
+
+    const CityClock clock(timeZone);
+    QVERIFY(clock.isValid());
+    const auto read = Meeting::readWhen(when);
+    QVERIFY(read && read->date);
+    const std::int64_t moment = Meeting::momentOn(*read, *read->date, {clock, offset});
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC),
+             QDateTime::fromString(momentUtc, Qt::ISODate));
+    const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
+    QCOMPARE(shown.date, shownDate);
+    QCOMPARE(shown.beatCount(offset), std::optional<std::int16_t>(shownCount));
 }
 
 void TestMeeting::momentsInACitysFrame_data()
