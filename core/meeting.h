@@ -6,10 +6,12 @@
 #include "cityclock.h"
 
 #include <QDate>
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 namespace Meeting {
 
@@ -30,6 +32,45 @@ struct When
 // user's decimal separator), as far as a window counts. Nothing for any
 // other text, an hour past 23 or a date no calendar has.
 std::optional<When> readWhen(QStringView text);
+
+// Why a text is no moment, as precisely as the text shows.
+struct WhenFault
+{
+    enum class Reason {
+        // None of the forms, nor near enough to one to say more.
+        NotUnderstood,
+        // Digits where an hour, a minute or a second goes, out of its range.
+        NoSuchHour,
+        NoSuchMinute,
+        NoSuchSecond,
+        // A date of the form YYYY-MM-DD that no calendar has.
+        NoSuchYear,
+        NoSuchMonth,
+        NoSuchDay,
+        // A count without its "@" ("750"), which reads as nothing else.
+        BareCount,
+        // A count beyond what a window counts, or with more than hundredths.
+        CountOutOfRange,
+        TooManyDecimals,
+    };
+    Reason reason = Reason::NotUnderstood;
+    // The field at fault as written ("25", "60", "13", "30", "32768"); for
+    // a bare count, the text as it reads with the "@" ("@750").
+    QString field;
+    // The year and month of a day that does not exist.
+    int year = 0;
+    int month = 0;
+
+    friend bool operator==(const WhenFault &, const WhenFault &) = default;
+};
+
+// The same reading as readWhen, with the reason when the text is no moment.
+std::variant<When, WhenFault> readWhenOrFault(QStringView text);
+
+// What is wrong, in a few words for the user: "25 is no hour; hours go from
+// 0 to 23", "February 2027 has no 30th", "a count needs an @ before it:
+// @750".
+QString faultText(const WhenFault &fault);
 
 // A city's frame: its clock and its offset in minutes east of UTC.
 struct Frame

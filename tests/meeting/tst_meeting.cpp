@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include <optional>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 using Meeting::When;
+using Meeting::WhenFault;
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void readsTheForms();
     void refusesAnythingElse_data();
     void refusesAnythingElse();
+    void namesWhatIsWrong_data();
+    void namesWhatIsWrong();
     void countsCarriedIntoAnotherYear_data();
     void countsCarriedIntoAnotherYear();
     void momentsInACitysFrame_data();
@@ -53,6 +57,11 @@ void TestMeeting::readsTheForms_data()
         << u"2027-03-28 00:00"_s << march28 << qint64(-1) << qint64(0);
     QTest::newRow("a date and a T")
         << u"2027-03-28T14:00:30"_s << march28 << qint64(-1) << qint64(50430000);
+    QTest::newRow("a date, a space and a count")
+        << u"2027-03-28 @750"_s << march28 << qint64(75000) << qint64(-1);
+    QTest::newRow("a date, a T and a count")
+        << u"2027-03-28T@750"_s << march28 << qint64(75000) << qint64(-1);
+    QTest::newRow("the farthest count") << u"@-32767"_s << today << qint64(-3276700) << qint64(-1);
     QTest::newRow("a leap day") << u"2028-02-29@10"_s << std::optional(QDate(2028, 2, 29))
                                 << qint64(1000) << qint64(-1);
     // The user's own decimal separator is taken as well as a point.
@@ -117,6 +126,72 @@ void TestMeeting::refusesAnythingElse_data()
 void TestMeeting::refusesAnythingElse()
 {
     QFETCH(QString, text);
+    QVERIFY(!Meeting::readWhen(text));
+}
+
+void TestMeeting::namesWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<WhenFault::Reason>("reason");
+    QTest::addColumn<QString>("said");
+
+    using R = WhenFault::Reason;
+    QTest::newRow("an hour past 23")
+        << u"25:00"_s << R::NoSuchHour << u"25 is no hour; hours go from 0 to 23"_s;
+    QTest::newRow("midnight as 24")
+        << u"2027-03-28 24:00:00"_s << R::NoSuchHour << u"24 is no hour; hours go from 0 to 23"_s;
+    QTest::newRow("a minute past 59")
+        << u"12:60"_s << R::NoSuchMinute << u"60 is no minute; minutes go from 0 to 59"_s;
+    QTest::newRow("a second past 59")
+        << u"12:00:60"_s << R::NoSuchSecond << u"60 is no second; seconds go from 0 to 59"_s;
+    QTest::newRow("a day February lacks")
+        << u"2027-02-30@100"_s << R::NoSuchDay << u"February 2027 has no 30th"_s;
+    QTest::newRow("a leap day of a common year")
+        << u"2027-02-29 14:00"_s << R::NoSuchDay << u"February 2027 has no 29th"_s;
+    QTest::newRow("the 31st of a short month")
+        << u"2027-04-31T08:00"_s << R::NoSuchDay << u"April 2027 has no 31st"_s;
+    QTest::newRow("day 00") << u"2027-03-00@10"_s << R::NoSuchDay
+                            << u"00 is no day; days go from 01 to 31"_s;
+    QTest::newRow("a thirteenth month")
+        << u"2027-13-01@10"_s << R::NoSuchMonth << u"13 is no month; months go from 01 to 12"_s;
+    QTest::newRow("year 0") << u"0000-01-01@10"_s << R::NoSuchYear
+                            << u"0000 is no year; years go from 0001 to 9999"_s;
+    QTest::newRow("a bare count") << u"750"_s << R::BareCount
+                                  << u"a count needs an @ before it: @750"_s;
+    QTest::newRow("a bare count below 0")
+        << u"-392.5"_s << R::BareCount << u"a count needs an @ before it: @-392.5"_s;
+    QTest::newRow("a bare count after a date")
+        << u"2027-03-28 750"_s << R::BareCount << u"a count needs an @ before it: 2027-03-28@750"_s;
+    QTest::newRow("a count past 32767")
+        << u"@32768"_s << R::CountOutOfRange
+        << u"@32768 is beyond a window's count; counts go from @-32767 to @32767"_s;
+    QTest::newRow("a hundredth past 32767")
+        << u"@32767.01"_s << R::CountOutOfRange
+        << u"@32767.01 is beyond a window's count; counts go from @-32767 to @32767"_s;
+    QTest::newRow("six digits below 0")
+        << u"2027-03-28@-123456"_s << R::CountOutOfRange
+        << u"@-123456 is beyond a window's count; counts go from @-32767 to @32767"_s;
+    QTest::newRow("thousandths")
+        << u"@750.125"_s << R::TooManyDecimals
+        << u"@750.125 has more than two decimals; a count goes to hundredths of a beat"_s;
+    for (const auto &text :
+         {u""_s, u"@"_s, u"@1e3"_s, u"@750."_s, u"@.5"_s, u"7:30"_s, u"2pm"_s, u"2027-03-28"_s,
+          u"2027/03/28@750"_s, u"@٧٥٠"_s, u"1e3"_s, u"2027-03-28  14:00"_s})
+        QTest::newRow(qPrintable(u"not understood: "_s + text))
+            << text << R::NotUnderstood << u"not understood"_s;
+}
+
+void TestMeeting::namesWhatIsWrong()
+{
+    QFETCH(QString, text);
+    QFETCH(WhenFault::Reason, reason);
+    QFETCH(QString, said);
+
+    const auto read = Meeting::readWhenOrFault(text);
+    const auto *fault = std::get_if<WhenFault>(&read);
+    QVERIFY(fault);
+    QCOMPARE(fault->reason, reason);
+    QCOMPARE(Meeting::faultText(*fault), said);
     QVERIFY(!Meeting::readWhen(text));
 }
 
