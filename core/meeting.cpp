@@ -114,6 +114,17 @@ QString ordinal(int day)
     return QString::number(day) + QLatin1StringView(suffix);
 }
 
+// The first and last date a line can show as YYYY-MM-DD.
+QDate firstDate()
+{
+    return {1, 1, 1};
+}
+
+QDate lastDate()
+{
+    return {9999, 12, 31};
+}
+
 std::int64_t wallSecond(std::int64_t moment)
 {
     return Numbers::floorDivide(moment, 1000);
@@ -230,6 +241,43 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
             return moment;
     }
     return readWith(date.year());
+}
+
+std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)
+{
+    const Clock::Reading reading = frame.clock.readingAt(std::time_t(wallSecond(moment)));
+    if (!reading.beatCount(frame.offsetMinutes))
+        return MomentFault::NoCount;
+    if (reading.date < firstDate())
+        return MomentFault::BeforeFirstDate;
+    if (reading.date > lastDate())
+        return MomentFault::AfterLastDate;
+    return std::nullopt;
+}
+
+std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, const Frame &frame)
+{
+    if (const auto fault = lineFault(moment, frame))
+        return fault;
+    if (moment - now > longestWait)
+        return MomentFault::TooFarAhead;
+    return std::nullopt;
+}
+
+QString faultText(MomentFault fault)
+{
+    switch (fault) {
+    case MomentFault::NoCount:
+        return QStringLiteral("no count comes from the offset at that moment");
+    case MomentFault::BeforeFirstDate:
+        return QStringLiteral("the moment falls before %1").arg(firstDate().toString(Qt::ISODate));
+    case MomentFault::AfterLastDate:
+        return QStringLiteral("the moment falls after %1").arg(lastDate().toString(Qt::ISODate));
+    case MomentFault::TooFarAhead:
+        return QStringLiteral("the moment is more than 292 years ahead, further than a wait can "
+                              "be timed");
+    }
+    return {};
 }
 
 } // namespace Meeting

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -90,6 +91,42 @@ struct Frame
 // whose standard offset is an hour more than 2011's. Where a change of the
 // standard offset at New Year skips counts, the date's own standard offset
 // reads them; where it shows them twice, the showing on the date given.
+//
+// An offset too far out for any count still gives a moment, one at which
+// the city shows no count: lineFault refuses it.
 std::int64_t momentOn(const When &when, QDate date, const Frame &frame);
+
+// Why a moment cannot be shown or waited for.
+enum class MomentFault {
+    // The city's clock and offset give no count then (an offset such as
+    // 99999999 minutes, which no count comes from).
+    NoCount,
+    // The date the city's clock shows then cannot be written as YYYY-MM-DD.
+    BeforeFirstDate,
+    AfterLastDate,
+    // Further ahead than a wait can be measured in nanoseconds of 64 bits:
+    // about 292 years.
+    TooFarAhead,
+};
+
+// The longest wait, in milliseconds: a second less than 64 bits of
+// nanoseconds hold, so that the wait's own reckoning (the now's fraction
+// of a second, the millisecond it wakes past the moment) stays within them.
+inline constexpr std::int64_t longestWait =
+    std::numeric_limits<std::int64_t>::max() / 1'000'000 - 1000;
+
+// Why a city's line at a moment, in milliseconds since the epoch, cannot
+// be written; nothing when it can.
+std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame);
+
+// Why a moment cannot be waited for from now, both in milliseconds since
+// the epoch, with a city's line at its end; nothing when it can. Asked of
+// every city before the wait, so that nothing waits for a line that cannot
+// be written.
+std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, const Frame &frame);
+
+// What is wrong, in a few words for the user: "the moment falls after
+// 9999-12-31".
+QString faultText(MomentFault fault);
 
 } // namespace Meeting

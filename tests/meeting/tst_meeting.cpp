@@ -9,10 +9,12 @@
 #include <variant>
 
 using namespace Qt::StringLiterals;
+using Meeting::MomentFault;
 using Meeting::When;
 using Meeting::WhenFault;
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(std::optional<MomentFault>)
 
 // How a meeting's moment is read, and the moments a city's own clock gives
 // for it; the expected moments are the tz database's by Python's zoneinfo.
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void namesWhatIsWrong();
     void countsCarriedIntoAnotherYear_data();
     void countsCarriedIntoAnotherYear();
+    void refusesMomentsNoLineOrWaitCanTake_data();
+    void refusesMomentsNoLineOrWaitCanTake();
     void momentsInACitysFrame_data();
     void momentsInACitysFrame();
     void readingsOfACitysClock_data();
@@ -255,6 +259,70 @@ void TestMeeting::countsCarriedIntoAnotherYear()
     const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
     QCOMPARE(shown.date, shownDate);
     QCOMPARE(shown.beatCount(offset), std::optional<std::int16_t>(shownCount));
+}
+
+void TestMeeting::refusesMomentsNoLineOrWaitCanTake_data()
+{
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("nowUtc");
+    QTest::addColumn<std::optional<MomentFault>>("lineFault");
+    QTest::addColumn<std::optional<MomentFault>>("waitFault");
+    QTest::addColumn<QString>("said");
+
+    const std::optional<MomentFault> none;
+    const QString christmas = u"2026-12-25T12:00:00Z"_s;
+    QTest::newRow("a meeting tomorrow") << "Europe/Berlin"_ba << 60.0 << u"2026-12-26@750"_s
+                                        << christmas << none << none << QString();
+    QTest::newRow("the last day, as late as it is written")
+        << "Etc/UTC"_ba << 0.0 << u"9999-12-31@999.99"_s << u"9800-01-01T00:00:00Z"_s << none
+        << none << QString();
+    QTest::newRow("past 9999-12-31")
+        << "Europe/Moscow"_ba << 180.0 << u"9999-12-31@1100"_s << christmas
+        << std::optional(MomentFault::AfterLastDate) << std::optional(MomentFault::AfterLastDate)
+        << u"the moment falls after 9999-12-31"_s;
+    QTest::newRow("before 0001-01-01")
+        << "Etc/UTC"_ba << 0.0 << u"0001-01-01@-1"_s << christmas
+        << std::optional(MomentFault::BeforeFirstDate)
+        << std::optional(MomentFault::BeforeFirstDate) << u"the moment falls before 0001-01-01"_s;
+    QTest::newRow("an offset no count comes from")
+        << "Europe/Berlin"_ba << 99999999.0 << u"2026-12-26@750"_s << christmas
+        << std::optional(MomentFault::NoCount) << std::optional(MomentFault::NoCount)
+        << u"no count comes from the offset at that moment"_s;
+    QTest::newRow("an offset beyond any arithmetic")
+        << "Europe/Berlin"_ba << -1e300 << u"2026-12-26@750"_s << christmas
+        << std::optional(MomentFault::NoCount) << std::optional(MomentFault::NoCount)
+        << u"no count comes from the offset at that moment"_s;
+    QTest::newRow("292 years ahead: within a wait")
+        << "Etc/UTC"_ba << 0.0 << u"2318-12-25 12:00"_s << christmas << none << none << QString();
+    QTest::newRow("293 years ahead: past any wait")
+        << "Etc/UTC"_ba << 0.0 << u"2319-12-25 12:00"_s << christmas << none
+        << std::optional(MomentFault::TooFarAhead)
+        << u"the moment is more than 292 years ahead, further than a wait can be timed"_s;
+}
+
+void TestMeeting::refusesMomentsNoLineOrWaitCanTake()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(double, offset);
+    QFETCH(QString, when);
+    QFETCH(QString, nowUtc);
+    QFETCH(std::optional<MomentFault>, lineFault);
+    QFETCH(std::optional<MomentFault>, waitFault);
+    QFETCH(QString, said);
+
+    const CityClock clock(timeZone);
+    QVERIFY(clock.isValid());
+    const auto read = Meeting::readWhen(when);
+    QVERIFY(read && read->date);
+    const Meeting::Frame frame{clock, offset};
+    const std::int64_t moment = Meeting::momentOn(*read, *read->date, frame);
+    const std::int64_t now = QDateTime::fromString(nowUtc, Qt::ISODate).toMSecsSinceEpoch();
+    QCOMPARE(Meeting::lineFault(moment, frame), lineFault);
+    QCOMPARE(Meeting::waitFault(moment, now, frame), waitFault);
+    if (waitFault)
+        QCOMPARE(Meeting::faultText(*waitFault), said);
 }
 
 void TestMeeting::momentsInACitysFrame_data()
