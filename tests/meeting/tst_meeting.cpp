@@ -38,6 +38,8 @@ private Q_SLOTS:
     void momentsInACitysFrame();
     void readingsOfACitysClock_data();
     void readingsOfACitysClock();
+    void tellsAZoneThatIsNotInstalled_data();
+    void tellsAZoneThatIsNotInstalled();
 };
 
 void TestMeeting::readsTheForms_data()
@@ -401,6 +403,35 @@ void TestMeeting::readingsOfACitysClock()
     QCOMPARE(reading.date, date);
     QCOMPARE(reading.timeOfDay, timeOfDay);
     QCOMPARE(reading.summerShiftSeconds, shift);
+}
+
+// Qt's tz database reader takes no TZDIR, so a name no database holds
+// stands for a zone whose file a stripped tzdata lacks: the two fail alike.
+void TestMeeting::tellsAZoneThatIsNotInstalled_data()
+{
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("a zone of the table") << "Europe/Berlin"_ba << true << QString();
+    QTest::newRow("UTC") << "UTC"_ba << true << QString();
+    QTest::newRow("a name no database holds")
+        << "Atlantis/Poseidonis"_ba << false
+        << u"the time zone Atlantis/Poseidonis is not installed (install the tzdata package)"_s;
+    QTest::newRow("no name, not the computer's zone") << QByteArray() << false << QString();
+}
+
+void TestMeeting::tellsAZoneThatIsNotInstalled()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(bool, installed);
+    QFETCH(QString, said);
+
+    const auto clock = CityClock::ofInstalledZone(timeZone);
+    QCOMPARE(clock.has_value(), installed);
+    QVERIFY(!clock || clock->isValid());
+    if (!said.isEmpty())
+        QCOMPARE(CityClock::missingZoneText(timeZone), said);
 }
 
 QTEST_GUILESS_MAIN(TestMeeting)
