@@ -1,6 +1,8 @@
 #include "cityclock.h"
 #include "localecheck.h"
+#include "locations.h"
 #include "meeting.h"
+#include "numbers.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void namesWhatIsWrong();
     void countsCarriedIntoAnotherYear_data();
     void countsCarriedIntoAnotherYear();
+    void everyNewYearCarriesAsTheWindowCounts();
     void refusesMomentsNoLineOrWaitCanTake_data();
     void refusesMomentsNoLineOrWaitCanTake();
     void momentsInACitysFrame_data();
@@ -261,6 +264,51 @@ void TestMeeting::countsCarriedIntoAnotherYear()
     const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
     QCOMPARE(shown.date, shownDate);
     QCOMPARE(shown.beatCount(offset), std::optional<std::int16_t>(shownCount));
+}
+
+// Across every New Year of the table's cities from 1970 to 2100 at which
+// the standard offset changes, a count carried over it is the one the
+// window shows on the day the moment falls on. The change skips the counts
+// between the window's last of 31 December and its first of 1 January, or
+// shows them twice; the counts taken are fifty beats clear of them.
+void TestMeeting::everyNewYearCarriesAsTheWindowCounts()
+{
+    int changes = 0;
+    for (const QString &continent : Locations::continentNames()) {
+        const QStringList cities = *Locations::cityList(continent);
+        for (const QString &city : cities) {
+            const auto row = Locations::cityRow(city);
+            const CityClock clock(row->timeZone);
+            const double offset = *Numbers::readNumber(row->offset, u".");
+            for (int year = 1970; year < 2100; ++year) {
+                if (clock.standardOffset(year) == clock.standardOffset(year + 1))
+                    continue;
+                ++changes;
+                const QDate lastDay(year, 12, 31);
+                const QDate newYear = lastDay.addDays(1);
+                const auto countAt = [&](std::int64_t moment) {
+                    return int(*clock.readingAt(std::time_t(moment)).beatCount(offset));
+                };
+                const std::int64_t midnight = clock.momentOfWallTime(newYear, 0) / 1000;
+                const int lastOfTheYear = countAt(midnight - 1);
+                const int firstOfTheNext = countAt(midnight) + 1000;
+                for (const auto &[date, beats] :
+                     {std::pair{lastDay, std::max(lastOfTheYear, firstOfTheNext) + 50},
+                      std::pair{newYear, std::min(lastOfTheYear, firstOfTheNext) - 1050}}) {
+                    const When when{date, beats * 100};
+                    const std::int64_t moment = Meeting::momentOn(when, date, {clock, offset});
+                    const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
+                    const auto count = beats - 1000 * date.daysTo(shown.date);
+                    QVERIFY2(
+                        date.daysTo(shown.date) != 0 &&
+                            shown.beatCount(offset) == std::optional<std::int16_t>(count),
+                        qPrintable(
+                            u"%1 on %2@%3"_s.arg(city, date.toString(Qt::ISODate)).arg(beats)));
+                }
+            }
+        }
+    }
+    QVERIFY(changes > 0);
 }
 
 void TestMeeting::refusesMomentsNoLineOrWaitCanTake_data()
