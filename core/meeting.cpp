@@ -125,7 +125,9 @@ QDate lastDate()
     return {9999, 12, 31};
 }
 
-std::int64_t wallSecond(std::int64_t moment)
+// The second a moment in milliseconds falls in: before the epoch, the one
+// before, as the clocks read it.
+std::int64_t secondOf(std::int64_t moment)
 {
     return Numbers::floorDivide(moment, 1000);
 }
@@ -237,7 +239,7 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     // showing on the date given is the one its window shows.
     for (const int year : {date.year(), date.year() - 1, date.year() + 1}) {
         const std::int64_t moment = readWith(year);
-        if (year != 0 && frame.clock.readingAt(std::time_t(wallSecond(moment))).date.year() == year)
+        if (year != 0 && frame.clock.readingAt(std::time_t(secondOf(moment))).date.year() == year)
             return moment;
     }
     return readWith(date.year());
@@ -245,7 +247,7 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
 
 std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)
 {
-    const Clock::Reading reading = frame.clock.readingAt(std::time_t(wallSecond(moment)));
+    const Clock::Reading reading = frame.clock.readingAt(std::time_t(secondOf(moment)));
     if (!reading.beatCount(frame.offsetMinutes))
         return MomentFault::NoCount;
     if (reading.date < firstDate())
