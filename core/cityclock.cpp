@@ -26,6 +26,23 @@ CityClock CityClock::ofComputer()
     return CityClock(QTimeZone::systemTimeZone());
 }
 
+std::optional<CityClock> CityClock::ofInstalledZone(const QByteArray &timeZone)
+{
+    // QTimeZone takes no name for the computer's own zone.
+    if (timeZone.isEmpty())
+        return std::nullopt;
+    CityClock clock(timeZone);
+    if (!clock.isValid())
+        return std::nullopt;
+    return clock;
+}
+
+QString CityClock::missingZoneText(const QByteArray &timeZone)
+{
+    return QStringLiteral("the time zone %1 is not installed (install the tzdata package)")
+        .arg(QString::fromLatin1(timeZone));
+}
+
 int CityClock::offsetAt(std::int64_t moment) const
 {
     return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, Qt::UTC));

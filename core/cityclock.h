@@ -8,10 +8,12 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QString>
 #include <QTimeZone>
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 class CityClock
 {
@@ -20,6 +22,16 @@ public:
     explicit CityClock(const QByteArray &timeZone);
     // The clock of this computer's time zone.
     static CityClock ofComputer();
+
+    // The clock of a zone, or nothing where this computer's tz database
+    // does not hold it (a stripped tzdata, a minimal container), nor for
+    // no name at all: the constructor's clock of such a zone counts as UTC,
+    // and a line labelled with the city would show UTC's time.
+    static std::optional<CityClock> ofInstalledZone(const QByteArray &timeZone);
+
+    // What to tell a user whose tz database lacks a zone: "the time zone
+    // Europe/Berlin is not installed (install the tzdata package)".
+    static QString missingZoneText(const QByteArray &timeZone);
 
     // False for a zone this computer's tz database does not hold.
     bool isValid() const { return m_zone.isValid(); }

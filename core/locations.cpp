@@ -1,6 +1,8 @@
 #include "locations.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +150,28 @@ const Continent *findContinent(QStringView name)
     return nullptr;
 }
 
+// The fewest edits that turn one text into the other: a letter left out,
+// added or changed, or two neighbours swapped, the slips of a typed name.
+qsizetype editDistance(QStringView a, QStringView b)
+{
+    // Three rows of the table of distances between the texts' beginnings.
+    std::vector<qsizetype> beforeLast(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        last[j] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        row[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const qsizetype changed = last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], beforeLast[j - 2] + 1);
+        }
+        std::swap(beforeLast, last);
+        std::swap(last, row);
+    }
+    return last[b.size()];
+}
+
 } // namespace
 
 QStringList continentNames()
@@ -203,6 +227,39 @@ std::optional<CityRow> cityRow(QStringView city)
         }
     }
     return std::nullopt;
+}
+
+QStringList nearestCities(QStringView name)
+{
+    const QString folded = name.toString().toCaseFolded();
+    // A name of two letters is a slip away from too many names to guess.
+    const qsizetype farthest = std::min<qsizetype>(2, folded.size() / 3);
+    struct Near
+    {
+        qsizetype edits;
+        QString city;
+    };
+    std::vector<Near> near;
+    for (const Continent &continent : continents) {
+        for (const City &row : continent.cities) {
+            const QString city = row.name.toString();
+            const qsizetype edits = editDistance(folded, city.toCaseFolded());
+            if (edits == 0)
+                return {city};
+            if (edits <= farthest)
+                near.push_back({edits, city});
+        }
+    }
+    std::sort(near.begin(), near.end(), [](const Near &a, const Near &b) {
+        return a.edits != b.edits ? a.edits < b.edits : comesBefore(a.city, b.city);
+    });
+    QStringList nearest;
+    for (const Near &each : near) {
+        if (nearest.size() == 3)
+            break;
+        nearest.append(each.city);
+    }
+    return nearest;
 }
 
 bool comesBefore(QStringView a, QStringView b)

@@ -63,4 +63,12 @@ struct CityRow
 // of the table.
 std::optional<CityRow> cityRow(QStringView city);
 
+// The cities of the table whose names are nearest a name that is none of
+// them, best first, for "did you mean": the one city whose name differs
+// from it in case alone; else up to three whose names it comes to within a
+// few edits (a letter left out, added, changed, or two neighbours
+// swapped), case aside: one edit for a name of three to five letters, two
+// from six on. Nothing when no name is that near.
+QStringList nearestCities(QStringView name);
+
 } // namespace Locations

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,22 +12,32 @@ namespace Meeting {
 
 namespace {
 
+using Reason = WhenFault::Reason;
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The digits of a field, exactly so many, as a number.
 std::optional<int> digits(QStringView text, qsizetype count)
 {
-    if (text.size() != count)
+    if (text.size() != count || !allDigits(text))
         return std::nullopt;
     int value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
+    for (const QChar c : text)
         value = value * 10 + (c.unicode() - u'0');
-    }
     return value;
 }
 
-std::optional<std::int64_t> readCount(QStringView text)
+WhenFault faultOf(Reason reason, QStringView field = {})
 {
+    return {reason, field.toString()};
+}
+
+std::variant<std::int64_t, WhenFault> readCount(QStringView text)
+{
+    const QStringView written = text;
     const bool negative = text.startsWith(u'-');
     if (negative)
         text = text.sliced(1);
@@ -36,69 +47,172 @@ std::optional<std::int64_t> readCount(QStringView text)
         point = text.indexOf(decimalPoint);
     const QStringView whole = point < 0 ? text : text.first(point);
     const QStringView fraction = point < 0 ? QStringView() : text.sliced(point + 1);
+    if (whole.isEmpty() || (point >= 0 && fraction.isEmpty()) || !allDigits(whole) ||
+        !allDigits(fraction))
+        return faultOf(Reason::NotUnderstood);
     // A window counts within 16 bits: five digits at most.
-    if (whole.isEmpty() || whole.size() > 5 || (point >= 0 && fraction.isEmpty()) ||
-        fraction.size() > 2)
-        return std::nullopt;
-    const auto beats = digits(whole, whole.size());
-    const auto hundredths =
-        fraction.isEmpty() ? std::optional(0) : digits(fraction, fraction.size());
-    if (!beats || !hundredths)
-        return std::nullopt;
-    const std::int64_t value =
-        std::int64_t(*beats) * 100 + *hundredths * (fraction.size() == 1 ? 10 : 1);
     constexpr std::int64_t farthest = 32767 * 100;
+    if (whole.size() > 5 || *digits(whole, whole.size()) * 100 > farthest)
+        return faultOf(Reason::CountOutOfRange, written);
+    if (fraction.size() > 2)
+        return faultOf(Reason::TooManyDecimals, written);
+    const int hundredths = fraction.isEmpty() ? 0 : *digits(fraction, fraction.size());
+    const std::int64_t value = std::int64_t(*digits(whole, whole.size())) * 100 +
+                               hundredths * (fraction.size() == 1 ? 10 : 1);
     if (value > farthest)
-        return std::nullopt;
+        return faultOf(Reason::CountOutOfRange, written);
     return negative ? -value : value;
 }
 
-std::optional<std::int64_t> readWallTime(QStringView text)
+std::variant<std::int64_t, WhenFault> readWallTime(QStringView text)
 {
     if (text.size() != 5 && text.size() != 8)
-        return std::nullopt;
+        return faultOf(Reason::NotUnderstood);
     if (text[2] != u':' || (text.size() == 8 && text[5] != u':'))
-        return std::nullopt;
+        return faultOf(Reason::NotUnderstood);
     const auto hours = digits(text.first(2), 2);
     const auto minutes = digits(text.sliced(3, 2), 2);
     const auto seconds = text.size() == 8 ? digits(text.sliced(6, 2), 2) : std::optional(0);
-    if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59)
-        return std::nullopt;
+    if (!hours || !minutes || !seconds)
+        return faultOf(Reason::NotUnderstood);
+    if (*hours > 23)
+        return faultOf(Reason::NoSuchHour, text.first(2));
+    if (*minutes > 59)
+        return faultOf(Reason::NoSuchMinute, text.sliced(3, 2));
+    if (*seconds > 59)
+        return faultOf(Reason::NoSuchSecond, text.sliced(6, 2));
     return ((std::int64_t(*hours) * 60 + *minutes) * 60 + *seconds) * 1000;
+}
+
+std::variant<QDate, WhenFault> readDate(QStringView date)
+{
+    if (date[4] != u'-' || date[7] != u'-')
+        return faultOf(Reason::NotUnderstood);
+    const auto year = digits(date.first(4), 4);
+    const auto month = digits(date.sliced(5, 2), 2);
+    const auto day = digits(date.sliced(8, 2), 2);
+    if (!year || !month || !day)
+        return faultOf(Reason::NotUnderstood);
+    if (*year == 0)
+        return faultOf(Reason::NoSuchYear, date.first(4));
+    if (*month < 1 || *month > 12)
+        return faultOf(Reason::NoSuchMonth, date.sliced(5, 2));
+    if (!QDate::isValid(*year, *month, *day))
+        return WhenFault{Reason::NoSuchDay, date.sliced(8, 2).toString(), *year, *month};
+    return QDate(*year, *month, *day);
+}
+
+// "1st", "2nd", "3rd", "30th": as a day of a month is said.
+QString ordinal(int day)
+{
+    const int last = day % 10;
+    const bool teen = day % 100 / 10 == 1;
+    const char *suffix = teen || last == 0 || last > 3 ? "th"
+                         : last == 1                   ? "st"
+                         : last == 2                   ? "nd"
+                                                       : "rd";
+    return QString::number(day) + QLatin1StringView(suffix);
+}
+
+// The first and last date a line can show as YYYY-MM-DD.
+QDate firstDate()
+{
+    return {1, 1, 1};
+}
+
+QDate lastDate()
+{
+    return {9999, 12, 31};
+}
+
+// The second a moment in milliseconds falls in: before the epoch, the one
+// before, as the clocks read it.
+std::int64_t secondOf(std::int64_t moment)
+{
+    return Numbers::floorDivide(moment, 1000);
 }
 
 } // namespace
 
-std::optional<When> readWhen(QStringView text)
+std::variant<When, WhenFault> readWhenOrFault(QStringView text)
 {
     When when;
+    QStringView datePart;
     constexpr qsizetype dateLength = 10;
     if (text.size() > dateLength && text[0] != u'@') {
         const QStringView date = text.first(dateLength);
         const QChar after = text[dateLength];
         if (after == u'@' || after == u' ' || after == u'T') {
-            if (date[4] != u'-' || date[7] != u'-')
-                return std::nullopt;
-            const auto year = digits(date.first(4), 4);
-            const auto month = digits(date.sliced(5, 2), 2);
-            const auto day = digits(date.sliced(8, 2), 2);
-            if (!year || !month || !day || !QDate::isValid(*year, *month, *day))
-                return std::nullopt;
-            when.date = QDate(*year, *month, *day);
+            const auto read = readDate(date);
+            if (const auto *fault = std::get_if<WhenFault>(&read))
+                return *fault;
+            when.date = std::get<QDate>(read);
+            datePart = date;
             text = text.sliced(after == u'@' ? dateLength : dateLength + 1);
         }
     }
     if (text.startsWith(u'@')) {
-        when.centibeats = readCount(text.sliced(1));
-        if (!when.centibeats)
-            return std::nullopt;
+        const auto count = readCount(text.sliced(1));
+        if (const auto *fault = std::get_if<WhenFault>(&count))
+            return *fault;
+        when.centibeats = std::get<std::int64_t>(count);
         return when;
     }
     const auto wall = readWallTime(text);
-    if (!wall)
-        return std::nullopt;
-    when.wallMilliseconds = *wall;
+    if (const auto *fault = std::get_if<WhenFault>(&wall)) {
+        // A count without its "@" reads as nothing else, and a window
+        // shows it with one.
+        if (fault->reason == Reason::NotUnderstood &&
+            std::holds_alternative<std::int64_t>(readCount(text)))
+            return faultOf(Reason::BareCount, datePart.toString() + u'@' + text.toString());
+        return *fault;
+    }
+    when.wallMilliseconds = std::get<std::int64_t>(wall);
     return when;
+}
+
+std::optional<When> readWhen(QStringView text)
+{
+    auto read = readWhenOrFault(text);
+    if (auto *when = std::get_if<When>(&read))
+        return std::move(*when);
+    return std::nullopt;
+}
+
+QString faultText(const WhenFault &fault)
+{
+    switch (fault.reason) {
+    case Reason::NotUnderstood:
+        break;
+    case Reason::NoSuchHour:
+        return QStringLiteral("%1 is no hour; hours go from 0 to 23").arg(fault.field);
+    case Reason::NoSuchMinute:
+        return QStringLiteral("%1 is no minute; minutes go from 0 to 59").arg(fault.field);
+    case Reason::NoSuchSecond:
+        return QStringLiteral("%1 is no second; seconds go from 0 to 59").arg(fault.field);
+    case Reason::NoSuchYear:
+        return QStringLiteral("%1 is no year; years go from 0001 to 9999").arg(fault.field);
+    case Reason::NoSuchMonth:
+        return QStringLiteral("%1 is no month; months go from 01 to 12").arg(fault.field);
+    case Reason::NoSuchDay: {
+        const int day = fault.field.toInt();
+        if (day < 1 || day > 31)
+            return QStringLiteral("%1 is no day; days go from 01 to 31").arg(fault.field);
+        // The month's name in English, as every message of the program is.
+        return QStringLiteral("%1 %2 has no %3")
+            .arg(QLocale::c().monthName(fault.month), QString::number(fault.year), ordinal(day));
+    }
+    case Reason::BareCount:
+        return QStringLiteral("a count needs an @ before it: %1").arg(fault.field);
+    case Reason::CountOutOfRange:
+        return QStringLiteral("@%1 is beyond a window's count; counts go from @-32767 to @32767")
+            .arg(fault.field);
+    case Reason::TooManyDecimals:
+        return QStringLiteral("@%1 has more than two decimals; a count goes to hundredths of a "
+                              "beat")
+            .arg(fault.field);
+    }
+    return QStringLiteral("not understood");
 }
 
 std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
@@ -108,11 +222,64 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     // The window's count is the wall time less the offset and the shift:
     // the shift comes and goes with the wall clock, and what is left is
     // the time since the UTC midnight of the date, moved by however far the
-    // table's offset stands from the zone's standard one.
+    // table's offset stands from the zone's standard one in the year of
+    // the day the clock shows then.
     const std::int64_t midnight = QDate(1970, 1, 1).daysTo(date) * 86400 * 1000;
-    const auto offset = std::int64_t(std::llround(frame.offsetMinutes * 60'000.0));
-    const std::int64_t standard = std::int64_t(frame.clock.standardOffset(date.year())) * 1000;
-    return midnight + *when.centibeats * 864 + offset - standard;
+    // Past a thousand million minutes no count comes from the offset, and
+    // the moment stays within reach of the arithmetic.
+    constexpr double farthestOffset = 1e9;
+    const double offsetMinutes = std::clamp(frame.offsetMinutes, -farthestOffset, farthestOffset);
+    const auto offset = std::int64_t(std::llround(offsetMinutes * 60'000.0));
+    const std::int64_t carried = midnight + *when.centibeats * 864 + offset;
+    const auto readWith = [&](int year) {
+        return carried - std::int64_t(frame.clock.standardOffset(year)) * 1000;
+    };
+    // A count carries into a day of the year before or after at most. The
+    // date's own year comes first: where New Year shows a count twice, the
+    // showing on the date given is the one its window shows.
+    for (const int year : {date.year(), date.year() - 1, date.year() + 1}) {
+        const std::int64_t moment = readWith(year);
+        if (year != 0 && frame.clock.readingAt(std::time_t(secondOf(moment))).date.year() == year)
+            return moment;
+    }
+    return readWith(date.year());
+}
+
+std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)
+{
+    const Clock::Reading reading = frame.clock.readingAt(std::time_t(secondOf(moment)));
+    if (!reading.beatCount(frame.offsetMinutes))
+        return MomentFault::NoCount;
+    if (reading.date < firstDate())
+        return MomentFault::BeforeFirstDate;
+    if (reading.date > lastDate())
+        return MomentFault::AfterLastDate;
+    return std::nullopt;
+}
+
+std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, const Frame &frame)
+{
+    if (const auto fault = lineFault(moment, frame))
+        return fault;
+    if (moment - now > longestWait)
+        return MomentFault::TooFarAhead;
+    return std::nullopt;
+}
+
+QString faultText(MomentFault fault)
+{
+    switch (fault) {
+    case MomentFault::NoCount:
+        return QStringLiteral("no count comes from the offset at that moment");
+    case MomentFault::BeforeFirstDate:
+        return QStringLiteral("the moment falls before %1").arg(firstDate().toString(Qt::ISODate));
+    case MomentFault::AfterLastDate:
+        return QStringLiteral("the moment falls after %1").arg(lastDate().toString(Qt::ISODate));
+    case MomentFault::TooFarAhead:
+        return QStringLiteral("the moment is more than 292 years ahead, further than a wait can "
+                              "be timed");
+    }
+    return {};
 }
 
 } // namespace Meeting

@@ -6,10 +6,13 @@
 #include "cityclock.h"
 
 #include <QDate>
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <variant>
 
 namespace Meeting {
 
@@ -31,6 +34,45 @@ struct When
 // other text, an hour past 23 or a date no calendar has.
 std::optional<When> readWhen(QStringView text);
 
+// Why a text is no moment, as precisely as the text shows.
+struct WhenFault
+{
+    enum class Reason {
+        // None of the forms, nor near enough to one to say more.
+        NotUnderstood,
+        // Digits where an hour, a minute or a second goes, out of its range.
+        NoSuchHour,
+        NoSuchMinute,
+        NoSuchSecond,
+        // A date of the form YYYY-MM-DD that no calendar has.
+        NoSuchYear,
+        NoSuchMonth,
+        NoSuchDay,
+        // A count without its "@" ("750"), which reads as nothing else.
+        BareCount,
+        // A count beyond what a window counts, or with more than hundredths.
+        CountOutOfRange,
+        TooManyDecimals,
+    };
+    Reason reason = Reason::NotUnderstood;
+    // The field at fault as written ("25", "60", "13", "30", "32768"); for
+    // a bare count, the text as it reads with the "@" ("@750").
+    QString field;
+    // The year and month of a day that does not exist.
+    int year = 0;
+    int month = 0;
+
+    friend bool operator==(const WhenFault &, const WhenFault &) = default;
+};
+
+// The same reading as readWhen, with the reason when the text is no moment.
+std::variant<When, WhenFault> readWhenOrFault(QStringView text);
+
+// What is wrong, in a few words for the user: "25 is no hour; hours go from
+// 0 to 23", "February 2027 has no 30th", "a count needs an @ before it:
+// @750".
+QString faultText(const WhenFault &fault);
+
 // A city's frame: its clock and its offset in minutes east of UTC.
 struct Frame
 {
@@ -42,6 +84,49 @@ struct Frame
 // in a city's frame. A count N is the moment whose wall time there is N
 // beats plus the offset plus the summer shift after midnight of the date,
 // so that a count read off a window on its date gives back that moment.
+//
+// A count that the offset and the shift carry onto another day of the
+// city's clock is read with that day's standard offset, as the window
+// counts there: "2011-12-31@1100" in Moscow is @100 on 1 January 2012,
+// whose standard offset is an hour more than 2011's. Where a change of the
+// standard offset at New Year skips counts, the date's own standard offset
+// reads them; where it shows them twice, the showing on the date given.
+//
+// An offset too far out for any count still gives a moment, one at which
+// the city shows no count: lineFault refuses it.
 std::int64_t momentOn(const When &when, QDate date, const Frame &frame);
+
+// Why a moment cannot be shown or waited for.
+enum class MomentFault {
+    // The city's clock and offset give no count then (an offset such as
+    // 99999999 minutes, which no count comes from).
+    NoCount,
+    // The date the city's clock shows then cannot be written as YYYY-MM-DD.
+    BeforeFirstDate,
+    AfterLastDate,
+    // Further ahead than a wait can be measured in nanoseconds of 64 bits:
+    // about 292 years.
+    TooFarAhead,
+};
+
+// The longest wait, in milliseconds: a second less than 64 bits of
+// nanoseconds hold, so that the wait's own reckoning (the now's fraction
+// of a second, the millisecond it wakes past the moment) stays within them.
+inline constexpr std::int64_t longestWait =
+    std::numeric_limits<std::int64_t>::max() / 1'000'000 - 1000;
+
+// Why a city's line at a moment, in milliseconds since the epoch, cannot
+// be written; nothing when it can.
+std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame);
+
+// Why a moment cannot be waited for from now, both in milliseconds since
+// the epoch, with a city's line at its end; nothing when it can. Asked of
+// every city before the wait, so that nothing waits for a line that cannot
+// be written.
+std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, const Frame &frame);
+
+// What is wrong, in a few words for the user: "the moment falls after
+// 9999-12-31".
+QString faultText(MomentFault fault);
 
 } // namespace Meeting

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void cityListOrder();
     void setupOffersAPlaceOfTheTable_data();
     void setupOffersAPlaceOfTheTable();
+    void suggestsTheNearestCities_data();
+    void suggestsTheNearestCities();
 };
 
 void TestLocations::continentsInOrder()
@@ -337,6 +339,39 @@ void TestLocations::setupOffersAPlaceOfTheTable()
     QFETCH(QString, city);
     QFETCH(Place, shown);
     QCOMPARE(Locations::placeToOffer(continent, city), shown);
+}
+
+void TestLocations::suggestsTheNearestCities_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("nearest");
+
+    QTest::newRow("all small") << u"berlin"_s << QStringList{u"Berlin"_s};
+    QTest::newRow("all capitals") << u"NEW YORK"_s << QStringList{u"New York"_s};
+    QTest::newRow("a letter left out") << u"Berln"_s << QStringList{u"Berlin"_s};
+    QTest::newRow("a letter added") << u"Nomee"_s << QStringList{u"Nome"_s};
+    QTest::newRow("a letter changed, small") << u"kairo"_s << QStringList{u"Cairo"_s};
+    QTest::newRow("two letters swapped") << u"Nwe York"_s << QStringList{u"New York"_s};
+    QTest::newRow("two slips in a long name")
+        << u"San Fransisco"_s << QStringList{u"San Francisco"_s};
+    QTest::newRow("one slip from two names, in the list's order")
+        << u"Dubain"_s << QStringList{u"Dubai"_s, u"Dublin"_s};
+    QTest::newRow("the nearest first") << u"Deblin"_s << QStringList{u"Dublin"_s, u"Berlin"_s};
+    QTest::newRow("three near") << u"Barlin"_s
+                                << QStringList{u"Berlin"_s, u"Bahrain"_s, u"Darwin"_s};
+    QTest::newRow("a short name, one slip at most") << u"Rom"_s << QStringList{u"Rome"_s};
+    QTest::newRow("two slips are too many for a short name") << u"Dehli"_s << QStringList();
+    QTest::newRow("two letters guess nothing") << u"Ma"_s << QStringList();
+    QTest::newRow("no name near") << u"Xyzzy"_s << QStringList();
+    QTest::newRow("empty") << QString() << QStringList();
+}
+
+void TestLocations::suggestsTheNearestCities()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, nearest);
+
+    QCOMPARE(Locations::nearestCities(name), nearest);
 }
 
 QTEST_GUILESS_MAIN(TestLocations)
