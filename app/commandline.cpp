@@ -36,7 +36,8 @@ const QCommandLineOption
                  "Print one line for each --city (or the saved location) at that moment and "
                  "exit: @N (a count, up to two decimals, read as the first city's window "
                  "counts), HH:MM or HH:MM:SS (the first city's time), each with an optional "
-                 "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00. "
+                 "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00 (a "
+                 "space or T may stand before the @ too). "
                  "Without a date, today at the first city. For a chat: tempelo --at 2027-03-28@750 "
                  "--city Berlin --city \"New York\" --city Sydney"),
              QStringLiteral("when"));
@@ -58,7 +59,7 @@ const QCommandLineOption formatOption(
                    "the count with at least three digits, %c the city, %C the continent, %t the "
                    "local time, %d the date there, %a the weekday there, %w the count the whole "
                    "world shares (000 to 999), %W the same with two decimals, %% a percent "
-                   "sign. Default: %b; for --at and --until: '%a %d %t  %c, %C  @%b'."),
+                   "sign. Default: %b; for --at and --until:\n'%a %d %t  %c, %C  @%b'."),
     QStringLiteral("text"));
 const QCommandLineOption
     jsonOption(QStringLiteral("json"),
@@ -165,7 +166,8 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
     parser.setApplicationDescription(
         QStringLiteral("Shows the current time as Internet Time, in beats, for a city of your "
                        "choice.\nThe Qt toolkit's options (-platform, -style, ...) are taken "
-                       "as well."));
+                       "as well.\nAn option given twice counts with its last value; --city "
+                       "with --at or --until\ngives a line for each city."));
     parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
                        cityOption, formatOption, jsonOption, listCitiesOption, trayOption});
     // The toolkit's own options are single words after one dash
@@ -207,20 +209,71 @@ bool hasUsageError(const QCommandLineParser &parser, bool understood)
     return !understood || !parser.positionalArguments().isEmpty();
 }
 
-// Names the mistake and the way to the list of options.
-Exit usageExit(const QCommandLineParser &parser)
+// The option as the user typed it, without a value after "=": "--bogus",
+// "-x".
+QString typedOption(const QStringList &arguments, const QString &name)
 {
-    const QString problem =
-        parser.positionalArguments().isEmpty()
-            ? parser.errorText()
-            : QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    for (const QString &argument : arguments.sliced(qMin<qsizetype>(1, arguments.size()))) {
+        const QString typed = argument.section(u'=', 0, 0);
+        QStringView bare = typed;
+        while (bare.startsWith(u'-'))
+            bare = bare.sliced(1);
+        if (typed.startsWith(u'-') && bare == name)
+            return typed;
+    }
+    return name;
+}
+
+// Names the mistake and the way to the list of options.
+Exit usageExit(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    QString problem;
+    // "--at --city Berlin": the option after --at was taken for its moment.
+    for (const QCommandLineOption *option : {&atOption, &untilOption}) {
+        if (problem.isEmpty() && parser.isSet(*option) && parser.value(*option).startsWith(u'-'))
+            problem = QStringLiteral("%1 needs a moment before %2, such as @750 or 20:00.")
+                          .arg(dashed(*option), parser.value(*option));
+    }
+    if (!problem.isEmpty())
+        return Exit{usageError, problem};
+    if (!parser.unknownOptionNames().isEmpty())
+        problem = QStringLiteral("unknown option '%1'.")
+                      .arg(typedOption(arguments, parser.unknownOptionNames().constFirst()));
+    else if (!parser.positionalArguments().isEmpty())
+        problem =
+            QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    else
+        problem = parser.errorText();
     return Exit{usageError, problem + QStringLiteral(" Try 'tempelo --help'.")};
 }
 
+// Names the nearest cities of the table, where a name comes near any.
 Exit unknownCity(const QString &city)
 {
+    QStringList nearest = Locations::nearestCities(city);
+    QString guess;
+    if (!nearest.isEmpty()) {
+        const QString last = nearest.takeLast();
+        guess = QStringLiteral(" did you mean %1?")
+                    .arg(nearest.isEmpty()
+                             ? last
+                             : nearest.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+    }
     return Exit{usageError,
-                QStringLiteral("unknown city '%1'; 'tempelo --list-cities' lists them.").arg(city)};
+                QStringLiteral("unknown city '%1';%2 'tempelo --list-cities' lists them.")
+                    .arg(city, guess)};
+}
+
+// What keeps a text from being a moment, as near as the text shows it.
+Exit unreadMoment(const QString &option, const QString &text, const Meeting::WhenFault &fault)
+{
+    if (fault.reason == Meeting::WhenFault::Reason::NotUnderstood)
+        return Exit{usageError,
+                    QStringLiteral("%1 does not understand '%2'; it takes @N, HH:MM or "
+                                   "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
+                        .arg(option, text)};
+    return Exit{usageError,
+                QStringLiteral("%1 '%2': %3.").arg(option, text, Meeting::faultText(fault))};
 }
 
 std::optional<Exit> refuseUnknownSequence(const QString &format)
@@ -250,13 +303,10 @@ Reading readTerminalMode(const QCommandLineParser &parser)
         const QCommandLineOption &option = parser.isSet(atOption) ? atOption : untilOption;
         command.mode = parser.isSet(atOption) ? Mode::At : Mode::Until;
         command.whenText = parser.value(option);
-        const auto when = Meeting::readWhen(command.whenText);
-        if (!when)
-            return Exit{usageError,
-                        QStringLiteral("%1 does not understand '%2'; it takes @N, HH:MM or "
-                                       "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
-                            .arg(dashed(option), command.whenText)};
-        command.when = *when;
+        const auto read = Meeting::readWhenOrFault(command.whenText);
+        if (const auto *fault = std::get_if<Meeting::WhenFault>(&read))
+            return unreadMoment(dashed(option), command.whenText, *fault);
+        command.when = std::get<Meeting::When>(read);
     } else {
         command.mode = parser.isSet(followOption) ? Mode::Follow : Mode::Print;
         command.json = parser.isSet(jsonOption);
@@ -320,7 +370,7 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
     Command command;
     if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
         if (usageMistake)
-            return usageExit(parser);
+            return usageExit(parser, arguments);
         command.mode = parser.isSet(helpOption) ? Mode::Help : Mode::Version;
         return command;
     }
@@ -328,7 +378,7 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
         if (!parser.isSet(*option))
             continue;
         if (usageMistake)
-            return usageExit(parser);
+            return usageExit(parser, arguments);
         return readTerminalMode(parser);
     }
     // With a display, what the toolkit does not take is refused once it
@@ -337,7 +387,7 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
     for (const QString &option : displayOptions)
         displayNamed = displayNamed || parser.isSet(option);
     if (!displayNamed && usageMistake)
-        return usageExit(parser);
+        return usageExit(parser, arguments);
     // Without a display the toolkit aborts with a long message about
     // platform plugins; say in one line what is missing and how to run the
     // program anyway.
@@ -356,7 +406,7 @@ std::optional<Exit> refuseLeftovers(const QStringList &arguments)
     QCommandLineParser parser;
     describeOptions(parser, Toolkit::Refused);
     if (hasUsageError(parser, parser.parse(arguments)))
-        return usageExit(parser);
+        return usageExit(parser, arguments);
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using CommandLine::Mode;
 
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void endsWithOneLine();
     void refusesLeftovers_data();
     void refusesLeftovers();
+    void helpFitsATerminalWithEachFormatWhole();
 };
 
 namespace {
@@ -183,7 +186,7 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("--tray without a display")
         << QStringList{u"--tray"_s} << false << 1 << noDisplayFound;
     QTest::newRow("an unknown option without a display")
-        << QStringList{u"--bogus"_s} << false << 2 << u"Unknown option 'bogus'."_s + tryHelp;
+        << QStringList{u"--bogus"_s} << false << 2 << u"unknown option '--bogus'."_s + tryHelp;
     QTest::newRow("a stray argument without a display")
         << QStringList{u"tomorrow"_s} << false << 2
         << u"unexpected argument 'tomorrow'."_s + tryHelp;
@@ -193,10 +196,16 @@ void TestCommandLine::endsWithOneLine_data()
         << QStringList{u"--version"_s, u"tomorrow"_s} << true << 2
         << u"unexpected argument 'tomorrow'."_s + tryHelp;
     QTest::newRow("--help with an unknown option")
-        << QStringList{u"--help"_s, u"-x"_s} << true << 2 << u"Unknown option 'x'."_s + tryHelp;
+        << QStringList{u"--help"_s, u"-x"_s} << true << 2 << u"unknown option '-x'."_s + tryHelp;
     QTest::newRow("--print with an unknown option on a display")
         << QStringList{u"--print"_s, u"--bogus"_s} << true << 2
-        << u"Unknown option 'bogus'."_s + tryHelp;
+        << u"unknown option '--bogus'."_s + tryHelp;
+    QTest::newRow("an unknown option with a value, as typed")
+        << QStringList{u"--print"_s, u"--bogus=3"_s} << true << 2
+        << u"unknown option '--bogus'."_s + tryHelp;
+    QTest::newRow("--at followed by an option, not a moment")
+        << QStringList{u"--at"_s, u"--city"_s, u"Berlin"_s} << false << 2
+        << u"--at needs a moment before --city, such as @750 or 20:00."_s;
     QTest::newRow("--print with --city missing its name")
         << QStringList{u"--print"_s, u"--city"_s} << false << 2
         << u"Missing value after '--city'."_s + tryHelp;
@@ -226,17 +235,25 @@ void TestCommandLine::endsWithOneLine_data()
         << QStringList{u"--at"_s, u"tomorrow"_s, u"--format"_s, u"%x"_s} << false << 2
         << u"--at does not understand 'tomorrow'; it takes @N, HH:MM or HH:MM:SS, each with an "
            "optional date YYYY-MM-DD before it."_s;
-    QTest::newRow("--until an hour past 23")
-        << QStringList{u"--until"_s, u"25:00"_s} << false << 2
-        << u"--until does not understand '25:00'; it takes @N, HH:MM or HH:MM:SS, each with an "
-           "optional date YYYY-MM-DD before it."_s;
+    QTest::newRow("--until an hour past 23") << QStringList{u"--until"_s, u"25:00"_s} << false << 2
+                                             << u"--until '25:00': 25 is no hour; hours go from 0 "
+                                                "to 23."_s;
+    QTest::newRow("--at a day February has not")
+        << QStringList{u"--at"_s, u"2027-02-30@100"_s} << false << 2
+        << u"--at '2027-02-30@100': February 2027 has no 30th."_s;
+    QTest::newRow("--at a count without its @")
+        << QStringList{u"--at"_s, u"750"_s} << false << 2
+        << u"--at '750': a count needs an @ before it: @750."_s;
     QTest::newRow("an unknown sequence in the format, before the city")
         << QStringList{u"--print"_s, u"--city"_s, u"Atlantis"_s, u"--format"_s, u"@%x"_s} << false
         << 2
         << u"--format does not know '%x'; it takes %b, %B, %c, %C, %t, %d, %a, %w, %W and %%."_s;
     QTest::newRow("a city not in the list, by case")
         << QStringList{u"--follow"_s, u"--city"_s, u"berlin"_s} << false << 2
-        << u"unknown city 'berlin'; 'tempelo --list-cities' lists them."_s;
+        << u"unknown city 'berlin'; did you mean Berlin? 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("a city with a letter left out")
+        << QStringList{u"--print"_s, u"--city"_s, u"Berln"_s} << false << 2
+        << u"unknown city 'Berln'; did you mean Berlin? 'tempelo --list-cities' lists them."_s;
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;
@@ -262,7 +279,7 @@ void TestCommandLine::refusesLeftovers_data()
     QTest::newRow("nothing left") << QStringList() << QString();
     QTest::newRow("--tray is the program's") << QStringList{u"--tray"_s} << QString();
     QTest::newRow("a toolkit's option the toolkit did not take")
-        << QStringList{u"-name=clock"_s} << u"Unknown option 'name'."_s + tryHelp;
+        << QStringList{u"-name=clock"_s} << u"unknown option '-name'."_s + tryHelp;
     QTest::newRow("a stray argument")
         << QStringList{u"extra"_s} << u"unexpected argument 'extra'."_s + tryHelp;
 }
@@ -276,6 +293,19 @@ void TestCommandLine::refusesLeftovers()
     QCOMPARE(refused.has_value(), !problem.isNull());
     if (refused)
         QCOMPARE(*refused, (CommandLine::Exit{2, problem}));
+}
+
+// Within 80 columns, and the default line's format, spaces and all, on
+// one line of its own, as it is to be typed.
+void TestCommandLine::helpFitsATerminalWithEachFormatWhole()
+{
+    const QStringList lines = CommandLine::helpText().split(u'\n');
+    for (const QString &line : lines)
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    const bool whole = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.contains(u"'%a %d %t  %c, %C  @%b'"_s);
+    });
+    QVERIFY(whole);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
