@@ -13,7 +13,7 @@ nothing on standard output, with or without a display, and so is what
 keeps them from a saved location (a settings file that cannot be read or
 is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
-    cmdline.py PROGRAM VERSION COMPLETION
+    cmdline.py PROGRAM VERSION COMPLETION [--part PART]...
 """
 import os
 import shutil
@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import SKIPPED, expect, main, part  # noqa: E402
+from checks import SKIPPED, chosen, expect, main, part  # noqa: E402
 from desktop import X11Desktop  # noqa: E402
 
 NO_DISPLAY = ("tempelo: no display found (DISPLAY is not set); on a machine without a "
@@ -52,9 +52,18 @@ def keeps_running(program, env, arguments):
             process.wait(10)
 
 
+PARTS = ("completion", "options", "terminal_modes")
+
+
 def cmdline():
     program, version, completion = sys.argv[1:4]
-    completion_checks(program, completion)
+    parts = chosen(PARTS)
+    if "completion" in parts:
+        with part("completion"):
+            completion_checks(program, completion)
+        parts.remove("completion")
+    if not parts:
+        return None
     if not shutil.which("Xvfb"):
         print("skipped: no Xvfb to give the program a display (./test.sh installs xvfb)")
         return SKIPPED
@@ -63,11 +72,17 @@ def cmdline():
         # find a display.
         desktop = X11Desktop(scratch)
         try:
-            with part("cmdline"):
+            with part("Xvfb"):
                 bare = dict(desktop.env)
                 desktop.start_server()
                 x11 = dict(desktop.env)
-                run_checks(program, version, bare, x11)
+                if "options" in parts:
+                    with part("options"):
+                        run_checks(program, version, bare, x11)
+                if "terminal_modes" in parts:
+                    with part("terminal_modes"):
+                        for where, env in (("without a display", bare), ("on X", x11)):
+                            terminal_mode_checks(program, where, env)
         finally:
             desktop.close()
 
@@ -125,9 +140,6 @@ def run_checks(program, version, bare, x11):
                f"{' '.join(arguments) or 'no options'} on X starts the program")
     expect(keeps_running(program, bare, ["-platform", "offscreen"]),
            "-platform offscreen without a display starts the program")
-
-    for where, env in (("without a display", bare), ("on X", x11)):
-        terminal_mode_checks(program, where, env)
 
 
 def terminal_mode_checks(program, where, env):
@@ -242,4 +254,4 @@ def completion_checks(program, completion):
 
 
 if __name__ == "__main__":
-    main(cmdline)
+    main(cmdline, PARTS)
