@@ -9,10 +9,10 @@ and the next one runs. main() runs a test's own main and turns what it
 gives into the exit status: 0 when every check held, 1 when one failed,
 77 (SKIPPED, which CTest reads as a skip) or 2 (usage) as the test says.
 
-A test that names its parts to main() answers two more arguments, before
-its own: --list prints the names, one a line (CMake makes a CTest entry of
-each), and --part NAME, as often as wanted, runs only the parts named,
-which chosen() gives back.
+A test that names its parts to main() answers two more arguments: --list,
+alone, prints the names, one a line (CMake makes a CTest entry of each),
+and --part NAME, anywhere among the test's own arguments and as often as
+wanted, runs only the parts named, which chosen() gives back.
 """
 
 import contextlib
