@@ -11,20 +11,11 @@ ensure_packages "${build_packages[@]}" xvfb xauth \
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland libfaketime \
     sway waybar grim polybar x11-apps fonts-dejavu-core shellcheck pyflakes3 tint2 trayer \
     libglib2.0-bin
-# The code is committed as the repository's .clang-format lays it out; a
-# file it would change fails the suite, before anything is built.
-find app core ui tray terminal tests tools fuzz bench packaging \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
-    -print0 | sort -z | xargs -0 clang-format-14 --dry-run -Werror
-# The shell scripts pass shellcheck, following what they source from the
-# top folder, and the Python files pass pyflakes: no name unused, none
-# undefined.
-find . -path './build*' -prune -o -path ./.git -prune -o -type f \( -name '*.sh' -o -path ./.ci/run \) \
-    -print0 | sort -z | xargs -0 shellcheck -x
-find . -path './build*' -prune -o -path ./.git -prune -o -type f -name '*.py' -print0 | sort -z |
-    xargs -0 pyflakes3
+# The layout and lint of the sources first, before anything is built.
+check_sources
 build_program build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then each fuzz target for 20 seconds.
-scripts/sanitizers.sh build-asan
+scripts/sanitizers.sh
 fuzz/run.sh 20

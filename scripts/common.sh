@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# Shared by run.sh and test.sh: install what is missing, then configure and
-# build into build/. Sourced, not run.
+# Shared by run.sh, test.sh and scripts/check.sh: install what is missing,
+# check the sources' layout and lint, then configure and build. Sourced,
+# not run.
 
 # Installs the Debian packages given that are not installed yet; as root
 # with apt-get, otherwise through sudo. Packages already there are left
@@ -42,4 +43,36 @@ build_program() {
         cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
     cmake --build "$folder" --parallel "$(nproc)"
+}
+
+# What check_sources runs; scripts/check.sh installs nothing, so it asks
+# for them by name first.
+# shellcheck disable=SC2034 # used by the scripts that source this one
+lint_tools=(clang-format-14 shellcheck pyflakes3)
+
+# Fails with one line naming the commands given that are not on PATH.
+require_tools() {
+    local missing=()
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "$0: missing ${missing[*]} (./test.sh installs them)" >&2
+    return 1
+}
+
+# The code is committed as the repository's .clang-format lays it out: a
+# file it would change fails, before anything is built. The shell scripts
+# pass shellcheck, following what they source from the top folder, and the
+# Python files pass pyflakes: no name unused, none undefined. Run from the
+# top folder; build folders are left out.
+check_sources() {
+    find app core ui tray terminal tests tools fuzz bench packaging \
+        \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+        sort -z | xargs -0 clang-format-14 --dry-run -Werror
+    find . -path './build*' -prune -o -path ./.git -prune -o -type f \
+        \( -name '*.sh' -o -path ./.ci/run \) -print0 | sort -z | xargs -0 shellcheck -x
+    find . -path './build*' -prune -o -path ./.git -prune -o -type f -name '*.py' -print0 |
+        sort -z | xargs -0 pyflakes3
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Reads the real program through the accessibility bus, as Orca would.
 
-    screenreader.py x11|wayland PATH_TO_TEMPELO OUTPUT_FOLDER
+    screenreader.py PATH_TO_TEMPELO OUTPUT_FOLDER [--part x11|wayland]...
 
 Starts a desktop of its own (Xvfb with openbox, or weston's headless
 backend), a D-Bus session with the AT-SPI bus on it, and turns the screen
 reader on the way Orca does; then runs the program and works it only through
 the bus: names, descriptions and events, and the buttons' actions. On
-Wayland it also saves a screenshot into OUTPUT_FOLDER and prints its path.
+Wayland it also saves a screenshot into OUTPUT_FOLDER/wayland and prints its
+path.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the tools are missing and cannot be installed here.
@@ -22,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import Failure, main, passed, require  # noqa: E402
+from checks import Failure, chosen, main, passed, require  # noqa: E402
 from desktop import STARTUP_SECONDS, missing_tools_status, run_on_desktop, wait_for  # noqa: E402
 from desktops import DESKTOPS  # noqa: E402
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
@@ -251,22 +252,26 @@ def with_screen_reader(desktop, program):
 
 
 def screenreader():
-    if len(sys.argv) != 4 or sys.argv[1] not in DESKTOPS:
-        print(f"usage: screenreader.py {'|'.join(DESKTOPS)} PATH_TO_TEMPELO OUTPUT_FOLDER",
-              file=sys.stderr)
+    if len(sys.argv) != 3:
+        print(f"usage: screenreader.py PATH_TO_TEMPELO OUTPUT_FOLDER "
+              f"[--part {'|'.join(DESKTOPS)}]...", file=sys.stderr)
         return 2
-    kind, program, output = sys.argv[1:]
-    desktop_class = DESKTOPS[kind]
-    status = missing_tools_status(desktop_class.missing_tools())
+    program, output = sys.argv[1:]
+    kinds = chosen(DESKTOPS)
+    missing = {tool: package for kind in kinds
+               for tool, package in DESKTOPS[kind].missing_tools().items()}
+    status = missing_tools_status(missing)
     if status is not None:
         return status
 
-    os.makedirs(output, exist_ok=True)
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    with tempfile.TemporaryDirectory(prefix=f"tempelo-screenreader-{kind}-") as scratch:
-        run_on_desktop(desktop_class(scratch, output), (with_screen_reader,), program)
+    for kind in kinds:
+        os.makedirs(os.path.join(output, kind), exist_ok=True)
+        with tempfile.TemporaryDirectory(prefix=f"tempelo-screenreader-{kind}-") as scratch:
+            run_on_desktop(DESKTOPS[kind](scratch, os.path.join(output, kind)),
+                           (with_screen_reader,), program)
 
 
 if __name__ == "__main__":
-    main(screenreader)
+    main(screenreader, DESKTOPS)

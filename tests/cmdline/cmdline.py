@@ -15,7 +15,7 @@ is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
 Without the window's program (tempelo-desktop) a window's start is
 refused in one line, the terminal modes still answer.
-    cmdline.py PROGRAM VERSION COMPLETION
+    cmdline.py PROGRAM VERSION COMPLETION [--part PART]...
 """
 import os
 import shutil
@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import SKIPPED, expect, main, part  # noqa: E402
+from checks import SKIPPED, chosen, expect, main, part  # noqa: E402
 from desktop import X11Desktop  # noqa: E402
 
 NO_DISPLAY = ("tempelo: no display found (DISPLAY is not set); on a machine without a "
@@ -54,9 +54,18 @@ def keeps_running(program, env, arguments):
             process.wait(10)
 
 
+PARTS = ("completion", "options", "terminal_modes")
+
+
 def cmdline():
     program, version, completion = sys.argv[1:4]
-    completion_checks(program, completion)
+    parts = chosen(PARTS)
+    if "completion" in parts:
+        with part("completion"):
+            completion_checks(program, completion)
+        parts.remove("completion")
+    if not parts:
+        return None
     if not shutil.which("Xvfb"):
         print("skipped: no Xvfb to give the program a display (./test.sh installs xvfb)")
         return SKIPPED
@@ -65,12 +74,18 @@ def cmdline():
         # find a display.
         desktop = X11Desktop(scratch)
         try:
-            with part("cmdline"):
+            with part("Xvfb"):
                 bare = dict(desktop.env)
                 desktop.start_server()
                 x11 = dict(desktop.env)
-                run_checks(program, version, bare, x11)
-                alone_checks(program, scratch, x11)
+                if "options" in parts:
+                    with part("options"):
+                        run_checks(program, version, bare, x11)
+                        alone_checks(program, scratch, x11)
+                if "terminal_modes" in parts:
+                    with part("terminal_modes"):
+                        for where, env in (("without a display", bare), ("on X", x11)):
+                            terminal_mode_checks(program, where, env)
         finally:
             desktop.close()
 
@@ -128,9 +143,6 @@ def run_checks(program, version, bare, x11):
                f"{' '.join(arguments) or 'no options'} on X starts the program")
     expect(keeps_running(program, bare, ["-platform", "offscreen"]),
            "-platform offscreen without a display starts the program")
-
-    for where, env in (("without a display", bare), ("on X", x11)):
-        terminal_mode_checks(program, where, env)
 
 
 def alone_checks(program, scratch, env):
@@ -267,4 +279,4 @@ def completion_checks(program, completion):
 
 
 if __name__ == "__main__":
-    main(cmdline)
+    main(cmdline, PARTS)

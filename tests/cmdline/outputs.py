@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import main, part, require  # noqa: E402
+from checks import chosen, main, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
 
 # How long the program may take to end once asked; it bounds a wait that
@@ -82,19 +82,28 @@ def unwritable_output_is_said(program, env, arguments, where, redirection):
             f"{done.returncode} {done.stderr!r}")
 
 
+def stalled_follow_ends_on_signals(program, env):
+    for signal_number in (signal.SIGTERM, signal.SIGINT):
+        signal_ends_stalled_follow(program, env, signal_number)
+
+
+def unwritable_output(program, env):
+    for arguments in WRITING_MODES:
+        unwritable_output_is_said(program, env, arguments, "a closed output", ">&-")
+        unwritable_output_is_said(program, env, arguments, "/dev/full", ">/dev/full")
+
+
+PARTS = (stalled_follow_ends_on_signals, unwritable_output)
+
+
 def outputs():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="tempelo-outputs-") as scratch:
         env = dict(os.environ, HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, "config"))
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(name, None)
-        with part("outputs"):
-            for signal_number in (signal.SIGTERM, signal.SIGINT):
-                signal_ends_stalled_follow(program, env, signal_number)
-            for arguments in WRITING_MODES:
-                unwritable_output_is_said(program, env, arguments, "a closed output", ">&-")
-                unwritable_output_is_said(program, env, arguments, "/dev/full", ">/dev/full")
+        run_parts(chosen(PARTS), program, env)
 
 
 if __name__ == "__main__":
-    main(outputs)
+    main(outputs, PARTS)

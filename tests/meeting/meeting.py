@@ -3,7 +3,7 @@
 the city's own clock, and the world's count (%w, %W) of --print and
 --follow, run as a user runs them.
 
-    meeting.py PATH_TO_TEMPELO
+    meeting.py PATH_TO_TEMPELO [--part PART]...
 
 Every expected moment, wall time and count is worked out here from Python's
 zoneinfo reading of the tz database, never by the program's arithmetic:
@@ -30,7 +30,7 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from checks import main, part, require, run_parts  # noqa: E402
+from checks import SKIPPED, chosen, main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
 from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
 
@@ -440,18 +440,21 @@ UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second, until_ends_on_sigterm_wi
                until_ends_on_sigint_with_no_line, until_a_moment_passed_today_is_tomorrows)
 
 
+ALL_PARTS = PARTS + UNTIL_PARTS + (every_error,)
+
+
 def meeting():
     global PROGRAM
     if len(sys.argv) != 2:
-        print("usage: meeting.py PATH_TO_TEMPELO", file=sys.stderr)
+        print("usage: meeting.py PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
         return 2
     PROGRAM = sys.argv[1]
-    parts = list(PARTS)
-    if os.path.exists(FAKETIME_LIBRARY):
-        parts += UNTIL_PARTS
-    else:
+    parts = chosen(ALL_PARTS)
+    if not os.path.exists(FAKETIME_LIBRARY) and set(parts) & set(UNTIL_PARTS):
         print("skipped: --until, libfaketime is not installed (./test.sh installs it)")
-    parts.append(every_error)
+        parts = [each for each in parts if each not in UNTIL_PARTS]
+        if not parts:
+            return SKIPPED
     # Each part with a home and a settings folder of its own.
     for each in parts:
         run = Run()
@@ -462,4 +465,4 @@ def meeting():
 
 
 if __name__ == "__main__":
-    main(meeting)
+    main(meeting, ALL_PARTS)

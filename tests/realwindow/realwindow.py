@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs the real program in a real X window and drives it as a user would.
 
-    realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER]
+    realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER] [--part PART]...
 
 Starts its own Xvfb with openbox as the window manager, gives the program a
 temporary HOME and XDG_CONFIG_HOME, and works it only from outside: keys
 through xdotool, titles, sizes and window types through the X properties.
 Everything it starts it ends again by process id, also when it fails or is
-killed; no X server and no window outlives it. Where tint2 is installed, its
+killed; no X server and no window outlives it. Each part has an X server
+and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 
@@ -26,7 +27,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
-from checks import Failure, main, require  # noqa: E402
+from checks import Failure, chosen, main, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, X11Desktop, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
 from program import (COUNT_TITLE, DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
@@ -271,9 +272,13 @@ def task_bar(output):
     return scenario
 
 
+PARTS = ("first_start", "saved_berlin", "task_bar")
+
+
 def realwindow():
     if len(sys.argv) not in (2, 3):
-        print("usage: realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER]", file=sys.stderr)
+        print("usage: realwindow.py PATH_TO_TEMPELO [OUTPUT_FOLDER] [--part PART]...",
+              file=sys.stderr)
         return 2
     program = sys.argv[1]
     output = sys.argv[2] if len(sys.argv) == 3 else None
@@ -281,12 +286,14 @@ def realwindow():
     if status is not None:
         return status
 
+    scenarios = {"first_start": first_start, "saved_berlin": saved_berlin,
+                 "task_bar": task_bar(output)}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    with tempfile.TemporaryDirectory(prefix="tempelo-realwindow-") as scratch:
-        run_on_desktop(DrivenDesktop(scratch), (first_start, saved_berlin, task_bar(output)),
-                       program)
+    for name in chosen(PARTS):
+        with tempfile.TemporaryDirectory(prefix=f"tempelo-realwindow-{name}-") as scratch:
+            run_on_desktop(DrivenDesktop(scratch), (scenarios[name],), program)
 
 
 if __name__ == "__main__":
-    main(realwindow)
+    main(realwindow, PARTS)

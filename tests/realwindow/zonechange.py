@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A change of the computer's time zone while the program runs.
 
-    zonechange.py PATH_TO_TEMPELO
+    zonechange.py PATH_TO_TEMPELO [--part PART]...
 
 In a mount namespace of its own, with a copy of /etc in the place of /etc
 and no TZ variable, starts the real program on its own X server with a
@@ -13,7 +13,8 @@ York's count within 4 s. A FIFO put in /etc/localtime's place makes it
 count in UTC until a zone file is back. The same move is followed with TZ naming
 the zone file, as ":/etc/localtime" and as "/etc/localtime", as some
 systems advise; with TZ naming a zone of its own the program stays on
-that zone. The machine's own /etc is never touched.
+that zone. The machine's own /etc is never touched. Each part starts the
+program on an X server of its own.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) where no private mount namespace can be made (it needs root).
@@ -29,7 +30,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
-from checks import SKIPPED, Failure, main, require  # noqa: E402
+from checks import SKIPPED, Failure, chosen, main, name_of, require  # noqa: E402
 from desktop import run_on_desktop, wait_for  # noqa: E402
 from program import STORE_NAME, count_in_time_zone  # noqa: E402
 from realwindow import DrivenDesktop, Tempelo  # noqa: E402
@@ -49,6 +50,11 @@ def wait_for_zone(tempelo, zone_name, since, seconds, what):
     print(f"ok: {what}: {tempelo.desktop.title(tempelo.main)!r}", flush=True)
 
 
+def remove_localtime():
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+
+
 def zone_bytes(name):
     with open(os.path.join(ZONES, name), "rb") as zone:
         return zone.read()
@@ -56,8 +62,7 @@ def zone_bytes(name):
 
 def replaced_by_link(desktop, program):
     """As timedatectl does it: a new link, renamed over the old one."""
-    if os.path.lexists(LOCALTIME):
-        os.remove(LOCALTIME)
+    remove_localtime()
     os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
     tempelo = Tempelo(desktop, program)
     wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
@@ -72,7 +77,7 @@ def replaced_by_link(desktop, program):
 
 def rewritten_in_place(desktop, program):
     """/etc/localtime a plain file, overwritten with another zone's rules."""
-    os.remove(LOCALTIME)
+    remove_localtime()
     with open(LOCALTIME, "wb") as zone:
         zone.write(zone_bytes("Europe/Berlin"))
     tempelo = Tempelo(desktop, program)
@@ -96,7 +101,7 @@ def rewritten_in_the_same_second(desktop, program):
     """Rewritten in place with a time of change in the second of the
     version the program read first, as a rewrite within that second leaves
     it: the file's times cannot tell the C library of it."""
-    os.remove(LOCALTIME)
+    remove_localtime()
     second = int(time.time())
     with open(LOCALTIME, "wb") as zone:
         zone.write(zone_bytes("Europe/Berlin"))
@@ -117,7 +122,7 @@ def rewritten_in_the_same_second(desktop, program):
 def not_a_file(desktop, program):
     """A FIFO put in /etc/localtime's place: the window counts in UTC, with
     no hang in the C library's open, until a zone file is back."""
-    os.remove(LOCALTIME)
+    remove_localtime()
     os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
     tempelo = Tempelo(desktop, program)
     wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
@@ -138,7 +143,7 @@ def followed_with_tz(tz):
     def scenario(desktop, program):
         desktop.env["TZ"] = tz
         try:
-            os.remove(LOCALTIME)
+            remove_localtime()
             os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
             tempelo = Tempelo(desktop, program)
             wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
@@ -160,7 +165,7 @@ def kept_with_tz_naming_a_zone(desktop, program):
     """TZ naming a zone of its own: a change of the system's zone leaves it."""
     desktop.env["TZ"] = "Europe/Berlin"
     try:
-        os.remove(LOCALTIME)
+        remove_localtime()
         os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
         tempelo = Tempelo(desktop, program)
         wait_for_zone(tempelo, "Europe/Berlin", tempelo.started, 4,
@@ -184,6 +189,18 @@ def berlin_saved_and_no_tz(desktop, program):
         store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
 
 
+def followed_with_colon_tz(desktop, program):
+    followed_with_tz(":" + LOCALTIME)(desktop, program)
+
+
+def followed_with_path_tz(desktop, program):
+    followed_with_tz(LOCALTIME)(desktop, program)
+
+
+PARTS = (replaced_by_link, rewritten_in_place, rewritten_in_the_same_second, not_a_file,
+         followed_with_colon_tz, followed_with_path_tz, kept_with_tz_naming_a_zone)
+
+
 def inside_namespace(program):
     missing = DrivenDesktop.missing_tools()
     if missing:
@@ -195,12 +212,10 @@ def inside_namespace(program):
         subprocess.run(["cp", "-a", "/etc", etc], check=True)
         subprocess.run(["mount", "--bind", etc, "/etc"], check=True)
         try:
-            run_on_desktop(DrivenDesktop(scratch),
-                           (berlin_saved_and_no_tz, replaced_by_link, rewritten_in_place,
-                            rewritten_in_the_same_second, not_a_file,
-                            followed_with_tz(":" + LOCALTIME), followed_with_tz(LOCALTIME),
-                            kept_with_tz_naming_a_zone),
-                           program)
+            for scenario in chosen(PARTS):
+                home = os.path.join(scratch, scenario.__name__)
+                os.mkdir(home)
+                run_on_desktop(DrivenDesktop(home), (berlin_saved_and_no_tz, scenario), program)
         finally:
             subprocess.run(["umount", "/etc"])
 
@@ -216,9 +231,10 @@ def zonechange():
             [unshare, "--mount", "true"], capture_output=True).returncode != 0:
         print("skipped: no private mount namespace here (unshare --mount needs root)")
         return SKIPPED
+    named = [argument for each in chosen(PARTS) for argument in ("--part", name_of(each))]
     return subprocess.run([unshare, "--mount", "--propagation", "private", sys.executable,
-                           os.path.abspath(__file__), "--inside", sys.argv[1]]).returncode
+                           os.path.abspath(__file__), "--inside", sys.argv[1], *named]).returncode
 
 
 if __name__ == "__main__":
-    main(zonechange)
+    main(zonechange, PARTS)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The program's count in the real status bars its users keep it in.
 
-    statusbars.py waybar|polybar PROGRAM OUTPUT_FOLDER
+    statusbars.py PROGRAM OUTPUT_FOLDER [--part waybar|polybar]...
 
 waybar runs on a headless sway with a custom module running
 `tempelo --follow --json` for a saved Berlin, the computer's time zone
@@ -31,7 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support")]
 from bars import DESKTOPS  # noqa: E402
-from checks import SKIPPED, Failure, expect, main, passed, require  # noqa: E402
+from checks import SKIPPED, Failure, chosen, expect, main, passed, require  # noqa: E402
 from desktop import missing_tools_status, run_on_desktop, wait_for  # noqa: E402
 from program import STORE_NAME, count_in_time_zone  # noqa: E402
 
@@ -245,20 +245,30 @@ def quiet_to_the_end(test):
 
 
 def statusbars():
-    bar, program, output = sys.argv[1:4]
-    desktop_kind = DESKTOPS[bar]
-    status = missing_tools_status(desktop_kind.missing_tools())
+    if len(sys.argv) != 3:
+        print(f"usage: statusbars.py PROGRAM OUTPUT_FOLDER [--part {'|'.join(DESKTOPS)}]...",
+              file=sys.stderr)
+        return 2
+    program, output = sys.argv[1:]
+    bars = chosen(DESKTOPS)
+    status = missing_tools_status({tool: package for bar in bars
+                                   for tool, package in DESKTOPS[bar].missing_tools().items()})
     if status is not None:
         return status
-    if bar == "waybar" and os.geteuid() == 0 and subprocess.run(
+    if "waybar" in bars and os.geteuid() == 0 and subprocess.run(
             ["unshare", "--user", "--map-user=1000", "--map-group=1000", "true"],
             capture_output=True).returncode != 0:
         print("skipped: sway does not run as root, and no user namespace can be made here")
         return SKIPPED
     os.makedirs(output, exist_ok=True)
+    for bar in bars:
+        show_in_bar(bar, program, output)
+
+
+def show_in_bar(bar, program, output):
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix=f"tempelo-{bar}-") as scratch:
-        desktop = desktop_kind(scratch)
+        desktop = DESKTOPS[bar](scratch)
         test = StatusBarTest(desktop, os.path.abspath(program), output, SETUPS[bar])
         test.prepare()
         run_on_desktop(desktop, (start_bars, shows_the_count, follows_the_change,
@@ -269,4 +279,4 @@ def statusbars():
 
 
 if __name__ == "__main__":
-    main(statusbars)
+    main(statusbars, DESKTOPS)

@@ -8,6 +8,11 @@ A part is a named piece of a test that stands on its own: a failure in it
 and the next one runs. main() runs a test's own main and turns what it
 gives into the exit status: 0 when every check held, 1 when one failed,
 77 (SKIPPED, which CTest reads as a skip) or 2 (usage) as the test says.
+
+A test that names its parts to main() answers two more arguments: --list,
+alone, prints the names, one a line (CMake makes a CTest entry of each),
+and --part NAME, anywhere among the test's own arguments and as often as
+wanted, runs only the parts named, which chosen() gives back.
 """
 
 import contextlib
@@ -18,6 +23,8 @@ import sys
 SKIPPED = 77
 
 failures = []
+# The parts the command line named with --part; none names every part.
+named_parts = []
 
 
 class Failure(Exception):
@@ -83,8 +90,37 @@ def status():
     return 1 if failures else 0
 
 
-def main(test_main):
+def name_of(each):
+    return each if isinstance(each, str) else each.__name__
+
+
+def chosen(parts):
+    """The parts that --part named, in the test's order; all when none."""
+    return [each for each in parts if not named_parts or name_of(each) in named_parts]
+
+
+def take_part_arguments(names):
+    """Answers --list, and takes each --part NAME out of the arguments
+    that the test reads."""
+    if sys.argv[1:] == ["--list"]:
+        print(*names, sep="\n")
+        sys.exit(0)
+    while "--part" in sys.argv[1:-1]:
+        at = sys.argv.index("--part", 1)
+        named_parts.append(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    unknown = sorted(set(named_parts) - set(names))
+    if unknown or "--part" in sys.argv[1:]:
+        wrong = f"no such part: {' '.join(unknown)}" if unknown else "--part takes a name"
+        print(f"{sys.argv[0]}: {wrong}; parts: {' '.join(names)}", file=sys.stderr)
+        sys.exit(2)
+
+
+def main(test_main, parts=()):
     """Exits with the status test_main gives (SKIPPED, a usage error), or
-    by its checks when it gives none."""
+    by its checks when it gives none. parts: the test's parts (functions
+    or names), for --list and --part."""
+    if parts:
+        take_part_arguments([name_of(each) for each in parts])
     given = test_main()
     sys.exit(given or status())

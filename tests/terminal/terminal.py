@@ -3,9 +3,10 @@
 script runs them: --print, --follow, --list-cities, --city, --format and
 --json, and every error they answer with.
 
-    terminal.py PATH_TO_TEMPELO [PART...]
+    terminal.py PATH_TO_TEMPELO [--part PART]...
 
-(PART: the name of one part below, to run only those; all of them without.)
+(PART: the name of one part below, to run only those; all of them without;
+--list names them.)
 
 Nothing here needs a display: the runs have no DISPLAY and no
 WAYLAND_DISPLAY (but for one, whose DISPLAY takes the connection and never
@@ -47,7 +48,7 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from checks import Failure, expect, main, part, run_parts  # noqa: E402
+from checks import Failure, chosen, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
 from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
                      count_in_time_zone, with_clock)
@@ -257,8 +258,17 @@ def one_line(text):
 
 # --- --list-cities ---
 
-def city_table(terminal):
-    """--list-cities, checked, as (continent, city, offset) rows."""
+def listed_cities(terminal):
+    """--list-cities as (continent, city, offset) rows, for the parts that
+    go through every city."""
+    _, out, _ = terminal.answer("--list-cities")
+    rows = [line.split("\t") for line in out.split("\n")[:-1]]
+    return [(row[0], row[1], int(row[2])) for row in rows
+            if len(row) == 3 and row[2].lstrip("-").isdigit()]
+
+
+def city_table(terminal, cities):
+    """--list-cities: the table, in its order."""
     status, out, err = terminal.answer("--list-cities")
     lines = out.split("\n")
     expect(status == 0 and err == "" and out.endswith("\n"),
@@ -284,8 +294,6 @@ def city_table(terminal):
     expect(continents == ["North America", "Central America", "South America", "Europe",
                          "Africa", "Asia", "Australia"],
           f"--list-cities keeps each continent together, in the table's order: {continents}")
-    return [(row[0], row[1], int(row[2])) for row in rows
-            if len(row) == 3 and row[2].lstrip("-").isdigit()]
 
 
 def every_city_counts(terminal, cities):
@@ -960,7 +968,7 @@ def settings_unchanged(terminal, cities):
                f"they were: changed {changed}")
 
 
-PARTS = (every_city_counts, print_counts, formats, json_lines, errors, no_display,
+PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, errors, no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
          follow_ends_on_signals, follow_ends_without_reader, follow_across_summer_switch,
          zone_changes, settings_unchanged)
@@ -969,10 +977,8 @@ PARTS = (every_city_counts, print_counts, formats, json_lines, errors, no_displa
 def terminal_test():
     if len(sys.argv) == 3 and sys.argv[1] == "--zone-change":
         return inside_namespace(sys.argv[2])
-    parts = {part.__name__: part for part in PARTS}
-    if len(sys.argv) < 2 or not set(sys.argv[2:]) <= set(parts):
-        print(f"usage: terminal.py PATH_TO_TEMPELO [PART...]; parts: {' '.join(parts)}",
-              file=sys.stderr)
+    if len(sys.argv) != 2:
+        print("usage: terminal.py PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
         return 2
     status = missing_tools_status(
         {} if os.path.exists(FAKETIME_LIBRARY) else {"libfaketime": "libfaketime"})
@@ -982,12 +988,10 @@ def terminal_test():
     with tempfile.TemporaryDirectory(prefix="tempelo-terminal-") as scratch:
         terminal = Terminal(sys.argv[1], scratch)
         try:
-            cities = city_table(terminal)
-            run_parts([parts[name] for name in sys.argv[2:] or parts], terminal, cities,
-                      after=terminal.close)
+            run_parts(chosen(PARTS), terminal, listed_cities(terminal), after=terminal.close)
         finally:
             terminal.close()
 
 
 if __name__ == "__main__":
-    main(terminal_test)
+    main(terminal_test, PARTS)

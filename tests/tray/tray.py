@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The program's item in real panels' trays.
 
-    tray.py waybar|trayer|trayer_without_bus|late|late_trayer PROGRAM OUTPUT_FOLDER REFERENCE_ICON
+    tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
+            [--part waybar|trayer|trayer_without_bus|late|late_trayer]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -42,7 +43,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
-from checks import SKIPPED, Failure, main, passed, require  # noqa: E402
+from checks import SKIPPED, Failure, chosen, main, passed, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
@@ -436,17 +437,29 @@ SCENARIOS = {
 
 
 def tray():
-    name, program, output, reference_tool = sys.argv[1:5]
-    kind, scenarios = SCENARIOS[name]
-    status = missing_tools_status(kind.missing_tools())
+    if len(sys.argv) != 4:
+        print(f"usage: tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON "
+              f"[--part {'|'.join(SCENARIOS)}]...", file=sys.stderr)
+        return 2
+    program, output, reference_tool = sys.argv[1:]
+    names = chosen(SCENARIOS)
+    kinds = {SCENARIOS[name][0] for name in names}
+    status = missing_tools_status({tool: package for kind in kinds
+                                   for tool, package in kind.missing_tools().items()})
     if status is not None:
         return status
-    if kind is WaybarTray and os.geteuid() == 0 and subprocess.run(
+    if WaybarTray in kinds and os.geteuid() == 0 and subprocess.run(
             ["unshare", "--user", "--map-user=1000", "--map-group=1000", "true"],
             capture_output=True).returncode != 0:
         print("skipped: sway does not run as root, and no user namespace can be made here")
         return SKIPPED
     os.makedirs(output, exist_ok=True)
+    for name in names:
+        in_panel(name, program, output, reference_tool)
+
+
+def in_panel(name, program, output, reference_tool):
+    kind, scenarios = SCENARIOS[name]
     with tempfile.TemporaryDirectory(prefix=f"tempelo-tray-{name}-") as scratch:
         desktop = kind(scratch)
         test = TrayTest(desktop, os.path.abspath(program), output,
@@ -456,4 +469,4 @@ def tray():
 
 
 if __name__ == "__main__":
-    main(tray)
+    main(tray, SCENARIOS)
