@@ -416,6 +416,12 @@ ERRORS = [
     (["--until", "@750", "--print"], 2, "--print"),
     (["--at", "@750", "--json"], 2, "--json"),
     (["--at", "@750", "--city", "Atlantis"], 2, "Atlantis"),
+    (["--at", "@750", "--city", "Berln"], 2, "did you mean Berlin?"),
+    (["--at", "@750", "--city", "new york"], 2, "did you mean New York?"),
+    (["--at", "25:00", "--city", "Berlin"], 2, "25 is no hour"),
+    (["--at", "2027-02-30@100", "--city", "Berlin"], 2, "February 2027 has no 30th"),
+    (["--at", "750", "--city", "Berlin"], 2, "@750"),
+    (["--at", "--city", "Berlin"], 2, "--at needs a moment"),
     (["--at", "@750", "--city", "Berlin", "--format", "%x"], 2, "%x"),
     (["--at", "@750"], 1, "no location saved"),
 ]
