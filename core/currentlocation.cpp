@@ -47,10 +47,12 @@ CurrentLocation::Selection CurrentLocation::setupSelection() const
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)
 {
-    if (const auto offset = Locations::offsetLookup(city))
-        setOffset(*offset);
+    // The names first: whoever hears of the new offset (the tray's
+    // tooltip) names the new city with it.
     m_continent = continent;
     m_city = city;
+    if (const auto offset = Locations::offsetLookup(city))
+        setOffset(*offset);
     return SettingsStore::saveLocation(continent, city, offsetText());
 }
 

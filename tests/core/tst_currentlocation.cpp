@@ -18,6 +18,7 @@ private Q_SLOTS:
     void startRestoresUpToTheFirstUnknownName();
     void setupOpensOnTheSavedPlaceOrTheDefaults_data();
     void setupOpensOnTheSavedPlaceOrTheDefaults();
+    void newOffsetIsHeardWithTheNewCitysNames();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -104,6 +105,19 @@ void TestCurrentLocation::setupOpensOnTheSavedPlaceOrTheDefaults()
     m_store->storeLocation(continent, city, u"60"_s);
     const CurrentLocation location;
     QCOMPARE(location.setupSelection(), (CurrentLocation::Selection{continentShown, cityShown}));
+}
+
+void TestCurrentLocation::newOffsetIsHeardWithTheNewCitysNames()
+{
+    // The tray's tooltip names the city as soon as it hears of its offset.
+    CurrentLocation location;
+    QStringList heard;
+    connect(&location, &CurrentLocation::offsetChanged, this, [&] {
+        heard << location.city() + u", "_s + location.continent() + u" "_s + location.offsetText();
+    });
+    QVERIFY(location.confirm(u"Europe"_s, u"Helsinki"_s));
+    QVERIFY(location.choose(u"Tokyo"));
+    QCOMPARE(heard, QStringList({u"Helsinki, Europe 120"_s, u"Tokyo, Asia 540"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentLocation)
