@@ -1,11 +1,11 @@
 #include "clock.h"
+#include "clockevents.h"
 #include "commandline.h"
 #include "currentlocation.h"
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
 #include "standarddescriptors.h"
-#include "timezonewatch.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -55,13 +55,13 @@ int main(int argc, char *argv[])
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
-    // The one watch of the computer's time zone in a run: the window's
-    // count and the tray's follow its reloads.
-    const Clock::TimeZoneWatcher timeZoneWatcher;
-    MainWindow mainWindow(location);
+    // The one source of clock events in a run: the window's count and the
+    // tray's follow its clock sets, wakes and time-zone reloads.
+    const ClockEvents clockEvents;
+    MainWindow mainWindow(location, clockEvents);
     if (CommandLine::inPanel(QCoreApplication::arguments()))
         return TrayMode::run(
-            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, timeZoneWatcher);
+            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
     mainWindow.show();
     return QApplication::exec();
 }

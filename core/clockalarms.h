@@ -1,37 +1,52 @@
-// Tells a window's event loop when the computer's clock was set, or the
-// machine woke from sleep: a wait for the next change of the count, which
-// runs on a clock that stands still in sleep and knows nothing of a clock
-// set, is then to be worked out afresh.
+// The two timers every wait for the count sleeps on, in a window's event
+// loop (ClockEvents, the tray's item) or in a terminal mode's poll
+// (WallClockWait): one for a moment of the wall clock, one that tells of
+// the wall clock being set. Both are descriptors that turn readable.
 #pragma once
 
 #include "filedescriptor.h"
 
-#include <QObject>
-#include <QSocketNotifier>
+#include <chrono>
 
-// Sets a timer of the real-time clock (a timerfd) far ahead, so that it
-// never fires on its own and the kernel cancels it, turning its descriptor
-// readable, when that clock is set or the machine wakes. Set it anew after
-// each cancel. The window's watcher below and the terminal's waits share it.
-void armClockSetTimer(int timer);
-
-class ClockSetWatcher : public QObject
+// A timer on the boot-time clock, which goes on counting while the machine
+// sleeps: a moment that passed during a sleep fires at once on waking.
+// That clock knows nothing of a set of the wall clock; ClockSetAlarm tells
+// when a wait is to be worked out afresh.
+class WallClockAlarm
 {
-    Q_OBJECT
-
 public:
-    explicit ClockSetWatcher(QObject *parent = nullptr);
+    WallClockAlarm();
 
-Q_SIGNALS:
-    void clockSet();
+    int descriptor() const { return m_timer.get(); }
+    bool isValid() const { return m_timer.isValid(); }
+    // Fires a millisecond past the moment, as far ahead as the wall clock,
+    // read at now, stands before it, so that a timer that runs a hair fast
+    // never wakes the program just before the moment; at once for a moment
+    // that has passed.
+    void setFor(std::chrono::system_clock::time_point moment,
+                std::chrono::system_clock::time_point now);
+    // Takes the expiry, so that the descriptor rests until the next one.
+    void take() const;
 
 private:
-    void watch();
-    void takeCancel();
-
-    // A timer on the real-time clock set far ahead, which never fires on
-    // its own: the kernel cancels it when that clock is set and on waking,
-    // and its descriptor turns readable.
     FileDescriptor m_timer;
-    QSocketNotifier m_notifier;
+};
+
+// A timer on the real-time clock set far ahead, which never fires on its
+// own: the kernel cancels it, turning its descriptor readable, when that
+// clock is set and when the machine wakes from sleep.
+class ClockSetAlarm
+{
+public:
+    ClockSetAlarm();
+
+    int descriptor() const { return m_timer.get(); }
+    bool isValid() const { return m_timer.isValid(); }
+    // Takes the cancel and sets the timer anew, to hear of the next one.
+    void take() const;
+
+private:
+    void watch() const;
+
+    FileDescriptor m_timer;
 };

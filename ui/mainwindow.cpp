@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "clockevents.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
@@ -32,7 +33,8 @@ QString spokenCount(const QString &countText)
 
 } // namespace
 
-MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *parent)
+MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+                       Clock::Source clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -75,6 +77,7 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
+    connect(&clockEvents, &ClockEvents::changed, this, &MainWindow::showCount);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showOffset);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::reloadTimeZone);
     m_tick->start();

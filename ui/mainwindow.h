@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClockEvents;
 class CurrentLocation;
 class QLabel;
 class QPushButton;
@@ -23,10 +24,11 @@ class MainWindow : public QWidget
 
 public:
     // The window restores the location at once, shows its count, and keeps
-    // showing the count for whatever location the setup window confirms.
-    // It takes the time of day from the clock given; tests give their own.
-    explicit MainWindow(CurrentLocation &location, Clock::Source clock = &Clock::now,
-                        QWidget *parent = nullptr);
+    // showing the count for whatever location the setup window confirms,
+    // at once after each of the clock's events. It takes the time of day
+    // from the clock given; tests give their own.
+    MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+               Clock::Source clock = &Clock::now, QWidget *parent = nullptr);
 
     // The setup window, created hidden when it does not exist yet.
     SetupWindow &setupWindow();
