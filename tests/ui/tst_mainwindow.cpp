@@ -20,6 +20,7 @@ private Q_SLOTS:
     void startsFromPartlyOrWronglySavedLocations();
     void eachTickShowsTheCurrentCount();
     void timerTicksEveryThreeSeconds();
+    void clockEventShowsTheCountAtOnce();
     void hiddenWindowRestsAndShowsTheCountAtOnceAgain();
     void utcCityShowsItsCount();
     void summerTimeShowsTheWorldsCount();
@@ -151,6 +152,19 @@ void TestMainWindow::eachTickShowsTheCurrentCount()
     m_fixture->now = QTime(0, 59, 59);
     m_fixture->tick();
     QCOMPARE(m_fixture->beatDisplay(), u"0"_s);
+}
+
+void TestMainWindow::clockEventShowsTheCountAtOnce()
+{
+    // A clock set, a wake from sleep or a new time zone is shown without
+    // waiting for the next tick.
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+    m_fixture->now = QTime(12, 0, 0);
+    Q_EMIT m_fixture->clockEvents().changed();
+    QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
+    QCOMPARE(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
 }
 
 void TestMainWindow::timerTicksEveryThreeSeconds()
