@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -143,10 +142,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void MainWindow::hideEvent(QHideEvent *event)
+void MainWindow::setVisible(bool visible)
 {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    QWidget::setVisible(visible);
+    if (!visible)
         m_tick->stop();
 }
 

@@ -36,12 +36,16 @@ public:
     // Shows the setup window in front, as the Setup button does.
     void openSetup();
 
+    // Hidden by the program (in the panel, say) the window stops its tick,
+    // also where it was never shown, as the panel's item leaves it at the
+    // start, which no hide event tells of; minimized, it ticks on, since
+    // the task bar shows its title.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Hidden by the program (in the panel, say) the window stops its tick,
-    // and takes the count afresh when it shows again; minimized, it ticks
-    // on, since the task bar shows its title.
-    void hideEvent(QHideEvent *event) override;
+    // Takes the count afresh, and ticks again, when the window shows after
+    // the program hid it.
     void showEvent(QShowEvent *event) override;
 
 private:
