@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "clockevents.h"
 #include "commandline.h"
 #include "currentlocation.h"
 #include "displaystart.h"
@@ -6,7 +7,6 @@
 #include "mainwindow.h"
 #include "standarddescriptors.h"
 #include "terminalanswer.h"
-#include "timezonewatch.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -46,13 +46,13 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
-    // The one watch of the computer's time zone in a run: the window's
-    // count and the tray's follow its reloads.
-    const Clock::TimeZoneWatcher timeZoneWatcher;
-    MainWindow mainWindow(location);
+    // The one watch of the computer's time zone, its clock and its sleep in
+    // a run: the window's count and the tray's follow it.
+    const ClockEvents clockEvents;
+    MainWindow mainWindow(location, clockEvents);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
-            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, timeZoneWatcher);
+            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
     mainWindow.show();
     return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -58,6 +59,24 @@ Reading now();
 
 // A clock's reading at a moment: the computer's clock, or another one.
 using ReadingAt = std::function<Reading(std::time_t)>;
+
+// Where the tray's item reads the wall clock's moment now; tests give one
+// of their own.
+using Now = std::function<std::chrono::system_clock::time_point()>;
+
+// The whole second of the wall clock a moment falls in, as the clock's
+// readings take it.
+inline std::time_t secondOf(std::chrono::system_clock::time_point moment)
+{
+    return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(moment));
+}
+
+// A moment of the wall clock in milliseconds since 1970, as the terminal's
+// lines and a meeting's moments count it.
+inline std::int64_t millisecondsOf(std::chrono::system_clock::time_point moment)
+{
+    return std::chrono::floor<std::chrono::milliseconds>(moment.time_since_epoch()).count();
+}
 
 // A count lasts 86.4 seconds and a bit; nothing but a zone's rules changing
 // its standard offset makes it last longer.

@@ -48,11 +48,13 @@ CurrentLocation::Selection CurrentLocation::setupSelection() const
 
 bool CurrentLocation::confirm(const QString &continent, const QString &city)
 {
-    if (const auto row = Locations::cityRow(city))
-        setOffset(row->offset);
+    // The names first: whoever hears of the new offset (the tray's
+    // tooltip) names the new city with it.
     m_continent = continent;
     m_city = city;
     m_timeZone.reset();
+    if (const auto row = Locations::cityRow(city))
+        setOffset(row->offset);
     return SettingsStore::saveLocation(continent, city, offsetText());
 }
 

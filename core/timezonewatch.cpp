@@ -87,29 +87,4 @@ bool TimeZoneWatch::reloadWhenQuiet()
     return true;
 }
 
-TimeZoneWatcher::TimeZoneWatcher(QObject *parent)
-    : QObject(parent), m_notifier(m_watch.descriptor(), QSocketNotifier::Read)
-{
-    m_notifier.setEnabled(m_watch.descriptor() >= 0);
-    m_quiet.setSingleShot(true);
-    m_quiet.setTimerType(Qt::PreciseTimer);
-    connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
-        m_watch.takeChanges();
-        waitUntilQuiet();
-    });
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        if (m_watch.reloadWhenQuiet())
-            Q_EMIT reloaded();
-        else
-            waitUntilQuiet();
-    });
-}
-
-void TimeZoneWatcher::waitUntilQuiet()
-{
-    const int wait = m_watch.millisecondsUntilReload();
-    if (wait >= 0)
-        m_quiet.start(wait);
-}
-
 } // namespace Clock

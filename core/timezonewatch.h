@@ -1,13 +1,11 @@
-// The watch on the computer's time-zone setting, for the main window and
-// for --follow alike.
+// The watch on the computer's time-zone setting, waited on by a terminal
+// mode's poll (WallClockWait) and by a window's event loop (ClockEvents)
+// alike.
 #pragma once
 
 #include "filedescriptor.h"
 
 #include <QDeadlineTimer>
-#include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
 
 namespace Clock {
 
@@ -42,27 +40,6 @@ private:
     const FileDescriptor m_inotify;
     int m_fileWatch = -1;
     QDeadlineTimer m_quiet{QDeadlineTimer::Forever};
-};
-
-// The watch on a window's event loop, so that the next count follows the
-// computer's time zone.
-class TimeZoneWatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit TimeZoneWatcher(QObject *parent = nullptr);
-
-Q_SIGNALS:
-    // The rules were read afresh: the next count follows them.
-    void reloaded();
-
-private:
-    void waitUntilQuiet();
-
-    TimeZoneWatch m_watch;
-    QSocketNotifier m_notifier;
-    QTimer m_quiet;
 };
 
 } // namespace Clock

@@ -3,11 +3,10 @@
 #include "beat.h"
 #include "cityclock.h"
 #include "clock.h"
-#include "clocksetwatcher.h"
-#include "filedescriptor.h"
-#include "timezonewatch.h"
+#include "wallclockwait.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,16 +15,17 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <variant>
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace TerminalCount {
 
 namespace {
+
+using std::chrono::system_clock;
 
 // The count from the clock at a whole second, by the same steps as the
 // main window's display, so that the two never differ.
@@ -47,14 +47,14 @@ Clock::ReadingAt clockFor(const Request &request)
     };
 }
 
-std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, timespec now, double offsetMinutes)
+std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, system_clock::time_point now,
+                               double offsetMinutes)
 {
-    const Clock::Reading reading = readAt(now.tv_sec);
+    const Clock::Reading reading = readAt(Clock::secondOf(now));
     const auto count = reading.beatCount(offsetMinutes);
     if (!count)
         return std::nullopt;
-    return Sample{*count, reading.timeOfDay, reading.date,
-                  std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000};
+    return Sample{*count, reading.timeOfDay, reading.date, Clock::millisecondsOf(now)};
 }
 
 QByteArray lineFor(const Request &request, const Sample &sample)
@@ -65,24 +65,9 @@ QByteArray lineFor(const Request &request, const Sample &sample)
     return (request.json ? CountFormat::jsonLine(text, moment) : text).toUtf8() + '\n';
 }
 
-// The clock as the count reads it: to the nanosecond, for the wait until
-// the next whole second; time() may lag a few milliseconds behind it.
-timespec realTimeNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-// Follows the count with two timers. The wait for the next change runs on
-// the boot-time clock, which goes on counting while the machine sleeps: a
-// change that passed during a sleep fires at once on waking. The second
-// timer never fires on its own: it is set on the real-time clock far
-// ahead, and the kernel cancels it when that clock is set (and on waking),
-// which is then the moment to look again. A change of the time zone comes
-// from the time-zone watch, the end signals through a descriptor of their
-// own. One poll waits on all of them, with no event loop of the toolkit's:
-// between two changes nothing runs.
+// Follows the count in the one wall-clock wait: until the next change, a
+// clock set or a wake, a change of the time zone, an end signal or a
+// reader that has gone. Between two changes nothing runs.
 class Follower
 {
 public:
@@ -90,9 +75,7 @@ public:
         : m_request(request), m_endSignalSet(endSignals), m_readAt(clockFor(request)),
           m_followsText(CountFormat::shows(request.format, u'w') ||
                         CountFormat::shows(request.format, u'W')),
-          m_changeTimer(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
-          m_clockSetTimer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
-          m_endSignals(signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC))
+          m_wait(endSignals, {.timeZone = true, .reader = readerOfOutput()})
     {
     }
 
@@ -100,74 +83,46 @@ public:
     // gives the exit status.
     int run()
     {
-        if (!m_changeTimer.isValid() || !m_clockSetTimer.isValid() || !m_endSignals.isValid()) {
-            std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(errno));
+        if (const auto failure = m_wait.setUpFailure()) {
+            std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n",
+                         std::strerror(*failure));
             return EXIT_FAILURE;
         }
-        watchClockSet();
-        if (const auto status = update())
-            return *status;
-        // A status bar that restarts closes its end of the pipe: the
-        // program ends then, not only when its next line finds nobody
-        // there. Asked for no event, a pipe's writing end still reports
-        // that its reader has gone.
-        struct stat output = {};
-        const bool pipe = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode);
-        pollfd watched[] = {{m_changeTimer.get(), POLLIN, 0},
-                            {m_clockSetTimer.get(), POLLIN, 0},
-                            {m_endSignals.get(), POLLIN, 0},
-                            {m_timeZoneWatch.descriptor(), POLLIN, 0},
-                            {pipe ? STDOUT_FILENO : -1, 0, 0}};
-        auto &[change, clockSet, end, timeZone, reader] = watched;
         for (;;) {
-            if (::poll(watched, std::size(watched), m_timeZoneWatch.millisecondsUntilReload()) <
-                0) {
-                if (errno == EINTR)
-                    continue;
+            const auto next = update();
+            if (const int *status = std::get_if<int>(&next))
+                return *status;
+            switch (m_wait.wait(std::get<system_clock::time_point>(next))) {
+            case WallClockWait::Woke::MomentCame:
+            case WallClockWait::Woke::ClockSet:
+            case WallClockWait::Woke::TimeZoneReloaded:
+                break;
+            case WallClockWait::Woke::EndSignal:
+            case WallClockWait::Woke::ReaderGone:
+                return EXIT_SUCCESS;
+            case WallClockWait::Woke::Failed:
                 std::fprintf(stderr, "tempelo: cannot wait for the count: %s\n",
                              std::strerror(errno));
                 return EXIT_FAILURE;
-            }
-            if ((end.revents & POLLIN) || (reader.revents & (POLLERR | POLLHUP)))
-                return EXIT_SUCCESS;
-            if (reader.revents & POLLNVAL)
-                reader.fd = -1;
-            bool look = false;
-            if (change.revents & POLLIN) {
-                drain(change.fd);
-                look = true;
-            }
-            if (clockSet.revents & POLLIN) {
-                // ECANCELED: the clock was set, and the timer must be set anew.
-                drain(clockSet.fd);
-                watchClockSet();
-                look = true;
-            }
-            if (timeZone.revents & POLLIN)
-                m_timeZoneWatch.takeChanges();
-            if (m_timeZoneWatch.reloadWhenQuiet())
-                look = true;
-            if (look) {
-                if (const auto status = update())
-                    return *status;
             }
         }
     }
 
 private:
-    static void drain(int fd)
+    // A status bar that restarts closes its end of the pipe: the program
+    // ends then, not only when its next line finds nobody there.
+    static int readerOfOutput()
     {
-        std::uint64_t expiries = 0;
-        [[maybe_unused]] const ssize_t done = ::read(fd, &expiries, sizeof expiries);
+        struct stat output = {};
+        const bool pipe = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode);
+        return pipe ? STDOUT_FILENO : -1;
     }
 
-    void watchClockSet() { armClockSetTimer(m_clockSetTimer.get()); }
-
-    // A line when the count differs from the last one written, then the
-    // wait for the next change; the exit status when the program ends.
-    std::optional<int> update()
+    // A line when the count differs from the last one written; the moment
+    // of the next change, or the exit status when the program ends.
+    std::variant<system_clock::time_point, int> update()
     {
-        const timespec now = realTimeNow();
+        const system_clock::time_point now = system_clock::now();
         const auto sample = sampleAt(m_readAt, now, m_request.offsetMinutes);
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
@@ -177,11 +132,11 @@ private:
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        const std::time_t change =
-            Clock::nextChange(now.tv_sec, sample ? std::optional(sample->count) : std::nullopt,
-                              m_request.offsetMinutes, m_readAt);
-        armChangeTimer(now, std::min(std::int64_t(change) * 1000, nextTextChange(now)));
-        return std::nullopt;
+        const std::time_t change = Clock::nextChange(
+            Clock::secondOf(now), sample ? std::optional(sample->count) : std::nullopt,
+            m_request.offsetMinutes, m_readAt);
+        return system_clock::time_point(std::chrono::milliseconds(
+            std::min(std::int64_t(change) * 1000, nextTextChange(Clock::millisecondsOf(now)))));
     }
 
     // A reader that stops reading fills the pipe, and the write then waits
@@ -205,9 +160,8 @@ private:
     // Where the line shows the world's count, the first millisecond at
     // which that changes: every hundredth of a beat for %W, once a beat
     // for %w. Later than any change of the count where it shows neither.
-    std::int64_t nextTextChange(timespec now) const
+    std::int64_t nextTextChange(std::int64_t moment) const
     {
-        const std::int64_t moment = std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
         if (CountFormat::shows(m_request.format, u'W'))
             return Beat::nextCentibeatChange(moment);
         if (!m_followsText)
@@ -219,21 +173,6 @@ private:
         return second * 1000;
     }
 
-    void armChangeTimer(timespec now, std::int64_t changeMilliseconds)
-    {
-        // A millisecond past the change, so that a timer that runs a hair
-        // fast never wakes the program just before it.
-        constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
-        constexpr std::int64_t margin = 1'000'000;
-        const std::int64_t wait =
-            (changeMilliseconds - std::int64_t(now.tv_sec) * 1000) * 1'000'000 - now.tv_nsec +
-            margin;
-        itimerspec once{};
-        once.it_value.tv_sec = std::time_t(wait / nanosecondsPerSecond);
-        once.it_value.tv_nsec = long(wait % nanosecondsPerSecond);
-        timerfd_settime(m_changeTimer.get(), 0, &once, nullptr);
-    }
-
     const Request m_request;
     const sigset_t m_endSignalSet;
     const Clock::ReadingAt m_readAt;
@@ -241,10 +180,7 @@ private:
     // the city's: a line then goes out at each change of its text.
     const bool m_followsText;
     QByteArray m_shownLine;
-    const FileDescriptor m_changeTimer;
-    const FileDescriptor m_clockSetTimer;
-    const FileDescriptor m_endSignals;
-    Clock::TimeZoneWatch m_timeZoneWatch;
+    WallClockWait m_wait;
     std::optional<std::int16_t> m_shown;
 };
 
@@ -283,7 +219,7 @@ namespace {
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(clockFor(request), realTimeNow(), request.offsetMinutes);
+    const auto sample = sampleAt(clockFor(request), system_clock::now(), request.offsetMinutes);
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",

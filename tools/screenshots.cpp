@@ -4,6 +4,7 @@
 // The windows are shown at a fixed time of day, at a location in Europe,
 // with a four-digit count in the calculator's beats field, from a settings
 // store in a temporary folder, so the user's own settings are never touched.
+#include "clockevents.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
                                 QStringLiteral("60"));
 
     CurrentLocation location;
-    MainWindow mainWindow(location, [] { return Clock::Reading{QTime(14, 0, 0)}; });
+    const ClockEvents clockEvents;
+    MainWindow mainWindow(location, clockEvents, [] { return Clock::Reading{QTime(14, 0, 0)}; });
     mainWindow.show();
     SetupWindow &dialog = mainWindow.setupWindow();
     dialog.show();

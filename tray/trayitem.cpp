@@ -2,6 +2,7 @@
 
 #include "autostart.h"
 #include "clock.h"
+#include "clockevents.h"
 #include "countformat.h"
 #include "counticon.h"
 #include "currentlocation.h"
@@ -9,7 +10,6 @@
 #include "statusnotifieritem.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -18,7 +18,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -44,10 +43,13 @@ TrayItem::Tray trayNow()
 } // namespace
 
 TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-                   const Clock::TimeZoneWatcher &timeZoneWatcher, QObject *parent)
-    : QObject(parent), m_location(location), m_window(window), m_menu(new QMenu(&window)),
+                   const ClockEvents &clockEvents, Clock::ReadingAt readAt, Clock::Now now,
+                   QObject *parent)
+    : QObject(parent), m_location(location), m_window(window), m_readAt(std::move(readAt)),
+      m_now(std::move(now)), m_menu(new QMenu(&window)),
       m_windowAction(m_menu->addAction(QString())),
-      m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu))
+      m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
+      m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
     QAction *setupAction = m_menu->addAction(u"Setup..."_s);
@@ -66,11 +68,9 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
             [this] { m_startAtLoginAction->setChecked(Autostart::isEnabled()); });
     m_startAtLoginAction->setChecked(Autostart::isEnabled());
 
-    m_nextChange.setSingleShot(true);
-    m_nextChange.setTimerType(Qt::PreciseTimer);
-    connect(&m_nextChange, &QTimer::timeout, this, &TrayItem::renewItem);
-    connect(&timeZoneWatcher, &Clock::TimeZoneWatcher::reloaded, this, &TrayItem::renewItem);
-    connect(&m_clockSetWatcher, &ClockSetWatcher::clockSet, this, &TrayItem::renewItem);
+    m_nextChangeNotifier.setEnabled(m_nextChange.isValid());
+    connect(&m_nextChangeNotifier, &QSocketNotifier::activated, this, &TrayItem::renewAtChange);
+    connect(&clockEvents, &ClockEvents::changed, this, &TrayItem::renewItem);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
     connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
@@ -81,6 +81,7 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
     m_trayLook.setInterval(trayLookMilliseconds);
     connect(&m_trayLook, &QTimer::timeout, this, &TrayItem::lookForTray);
     m_window.installEventFilter(this);
+    renewItem();
 }
 
 TrayItem::~TrayItem()
@@ -165,34 +166,46 @@ void TrayItem::toggleWindow()
 
 void TrayItem::renewItem()
 {
-    if (!(m_notifierItem || m_embeddedItem) || !m_location.isKnown() || !m_location.offsetMinutes())
+    if (!m_location.isKnown() || !m_location.offsetMinutes())
         return;
     const double offset = *m_location.offsetMinutes();
-    const std::time_t second = std::time(nullptr);
-    const Clock::Reading reading = Clock::readingAt(second);
+    const std::chrono::system_clock::time_point now = m_now();
+    const std::time_t second = Clock::secondOf(now);
+    const Clock::Reading reading = m_readAt(second);
     const auto count = reading.beatCount(offset);
     if (count && count != m_shown) {
         m_shown = count;
-        const QString countText = Numbers::numberText(*count);
-        const QIcon icon =
-            countIcon(countText, QGuiApplication::palette().color(QPalette::WindowText));
+        m_countText = Numbers::numberText(*count);
         const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
                                          reading.timeOfDay};
-        const QString title = countText + u" beats"_s;
-        const QString place = CountFormat::tooltip(moment);
-        if (m_notifierItem) {
-            m_notifierItem->setIcon(icon);
-            m_notifierItem->setToolTip(title, place);
-        } else {
-            m_embeddedItem->setIcon(icon);
-            m_embeddedItem->setToolTip(title + u'\n' + place);
-        }
+        m_toolTipTitle = m_countText + u" beats"_s;
+        m_toolTipText = CountFormat::tooltip(moment);
+        showInPanel();
     }
-    // A millisecond past the change, so that a timer running a hair fast
-    // never wakes the program just before it.
-    const qint64 wait = qint64(Clock::nextChange(second, count, offset)) * 1000 -
-                        QDateTime::currentMSecsSinceEpoch() + 1;
-    m_nextChange.start(int(std::max<qint64>(wait, 0)));
+    m_nextRenewal =
+        std::chrono::system_clock::from_time_t(Clock::nextChange(second, count, offset, m_readAt));
+    m_nextChange.setFor(*m_nextRenewal, now);
+}
+
+void TrayItem::renewAtChange()
+{
+    m_nextChange.take();
+    renewItem();
+}
+
+void TrayItem::showInPanel()
+{
+    if (!(m_notifierItem || m_embeddedItem))
+        return;
+    const QIcon icon =
+        countIcon(m_countText, QGuiApplication::palette().color(QPalette::WindowText));
+    if (m_notifierItem) {
+        m_notifierItem->setIcon(icon);
+        m_notifierItem->setToolTip(m_toolTipTitle, m_toolTipText);
+    } else {
+        m_embeddedItem->setIcon(icon);
+        m_embeddedItem->setToolTip(m_toolTipTitle + u'\n' + m_toolTipText);
+    }
 }
 
 bool TrayItem::eventFilter(QObject *watched, QEvent *event)

@@ -5,20 +5,24 @@
 // ends the program.
 //
 // The item is renewed at each change of the count and at once after a
-// change of the computer's time zone, a clock set or a wake from sleep;
-// between two changes nothing of it runs.
+// change of the computer's time zone, a clock set or a wake from sleep
+// (ClockEvents); between two changes nothing of it runs.
 #pragma once
 
-#include "clocksetwatcher.h"
-#include "timezonewatch.h"
+#include "clock.h"
+#include "clockalarms.h"
 
 #include <QObject>
+#include <QSocketNotifier>
+#include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class ClockEvents;
 class CurrentLocation;
 class QAction;
 class QMenu;
@@ -31,9 +35,11 @@ class TrayItem : public QObject
 
 public:
     // The item shows and hides the program's window, and opens Setup by
-    // the function given; it follows the time-zone watcher's reloads.
+    // the function given; it is renewed at once on the clock's events. It
+    // reads the clock given at the moment now gives; tests give their own.
     TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-             const Clock::TimeZoneWatcher &timeZoneWatcher, QObject *parent = nullptr);
+             const ClockEvents &clockEvents, Clock::ReadingAt readAt = &Clock::readingAt,
+             Clock::Now now = &std::chrono::system_clock::now, QObject *parent = nullptr);
     ~TrayItem() override;
 
     // Puts the item in the panel and keeps the window hidden. Where no
@@ -47,6 +53,17 @@ public:
     // Where a panel shows the item.
     enum class Tray { None, StatusNotifier, XEmbed };
 
+    // What the item shows, in the panel or, before a tray is there, as it
+    // will: the count its icon draws, the tooltip's title and text, and
+    // the moment of its next renewal. Empty while no count is known.
+    QString countText() const { return m_countText; }
+    QString toolTipTitle() const { return m_toolTipTitle; }
+    QString toolTipText() const { return m_toolTipText; }
+    std::optional<std::chrono::system_clock::time_point> nextRenewal() const
+    {
+        return m_nextRenewal;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -55,20 +72,30 @@ private:
     // Puts the item in the panel's tray, and the window away.
     void putItemIn(Tray tray);
     void renewItem();
+    void renewAtChange();
+    void showInPanel();
     void toggleWindow();
     void nameWindowAction();
     void setStartAtLogin(bool start);
 
     CurrentLocation &m_location;
     QWidget &m_window;
+    const Clock::ReadingAt m_readAt;
+    const Clock::Now m_now;
     QMenu *m_menu;
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
     QSystemTrayIcon *m_embeddedItem = nullptr;
-    QTimer m_nextChange;
+    // The wait for the next change, on the same timer as the terminal's
+    // waits: it goes on counting while the machine sleeps.
+    WallClockAlarm m_nextChange;
+    QSocketNotifier m_nextChangeNotifier;
     QTimer m_trayLook;
-    ClockSetWatcher m_clockSetWatcher;
     std::optional<std::int16_t> m_shown;
+    QString m_countText;
+    QString m_toolTipTitle;
+    QString m_toolTipText;
+    std::optional<std::chrono::system_clock::time_point> m_nextRenewal;
 };

@@ -61,12 +61,12 @@ int showRunningOne(const QDBusConnection &bus)
 namespace TrayMode {
 
 int run(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-        const Clock::TimeZoneWatcher &timeZoneWatcher)
+        const ClockEvents &clockEvents)
 {
     // The hidden main window is no reason to end when the setup window
     // closes; the program ends by Exit alone.
     QApplication::setQuitOnLastWindowClosed(false);
-    TrayItem item(location, window, std::move(openSetup), timeZoneWatcher);
+    TrayItem item(location, window, std::move(openSetup), clockEvents);
     TrayService service(item);
     // Without a session bus there is no StatusNotifierItem either, and an
     // X11 panel's tray still takes the item; the running one is then told

@@ -5,18 +5,15 @@
 
 #include <functional>
 
+class ClockEvents;
 class CurrentLocation;
 class QWidget;
-
-namespace Clock {
-class TimeZoneWatcher;
-}
 
 namespace TrayMode {
 
 // Runs the program in the panel with the window given hidden, or has the
 // one running there show its window; gives the exit status.
 int run(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-        const Clock::TimeZoneWatcher &timeZoneWatcher);
+        const ClockEvents &clockEvents);
 
 } // namespace TrayMode

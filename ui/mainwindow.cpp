@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "clockevents.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
@@ -9,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -32,7 +32,8 @@ QString spokenCount(const QString &countText)
 
 } // namespace
 
-MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *parent)
+MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+                       Clock::Source clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -75,6 +76,7 @@ MainWindow::MainWindow(CurrentLocation &location, Clock::Source clock, QWidget *
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
+    connect(&clockEvents, &ClockEvents::changed, this, &MainWindow::showCount);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showOffset);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::reloadTimeZone);
     m_tick->start();
@@ -142,10 +144,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void MainWindow::hideEvent(QHideEvent *event)
+void MainWindow::setVisible(bool visible)
 {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    QWidget::setVisible(visible);
+    if (!visible)
         m_tick->stop();
 }
 

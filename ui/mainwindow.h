@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClockEvents;
 class CurrentLocation;
 class QLabel;
 class QPushButton;
@@ -23,10 +24,11 @@ class MainWindow : public QWidget
 
 public:
     // The window restores the location at once, shows its count, and keeps
-    // showing the count for whatever location the setup window confirms.
-    // It takes the time of day from the clock given; tests give their own.
-    explicit MainWindow(CurrentLocation &location, Clock::Source clock = &Clock::now,
-                        QWidget *parent = nullptr);
+    // showing the count for whatever location the setup window confirms,
+    // at once after each of the clock's events. It takes the time of day
+    // from the clock given; tests give their own.
+    MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+               Clock::Source clock = &Clock::now, QWidget *parent = nullptr);
 
     // The setup window, created hidden when it does not exist yet.
     SetupWindow &setupWindow();
@@ -34,12 +36,16 @@ public:
     // Shows the setup window in front, as the Setup button does.
     void openSetup();
 
+    // Hidden by the program (in the panel, say) the window stops its tick,
+    // also where it was never shown, as the panel's item leaves it at the
+    // start, which no hide event tells of; minimized, it ticks on, since
+    // the task bar shows its title.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Hidden by the program (in the panel, say) the window stops its tick,
-    // and takes the count afresh when it shows again; minimized, it ticks
-    // on, since the task bar shows its title.
-    void hideEvent(QHideEvent *event) override;
+    // Takes the count afresh, and ticks again, when the window shows after
+    // the program hid it.
     void showEvent(QShowEvent *event) override;
 
 private:

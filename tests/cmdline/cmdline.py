@@ -107,11 +107,13 @@ def run_checks(program, version, bare, x11):
             status, out, err = answers(program, env, arguments)
             expect((status, out, err) == (0, f"tempelo {version}\n", ""),
                    f"{' '.join(arguments)} {where} prints the version: {status} {out!r}")
-        for arguments, named in ((["--bogus"], "'bogus'"), (["-style"], "style"),
-                                 (["tomorrow"], "'tomorrow'"), (["--print", "--bogus"], "'bogus'"),
+        # An option is named as it was typed.
+        for arguments, named in ((["--bogus"], "'--bogus'"), (["-style"], "style"),
+                                 (["tomorrow"], "'tomorrow'"),
+                                 (["--print", "--bogus"], "'--bogus'"),
                                  (["--follow", "tomorrow"], "'tomorrow'"),
                                  (["--print", "--city"], "city"),
-                                 (["-v", "--bogus"], "'bogus'"), (["--help", "-x"], "'x'"),
+                                 (["-v", "--bogus"], "'--bogus'"), (["--help", "-x"], "'-x'"),
                                  (["--version", "tomorrow"], "'tomorrow'")):
             status, out, err = answers(program, env, arguments)
             expect(status == 2 and out == "" and err.count("\n") == 1 and named in err

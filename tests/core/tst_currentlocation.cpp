@@ -19,6 +19,7 @@ private Q_SLOTS:
     void setupOpensOnTheSavedPlaceOrTheDefaults_data();
     void setupOpensOnTheSavedPlaceOrTheDefaults();
     void cityOfTheCommandLineCountsByItsOwnClock();
+    void newOffsetIsHeardWithTheNewCitysNames();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -125,6 +126,19 @@ void TestCurrentLocation::cityOfTheCommandLineCountsByItsOwnClock()
     QCOMPARE(location.city(), u"Berlin"_s);
     QCOMPARE(m_store->stored(u"city"_s), u"Berlin"_s);
     QCOMPARE(location.timeZone(), std::nullopt);
+}
+
+void TestCurrentLocation::newOffsetIsHeardWithTheNewCitysNames()
+{
+    // The tray's tooltip names the city as soon as it hears of its offset.
+    CurrentLocation location;
+    QStringList heard;
+    connect(&location, &CurrentLocation::offsetChanged, this, [&] {
+        heard << location.city() + u", "_s + location.continent() + u" "_s + location.offsetText();
+    });
+    QVERIFY(location.confirm(u"Europe"_s, u"Helsinki"_s));
+    QVERIFY(location.choose(u"Tokyo"));
+    QCOMPARE(heard, QStringList({u"Helsinki, Europe 120"_s, u"Tokyo, Asia 540"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentLocation)

@@ -2,6 +2,7 @@
 // the test's own, a clock the test sets, and ways to reach the controls.
 #pragma once
 
+#include "clockevents.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
@@ -49,9 +50,12 @@ public:
 
     QString stored(const QString &key) const { return m_store.stored(key); }
 
+    // The clock's events the window is handed, for a test to send one.
+    ClockEvents &clockEvents() { return m_clockEvents; }
+
     MainWindow &start()
     {
-        m_mainWindow = std::make_unique<MainWindow>(m_location, [this] {
+        m_mainWindow = std::make_unique<MainWindow>(m_location, m_clockEvents, [this] {
             return Clock::Reading{now, summerShift};
         });
         return *m_mainWindow;
@@ -104,5 +108,6 @@ public:
 private:
     TempStore m_store;
     CurrentLocation m_location;
+    ClockEvents m_clockEvents;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -20,7 +20,9 @@ private Q_SLOTS:
     void startsFromPartlyOrWronglySavedLocations();
     void eachTickShowsTheCurrentCount();
     void timerTicksEveryThreeSeconds();
+    void clockEventShowsTheCountAtOnce();
     void hiddenWindowRestsAndShowsTheCountAtOnceAgain();
+    void windowHiddenBeforeItShowedRests();
     void utcCityShowsItsCount();
     void summerTimeShowsTheWorldsCount();
     void confirmingACityMendsAnOffsetThatIsNotANumber();
@@ -153,6 +155,19 @@ void TestMainWindow::eachTickShowsTheCurrentCount()
     QCOMPARE(m_fixture->beatDisplay(), u"0"_s);
 }
 
+void TestMainWindow::clockEventShowsTheCountAtOnce()
+{
+    // A clock set, a wake from sleep or a new time zone is shown without
+    // waiting for the next tick.
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(m_fixture->beatDisplay(), u"542"_s);
+    m_fixture->now = QTime(12, 0, 0);
+    Q_EMIT m_fixture->clockEvents().changed();
+    QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
+    QCOMPARE(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
+}
+
 void TestMainWindow::timerTicksEveryThreeSeconds()
 {
     m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
@@ -185,6 +200,20 @@ void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
     window.show();
     QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
     QCOMPARE(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s);
+    QVERIFY(timer->isActive());
+}
+
+void TestMainWindow::windowHiddenBeforeItShowedRests()
+{
+    // As the panel's item puts the window away at the start.
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    auto *timer = m_fixture->mainControl<QTimer>("tickTimer");
+    window.hide();
+    QVERIFY(!timer->isActive());
+    m_fixture->now = QTime(12, 0, 0);
+    window.show();
+    QCOMPARE(m_fixture->beatDisplay(), u"458"_s);
     QVERIFY(timer->isActive());
 }
 

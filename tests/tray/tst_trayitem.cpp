@@ -1,0 +1,175 @@
+#include "clockevents.h"
+#include "currentlocation.h"
+#include "tempstore.h"
+#include "trayitem.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using std::chrono::system_clock;
+
+namespace {
+
+system_clock::time_point utc(const QString &isoUtc)
+{
+    const QDateTime moment = QDateTime::fromString(isoUtc, Qt::ISODate);
+    Q_ASSERT(moment.isValid());
+    return system_clock::time_point(std::chrono::milliseconds(moment.toMSecsSinceEpoch()));
+}
+
+QString utcText(std::optional<system_clock::time_point> moment)
+{
+    if (!moment)
+        return QString();
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment->time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds.count(), Qt::UTC)
+        .toString(Qt::ISODateWithMs);
+}
+
+// The computer's clock as the test sets it: Berlin's in winter, an hour
+// ahead of UTC, with no summer time.
+Clock::Reading berlinReadingAt(std::time_t moment)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(moment, Qt::UTC).addSecs(3600);
+    return Clock::Reading{local.time(), 0, local.date()};
+}
+
+} // namespace
+
+// The item's count, tooltip and renewals, offscreen and with no panel: what
+// it shows is what it would put in a tray. A clock of the test's own says
+// the moment; the waits between renewals are the real ones, worked out
+// from that clock.
+class TestTrayItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsTheCountAndTooltipOfTheMoment_data();
+    void showsTheCountAndTooltipOfTheMoment();
+    void renewsAtTheNextChange();
+    void newCityRenewsAtOnce();
+    void clockEventRenewsAtOnce();
+
+private:
+    TrayItem &startAt(const QString &isoUtc);
+
+    QTemporaryDir m_config;
+    std::unique_ptr<TempStore> m_store;
+    std::unique_ptr<CurrentLocation> m_location;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ClockEvents> m_clockEvents;
+    std::unique_ptr<TrayItem> m_item;
+    system_clock::time_point m_now;
+};
+
+void TestTrayItem::initTestCase()
+{
+    // The menu's Start at login reads the autostart folder: the test's own.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+void TestTrayItem::init()
+{
+    m_store = std::make_unique<TempStore>();
+    m_store->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    m_location = std::make_unique<CurrentLocation>();
+    m_location->restore();
+    m_window = std::make_unique<QWidget>();
+    m_clockEvents = std::make_unique<ClockEvents>();
+}
+
+void TestTrayItem::cleanup()
+{
+    m_item.reset();
+    m_clockEvents.reset();
+    m_window.reset();
+    m_location.reset();
+    m_store.reset();
+}
+
+TrayItem &TestTrayItem::startAt(const QString &isoUtc)
+{
+    m_now = utc(isoUtc);
+    m_item = std::make_unique<TrayItem>(
+        *m_location, *m_window, [] {}, *m_clockEvents, &berlinReadingAt, [this] { return m_now; });
+    return *m_item;
+}
+
+void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
+{
+    QTest::addColumn<QString>("nowUtc");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("nextUtc");
+
+    QTest::newRow("an afternoon, just before a change")
+        << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"Berlin, Europe: 13:00:43"_s
+        << u"2026-12-25T12:00:44.000Z"_s;
+    QTest::newRow("half a beat rounds to the even count")
+        << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"Berlin, Europe: 19:00:00"_s
+        << u"2026-12-25T18:00:44.000Z"_s;
+    QTest::newRow("after midnight in Berlin the count is below 0")
+        << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"Berlin, Europe: 00:30:00"_s
+        << u"2026-12-25T23:30:29.000Z"_s;
+}
+
+void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
+{
+    QFETCH(QString, nowUtc);
+    QFETCH(QString, count);
+    QFETCH(QString, place);
+    QFETCH(QString, nextUtc);
+
+    const TrayItem &item = startAt(nowUtc);
+    QCOMPARE(item.countText(), count);
+    QCOMPARE(item.toolTipTitle(), count + u" beats"_s);
+    QCOMPARE(item.toolTipText(), place);
+    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(nextUtc)));
+}
+
+void TestTrayItem::renewsAtTheNextChange()
+{
+    // A few tenths of a second before the change by the test's clock: the
+    // item sleeps that long, and by then the test's clock has moved on.
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    QCOMPARE(item.countText(), u"500"_s);
+    m_now = utc(u"2026-12-25T12:00:44.000Z"_s);
+    QTRY_COMPARE(item.countText(), u"501"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00:44"_s);
+    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T12:02:10.000Z"_s)));
+}
+
+void TestTrayItem::newCityRenewsAtOnce()
+{
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
+    QCOMPARE(item.countText(), u"459"_s);
+    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00:43"_s);
+}
+
+void TestTrayItem::clockEventRenewsAtOnce()
+{
+    // The clock set an hour and more on, as after a wake from sleep.
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
+    Q_EMIT m_clockEvents->changed();
+    QCOMPARE(item.countText(), u"750"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00:00"_s);
+    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
+}
+
+QTEST_MAIN(TestTrayItem)
+#include "tst_trayitem.moc"
