@@ -1,5 +1,6 @@
 #include "terminalanswer.h"
 
+#include "cityclock.h"
 #include "citylist.h"
 #include "currentlocation.h"
 #include "locations.h"
@@ -63,6 +64,15 @@ std::optional<Exit> refuseSaved(const CurrentLocation &location)
     return std::nullopt;
 }
 
+// A city's clock needs its zone in the computer's tz database; without it
+// the line would show UTC's time under the city's name.
+std::optional<Exit> refuseMissingZone(const QByteArray &timeZone)
+{
+    if (CityClock::ofInstalledZone(timeZone))
+        return std::nullopt;
+    return Exit{noCount, CityClock::missingZoneText(timeZone) + u'.'};
+}
+
 // The count for the last city named (the command line has checked that it
 // is one of the list), else for the saved location.
 int answerCount(const Command &command)
@@ -74,6 +84,8 @@ int answerCount(const Command &command)
     if (!command.cities.isEmpty()) {
         location.choose(command.cities.constLast());
         request.timeZone = location.timeZone();
+        if (const auto refused = refuseMissingZone(*request.timeZone))
+            return CommandLine::report(*refused);
     } else {
         location.restoreReadOnly();
         if (const auto refused = refuseSaved(location))
@@ -97,6 +109,8 @@ int answerMeeting(const Command &command)
     request.format = command.format.value_or(MeetingCount::defaultFormat);
     for (const QString &city : command.cities) {
         const auto row = Locations::cityRow(city);
+        if (const auto refused = refuseMissingZone(row->timeZone))
+            return CommandLine::report(*refused);
         request.cities.append(
             {row->city, row->continent, *Numbers::readNumber(row->offset), row->timeZone});
     }

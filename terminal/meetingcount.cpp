@@ -39,6 +39,30 @@ std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysL
     return Meeting::momentOn(request.when, date, {clock, first.offsetMinutes});
 }
 
+QString nameOf(const City &city)
+{
+    return city.city.isEmpty() ? QStringLiteral("the saved location") : city.city;
+}
+
+// Whether every city's line can be written at the moment, and, for a wait
+// from now, whether the moment can be waited for; else the one line that
+// says why, before anything is written or waited for.
+bool refused(const Request &request, std::int64_t moment, std::optional<std::int64_t> waitFrom)
+{
+    for (const City &city : request.cities) {
+        const CityClock clock = clockOf(city);
+        const Meeting::Frame frame{clock, city.offsetMinutes};
+        const auto fault = waitFrom ? Meeting::waitFault(moment, *waitFrom, frame)
+                                    : Meeting::lineFault(moment, frame);
+        if (fault) {
+            std::fprintf(stderr, "tempelo: %s: %s.\n", qPrintable(nameOf(city)),
+                         qPrintable(Meeting::faultText(*fault)));
+            return true;
+        }
+    }
+    return false;
+}
+
 // The lines of every city at the moment; false when one gives no count.
 bool writeLines(const Request &request, std::int64_t moment)
 {
@@ -48,9 +72,8 @@ bool writeLines(const Request &request, std::int64_t moment)
             clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
         const auto count = reading.beatCount(city.offsetMinutes);
         if (!count) {
-            std::fprintf(
-                stderr, "tempelo: %s gives no count at that moment.\n",
-                qPrintable(city.city.isEmpty() ? QStringLiteral("the saved location") : city.city));
+            std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
+                         qPrintable(nameOf(city)));
             return false;
         }
         const CountFormat::Moment shown{*count,       city.city, city.continent, reading.timeOfDay,
@@ -94,9 +117,10 @@ int at(const Request &request)
 {
     // A reader that has gone (tempelo --at @750 | true) is told by the write.
     std::signal(SIGPIPE, SIG_IGN);
-    return writeLines(request, momentOf(request, Clock::millisecondsOf(system_clock::now())))
-               ? EXIT_SUCCESS
-               : EXIT_FAILURE;
+    const std::int64_t moment = momentOf(request, Clock::millisecondsOf(system_clock::now()));
+    if (refused(request, moment, std::nullopt))
+        return EXIT_FAILURE;
+    return writeLines(request, moment) ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 int until(const Request &request)
@@ -110,6 +134,8 @@ int until(const Request &request)
         }
         moment = momentOf(request, now, 1);
     }
+    if (refused(request, moment, now))
+        return EXIT_FAILURE;
     const auto reached = waitFor(moment);
     if (!reached)
         return EXIT_FAILURE;

@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import SKIPPED, chosen, main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
+from program import FAKETIME_LIBRARY, count_in_time_zone, with_clock  # noqa: E402
 
 PROGRAM = None
 # How late the line of --until may come after its moment.
@@ -247,6 +247,37 @@ def the_saved_location_by_this_computers_clock(run):
             f"--at counts the saved location by this computer's clock: {answered}")
 
 
+def an_offset_no_count_comes_from_is_refused_at_once(run):
+    """--until refuses what --at refuses, before it waits: a saved offset
+    that gives no count, a moment after the last date a line can show."""
+    with open(run.store, "w") as store:
+        store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=99999999\n")
+    for option in ("--at", "--until"):
+        started = time.monotonic()
+        status, out, err = run.answer(option, "@500")
+        require((status, out) == (1, "") and
+                err == "tempelo: Berlin: no count comes from the offset at that moment.\n",
+                f"{option} @500 at zone=99999999 is refused: {status} {out!r} {err!r}")
+        require(time.monotonic() - started < 10, f"{option} refuses at once")
+
+
+def a_count_carried_into_the_new_year(run):
+    """A count past 999 on 31 December is a moment of 1 January, read as the
+    window reads its count then, with that year's standard offset: Moscow's
+    clock went from UTC+3 to UTC+4 for good in 2011, and counted the new
+    year's way from its first moment."""
+    status, out, err = run.answer("--at", "2011-12-31@1100", "--city", "Moscow",
+                                  "--format", "%d %t @%b")
+    require(status == 0 and err == "", f"--at 2011-12-31@1100 in Moscow answers: {status} {err!r}")
+    date_text, time_text, count_text = out.split()
+    local = datetime.datetime.fromisoformat(f"{date_text} {time_text}").replace(
+        tzinfo=ZoneInfo("Europe/Moscow"))
+    shown = count_in_time_zone(local.timestamp(), "Europe/Moscow", 180)
+    require(out == "2012-01-01 05:24:00 @100\n" and shown == 100,
+            f"the line is the moment the window counts @100 on 1 January: {out!r}, "
+            f"the window's count then {shown}")
+
+
 def without_a_date_today_at_the_first_city(run):
     # 23:00 UTC on 24 December is already the 25th in Berlin.
     moment = datetime.datetime(2026, 12, 24, 23, 30, tzinfo=UTC).timestamp()
@@ -422,6 +453,8 @@ ERRORS = [
     (["--at", "2027-02-30@100", "--city", "Berlin"], 2, "February 2027 has no 30th"),
     (["--at", "750", "--city", "Berlin"], 2, "@750"),
     (["--at", "--city", "Berlin"], 2, "--at needs a moment"),
+    (["--at", "9999-12-31@1100", "--city", "Berlin"], 1, "the moment falls after 9999-12-31"),
+    (["--until", "2400-01-01@100", "--city", "Berlin"], 1, "more than 292 years ahead"),
     (["--at", "@750", "--city", "Berlin", "--format", "%x"], 2, "%x"),
     (["--at", "@750"], 1, "no location saved"),
 ]
@@ -439,9 +472,40 @@ def every_error(run):
             require(named in err, f"{what} names {named}: {err!r}")
 
 
+def a_missing_time_zone_is_named(run):
+    """A city whose zone file is missing (a stripped tzdata, a minimal
+    container) is refused with the zone's name, not counted as UTC: in a
+    mount namespace of the test's own, an empty folder hides the tz
+    database."""
+    namespace = ["unshare", "-m", "--propagation", "private"]
+    if os.geteuid() != 0:
+        namespace.insert(1, "-r")
+    with tempfile.TemporaryDirectory(prefix="tempelo-nozones-") as empty:
+        hide = 'mount --bind "$0" /usr/share/zoneinfo && exec "$@"'
+        probe = subprocess.run([*namespace, "sh", "-c", hide, empty, "true"],
+                               capture_output=True, timeout=30)
+        if probe.returncode != 0:
+            print(f"skipped: no mount namespace to hide the tz database in: {probe.stderr!r}")
+            return
+        for arguments, zone in ((["--print", "--city", "Berlin"], "Europe/Berlin"),
+                                (["--at", "@750", "--city", "UTC/GMT", "--city", "Tokyo"],
+                                 "Asia/Tokyo")):
+            done = subprocess.run([*namespace, "sh", "-c", hide, empty, PROGRAM, *arguments],
+                                  env=run.environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=30,
+                                  preexec_fn=die_with_this_test)
+            what = " ".join(arguments)
+            require((done.returncode, done.stdout) == (1, ""),
+                    f"{what} without the zone files ends with 1 and no line: "
+                    f"{done.returncode} {done.stdout!r}")
+            require(done.stderr == f"tempelo: the time zone {zone} is not installed (install the "
+                    "tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
+
+
 PARTS = (conversions, the_default_line, the_saved_location_by_this_computers_clock,
          without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
-         follow_on_a_computer_elsewhere, follow_hundredths)
+         follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
+         an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
 UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second, until_ends_on_sigterm_with_no_line,
                until_ends_on_sigint_with_no_line, until_a_moment_passed_today_is_tomorrows)
 
