@@ -89,7 +89,7 @@ TrayItem::~TrayItem()
     m_window.removeEventFilter(this);
 }
 
-void TrayItem::startInPanel()
+void TrayItem::startInTray()
 {
     if (const Tray tray = trayNow(); tray != Tray::None) {
         putItemIn(tray);
@@ -180,7 +180,7 @@ void TrayItem::renewItem()
                                          reading.timeOfDay};
         m_toolTipTitle = m_countText + u" beats"_s;
         m_toolTipText = CountFormat::tooltip(moment);
-        showInPanel();
+        showInTray();
     }
     m_nextRenewal =
         std::chrono::system_clock::from_time_t(Clock::nextChange(second, count, offset, m_readAt));
@@ -193,7 +193,7 @@ void TrayItem::renewAtChange()
     renewItem();
 }
 
-void TrayItem::showInPanel()
+void TrayItem::showInTray()
 {
     if (!(m_notifierItem || m_embeddedItem))
         return;

@@ -45,7 +45,7 @@ public:
     // Puts the item in the panel and keeps the window hidden. Where no
     // panel has a tray yet, shows the window, says so on standard error,
     // and puts the item in as soon as a tray appears.
-    void startInPanel();
+    void startInTray();
 
     // Shows the main window in front, as a second start asks.
     void showWindow();
@@ -73,7 +73,7 @@ private:
     void putItemIn(Tray tray);
     void renewItem();
     void renewAtChange();
-    void showInPanel();
+    void showInTray();
     void toggleWindow();
     void nameWindowAction();
     void setStartAtLogin(bool start);

@@ -95,7 +95,7 @@ int run(CurrentLocation &location, QWidget &window, std::function<void()> openSe
         if (claim == InstanceGuard::Claim::Taken)
             QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
     }
-    item.startInPanel();
+    item.startInTray();
     return QApplication::exec();
 }
 

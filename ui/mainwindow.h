@@ -36,7 +36,7 @@ public:
     // Shows the setup window in front, as the Setup button does.
     void openSetup();
 
-    // Hidden by the program (in the panel, say) the window stops its tick,
+    // Hidden by the program (in the tray, say) the window stops its tick,
     // also where it was never shown, as the panel's item leaves it at the
     // start, which no hide event tells of; minimized, it ticks on, since
     // the task bar shows its title.

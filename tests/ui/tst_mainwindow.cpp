@@ -183,7 +183,7 @@ void TestMainWindow::timerTicksEveryThreeSeconds()
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"458 Beats (Tempelo V1.2)"_s, 4000);
 }
 
-// Put away in the panel, the window does not wake every three seconds;
+// Put away in the tray, the window does not wake every three seconds;
 // shown again, it has the count of that moment, not of when it was hidden.
 void TestMainWindow::hiddenWindowRestsAndShowsTheCountAtOnceAgain()
 {
