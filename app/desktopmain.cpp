@@ -1,20 +1,18 @@
 #include "clock.h"
 #include "commandline.h"
 #include "currentlocation.h"
+#include "desktopprogram.h"
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
-#include "standarddescriptors.h"
-#include "terminalanswer.h"
 #include "timezonewatch.h"
 #include "traymode.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -59,27 +57,11 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
 
 } // namespace
 
-// tempelo-desktop: the window and the tray, which tempelo hands its start
-// over to. Started by itself it does as tempelo would.
-int main(int argc, char *argv[])
+// The library's one entry, which tempelo opens for a window or the tray,
+// the command line already read and the process set up.
+extern "C" __attribute__((visibility("default"))) int
+tempelo_run_desktop(int argc, char **argv, const CommandLine::Command *command)
 {
-    if (!StandardDescriptors::ensureOpen()) {
-        std::fputs("tempelo: cannot open /dev/null for a closed standard input or output\n",
-                   stderr);
-        return EXIT_FAILURE;
-    }
-    // As tempelo does, before anything reads the time-zone setting.
-    Clock::reloadTimeZone();
-    const auto reading =
-        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::displayVariables());
-    if (const auto *exit = std::get_if<CommandLine::Exit>(&reading))
-        return CommandLine::report(*exit);
-    const auto &command = std::get<CommandLine::Command>(reading);
-    switch (command.mode) {
-    case CommandLine::Mode::Window:
-    case CommandLine::Mode::Tray:
-        return runWindows(argc, argv, command);
-    default:
-        return TerminalAnswer::answer(command);
-    }
+    return runWindows(argc, argv, *command);
 }
+static_assert(std::is_same_v<decltype(tempelo_run_desktop), DesktopProgram::Entry>);

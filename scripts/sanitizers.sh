@@ -23,7 +23,8 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/leaks.supp:print_suppressions=0"
 build_program "$folder" \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
+    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$sanitize"
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$folder" --output-on-failure \
     --parallel "$(nproc)" --exclude-regex '^package(_reproducible)?$'
