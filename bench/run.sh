@@ -235,14 +235,13 @@ started=()
 
 # --- One display step under callgrind: a dump after every call. ---
 say "display step: tempelo under callgrind for ${callgrind_seconds} s after its window is mapped"
-# The window's own program, as tempelo hands its start over to it: valgrind
-# does not follow into a program a process replaces itself with.
+# valgrind follows tempelo into the window's library when it opens it.
 line=$("${run_env[@]}" "$firstmap" --hold --timeout 300 --log "$work/callgrind.log" \
     valgrind --tool=callgrind --compress-strings=no --compress-pos=no \
     --toggle-collect='MainWindow::showCount()' \
     --zero-before='MainWindow::showCount()' --dump-after='MainWindow::showCount()' \
     --callgrind-out-file="$work/callgrind.out.%p" \
-    "$build_dir/app/tempelo-desktop")
+    "$tempelo")
 pid=${line%% *}
 started+=("$pid")
 sleep "$callgrind_seconds"
