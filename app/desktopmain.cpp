@@ -2,6 +2,7 @@
 #include "clockevents.h"
 #include "commandline.h"
 #include "currentlocation.h"
+#include "desktopprogram.h"
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
@@ -12,9 +13,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -28,6 +28,16 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // otherwise, the count is sent along with the drawing request.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // The windows are drawn in memory on Wayland too, and reach the
+    // compositor through shared memory. Only the toolkit's own title bars
+    // would have it set up EGL, and with it a GL driver of some 50 MiB that
+    // no window of the program draws with: unless the user chose, the
+    // toolkit draws none. Compositors that draw title bars themselves (KDE's,
+    // sway) still do; those that leave them to the program (weston, GNOME's)
+    // show the windows without, and QT_WAYLAND_DISABLE_WINDOWDECORATION=0
+    // brings them back.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     // The menu entry carries the program's reverse-DNS name; on Wayland the
     // window names it too, so that the desktop shows the entry's icon and
     // name for the window. On X the window's class, "tempelo", is named in
@@ -59,27 +69,11 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
 
 } // namespace
 
-// tempelo-desktop: the window and the tray, which tempelo hands its start
-// over to. Started by itself it does as tempelo would.
-int main(int argc, char *argv[])
+// The library's one entry, which tempelo opens for a window or the tray,
+// the command line already read and the process set up.
+extern "C" __attribute__((visibility("default"))) int
+tempelo_run_desktop(int argc, char **argv, const CommandLine::Command *command)
 {
-    if (!StandardDescriptors::ensureOpen()) {
-        std::fputs("tempelo: cannot open /dev/null for a closed standard input or output\n",
-                   stderr);
-        return EXIT_FAILURE;
-    }
-    // As tempelo does, before anything reads the time-zone setting.
-    Clock::reloadTimeZone();
-    const auto reading =
-        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::displayVariables());
-    if (const auto *exit = std::get_if<CommandLine::Exit>(&reading))
-        return CommandLine::report(*exit);
-    const auto &command = std::get<CommandLine::Command>(reading);
-    switch (command.mode) {
-    case CommandLine::Mode::Window:
-    case CommandLine::Mode::Tray:
-        return runWindows(argc, argv, command);
-    default:
-        return TerminalAnswer::answer(command);
-    }
+    return runWindows(argc, argv, *command);
 }
+static_assert(std::is_same_v<decltype(tempelo_run_desktop), DesktopProgram::Entry>);

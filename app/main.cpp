@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 // tempelo itself: the terminal modes, with the toolkit's core alone; the
-// window and the tray are tempelo-desktop's.
+// window and the tray are tempelo-desktop.so's, opened only for them.
 int main(int argc, char *argv[])
 {
     if (!StandardDescriptors::ensureOpen()) {
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     switch (command.mode) {
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Tray:
-        return DesktopProgram::exec(argv);
+        return DesktopProgram::run(argc, argv, command);
     default:
         return TerminalAnswer::answer(command);
     }

@@ -13,8 +13,8 @@ nothing on standard output, with or without a display, and so is what
 keeps them from a saved location (a settings file that cannot be read or
 is no file, a location without its offset); --list-cities
 lists the table, and the bash completion completes options and cities.
-Without the window's program (tempelo-desktop) a window's start is
-refused in one line, the terminal modes still answer.
+Without the window's library (tempelo-desktop.so) a window's start is
+refused in one line naming it, the terminal modes still answer.
     cmdline.py PROGRAM VERSION COMPLETION [--part PART]...
 """
 import os
@@ -148,7 +148,7 @@ def run_checks(program, version, bare, x11):
 
 
 def alone_checks(program, scratch, env):
-    """tempelo without the window's program, neither installed nor beside
+    """tempelo without the window's library, neither installed nor beside
     it: a window's start says so in one line and exits 1, and the terminal
     modes answer as before, as they never need it."""
     folder = os.path.join(scratch, "alone", "bin")
@@ -157,12 +157,22 @@ def alone_checks(program, scratch, env):
     for arguments in ([], ["--tray"]):
         status, out, err = answers(alone, env, arguments)
         expect(status == 1 and out == "" and err.count("\n") == 1 and err.startswith("tempelo: ")
-               and "tempelo-desktop" in err,
-               f"{' '.join(arguments) or 'no options'} without tempelo-desktop says so in one "
+               and "tempelo-desktop.so" in err,
+               f"{' '.join(arguments) or 'no options'} without tempelo-desktop.so says so in one "
                f"line, exit 1: {status} {err!r}")
     status, out, err = answers(alone, env, ["--list-cities"])
     expect(status == 0 and len(out.splitlines()) == 99 and err == "",
-           f"--list-cities without tempelo-desktop lists the cities: {status} {err!r}")
+           f"--list-cities without tempelo-desktop.so lists the cities: {status} {err!r}")
+    # A file in the library's place that is no library: the open's reason
+    # is named with it.
+    broken = os.path.join(folder, "tempelo-desktop.so")
+    with open(broken, "w") as file:
+        file.write("not a library\n" * 10)
+    status, out, err = answers(alone, env, [])
+    expect(status == 1 and out == "" and err.count("\n") == 1 and f"{broken}: " in err
+           and "invalid ELF header" in err,
+           f"a tempelo-desktop.so that is no library is named in one line with why, exit 1: "
+           f"{status} {err!r}")
 
 
 def terminal_mode_checks(program, where, env):

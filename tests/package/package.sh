@@ -4,7 +4,9 @@
 # the software centres' description, the licence and change log, and
 # dependencies read off the built program; and that lintian and AppStream's
 # validator find nothing to say about it.
-#   package.sh CPACK CPACK_CONFIG VERSION CMAKE BUILD_FOLDER
+#   package.sh CPACK CPACK_CONFIG VERSION CMAKE BUILD_FOLDER DESKTOP_LIBDIR
+# where DESKTOP_LIBDIR is the folder under the prefix that the build puts
+# the window's library in.
 # Exit status 0 when every check holds, 1 otherwise, and 77 (skipped) on a
 # machine without dpkg, where no Debian package can be built.
 set -euo pipefail
@@ -14,6 +16,7 @@ config=$2
 version=$3
 cmake=$4
 build=$5
+desktop_library=$6/tempelo-desktop.so
 
 # shellcheck source-path=SCRIPTDIR source=requiredpkg.sh
 source "$(dirname "$0")/requiredpkg.sh"
@@ -68,7 +71,7 @@ done
 
 contents=$(dpkg-deb -c "$package" | awk '{ print $1, $6 }')
 entries=('-rwxr-xr-x ./usr/bin/tempelo'
-         '-rwxr-xr-x ./usr/libexec/tempelo/tempelo-desktop'
+         "-rw-r--r-- ./usr/$desktop_library"
          '-rw-r--r-- ./usr/share/applications/org.brennaforge.tempelo.desktop'
          '-rw-r--r-- ./usr/share/bash-completion/completions/tempelo'
          '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
@@ -86,12 +89,13 @@ check "it holds nothing else" \
 
 dpkg-deb -x "$package" "$scratch/root"
 usr="$scratch/root/usr"
-for program in bin/tempelo libexec/tempelo/tempelo-desktop; do
-    check "$program is stripped" \
-        grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/$program")"
-done
+check "bin/tempelo is stripped" \
+    grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/bin/tempelo")"
+check "$desktop_library is stripped" \
+    grep -q 'ELF.*shared object.*, stripped' <<<"$(file -b "$usr/$desktop_library")"
 # tempelo answers on the terminal with the toolkit's core alone; the
-# window's libraries are tempelo-desktop's.
+# window's libraries are tempelo-desktop.so's, which it opens only for a
+# window or the tray.
 needed=$(readelf -d "$usr/bin/tempelo" | awk '/(NEEDED)/ { print $5 }')
 echo "tempelo needs: ${needed//$'\n'/ }"
 core_alone() {
@@ -99,12 +103,12 @@ core_alone() {
         ! grep -qE '^\[libQt6(Widgets|Gui|DBus)\.' <<<"$needed"
 }
 check "tempelo needs Qt's core and none of its window, drawing or bus libraries" core_alone
-# The installed tempelo finds the installed tempelo-desktop: a window's start
+# The installed tempelo finds the installed tempelo-desktop.so: a window's start
 # on the offscreen platform gets as far as the toolkit's leftovers.
 mkdir -m 700 "$scratch/runtime"
 started=$(XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
     "$usr/bin/tempelo" -platform offscreen leftover 2>&1 >/dev/null) && status=0 || status=$?
-check "the installed tempelo starts the installed tempelo-desktop: $status $started" \
+check "the installed tempelo opens the installed tempelo-desktop.so: $status $started" \
     test "$status $started" = "2 tempelo: unexpected argument 'leftover'. Try 'tempelo --help'."
 desktop="$usr/share/applications/org.brennaforge.tempelo.desktop"
 check "the menu entry is valid" desktop-file-validate "$desktop"
