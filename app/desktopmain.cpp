@@ -28,16 +28,6 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // otherwise, the count is sent along with the drawing request.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    // The windows are drawn in memory on Wayland too, and reach the
-    // compositor through shared memory. Only the toolkit's own title bars
-    // would have it set up EGL, and with it a GL driver of some 50 MiB that
-    // no window of the program draws with: unless the user chose, the
-    // toolkit draws none. Compositors that draw title bars themselves (KDE's,
-    // sway) still do; those that leave them to the program (weston, GNOME's)
-    // show the windows without, and QT_WAYLAND_DISABLE_WINDOWDECORATION=0
-    // brings them back.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
-        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     // The menu entry carries the program's reverse-DNS name; on Wayland the
     // window names it too, so that the desktop shows the entry's icon and
     // name for the window. On X the window's class, "tempelo", is named in
