@@ -6,8 +6,6 @@
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
-#include "standarddescriptors.h"
-#include "terminalanswer.h"
 #include "traymode.h"
 
 #include <QApplication>
