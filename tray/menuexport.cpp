@@ -11,6 +11,7 @@
 #include <QSemaphore>
 
 #include <memory>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -293,10 +294,15 @@ bool MenuExport::AboutToShow(int id)
 
 QList<int> MenuExport::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
 {
+    // However long the panel's list, each entry is opened, or named as no
+    // entry, once: the window's thread gets no more calls than the menu
+    // has entries.
     idErrors.clear();
-    for (const int id : ids)
-        if (!passOn(id, u"opened"_s))
+    std::unordered_set<int> answered;
+    for (const int id : ids) {
+        if (answered.insert(id).second && !passOn(id, u"opened"_s))
             idErrors.append(id);
+    }
     return {};
 }
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -17,6 +16,8 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +27,9 @@ const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
 // How long a panel's watcher may take to say whether it shows items.
 constexpr int watcherAnswerMilliseconds = 5000;
+// The longest leave kept for the window: the compositors' own are a few
+// dozen bytes.
+constexpr qsizetype activationTokenBytes = 1024;
 
 // The sizes a panel picks from: a panel scales the nearest, or the largest,
 // to the size it draws.
@@ -178,22 +182,45 @@ void ItemOnBus::Scroll(int, const QString &) {}
 
 void ItemOnBus::ProvideXdgActivationToken(const QString &token)
 {
-    Q_EMIT activationTokenGiven(token.toUtf8());
+    // The window's thread is not woken for a leave: a panel may give many
+    // before a click, and only the last one is of use.
+    QByteArray bytes = token.toUtf8();
+    if (bytes.size() > activationTokenBytes)
+        return;
+    const QMutexLocker locker(&m_mutex);
+    m_activationToken = std::move(bytes);
 }
 
-bool StatusNotifierItem::hostRegistered()
+QByteArray ItemOnBus::takeActivationToken()
+{
+    const QMutexLocker locker(&m_mutex);
+    return std::exchange(m_activationToken, QByteArray());
+}
+
+void StatusNotifierItem::askHostRegistered(QObject *context, std::function<void(bool)> answered)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
-        return false;
+    if (!bus.isConnected()) {
+        answered(false);
+        return;
+    }
     // One call for the one property: a proxy of the watcher's interface
-    // would first read its whole description, and keep it.
+    // would first read its whole description, and keep it. Where no panel
+    // holds the watcher's name the bus itself says so at once.
     QDBusMessage get = QDBusMessage::createMethodCall(
         watcherService, watcherPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << watcherService << u"IsStatusNotifierHostRegistered"_s;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, watcherAnswerMilliseconds);
-    return reply.type() == QDBusMessage::ReplyMessage &&
-           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+    get.setAutoStartService(false);
+    auto *answer =
+        new QDBusPendingCallWatcher(bus.asyncCall(get, watcherAnswerMilliseconds), context);
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, context,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         const QDBusMessage reply = finished->reply();
+                         answered(
+                             reply.type() == QDBusMessage::ReplyMessage &&
+                             reply.arguments().value(0).value<QDBusVariant>().variant().toBool());
+                     });
 }
 
 StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
@@ -208,8 +235,6 @@ StatusNotifierItem::StatusNotifierItem(QMenu &menu, QObject *parent)
     connect(m_itemOnBus.get(), &ItemOnBus::activated, this, &StatusNotifierItem::activated);
     connect(m_itemOnBus.get(), &ItemOnBus::menuAsked, this,
             [this](QPoint at) { m_menu.popup(at); });
-    connect(m_itemOnBus.get(), &ItemOnBus::activationTokenGiven, this,
-            [](const QByteArray &token) { qputenv("XDG_ACTIVATION_TOKEN", token); });
     m_busThread.setObjectName(u"tray item"_s);
     m_itemOnBus->moveToThread(&m_busThread);
     m_menuExport->moveToThread(&m_busThread);
@@ -281,4 +306,11 @@ void StatusNotifierItem::setIcon(const QIcon &icon)
 void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
 {
     m_itemOnBus->setToolTip(title, text);
+}
+
+void StatusNotifierItem::passActivationTokenOn()
+{
+    // Set only here: the C library keeps every value the variable ever had.
+    if (const QByteArray token = m_itemOnBus->takeActivationToken(); !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token);
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 class ItemOnBus;
@@ -30,8 +31,13 @@ class StatusNotifierItem : public QObject
     Q_OBJECT
 
 public:
-    // Whether a panel on the session bus shows such items now.
-    static bool hostRegistered();
+    // Asks whether a panel on the session bus shows such items now, and
+    // gives the answer to the function given on the thread of the context
+    // given: false where there is no bus, no panel, or one that does not
+    // answer within a few seconds. Nothing waits for the answer, so that a
+    // panel that holds the watcher's name but has stopped answering never
+    // holds up the window's thread; without a bus the answer comes at once.
+    static void askHostRegistered(QObject *context, std::function<void(bool)> answered);
 
     explicit StatusNotifierItem(QMenu &menu, QObject *parent = nullptr);
     ~StatusNotifierItem() override;
@@ -46,6 +52,10 @@ public:
     void setIcon(const QIcon &icon);
     // A title in bold, as most panels draw it, and a line of text below.
     void setToolTip(const QString &title, const QString &text);
+
+    // Hands the window the last leave the panel gave for it to take the
+    // focus (on Wayland), just before it shows; each leave serves once.
+    void passActivationTokenOn();
 
 Q_SIGNALS:
     // A click on the item.
@@ -143,6 +153,9 @@ public:
     ToolTip toolTip() const;
     QString noName() const;
     IconPixmapList noPixmaps() const;
+    // The leave the panel gave last, taken: empty once taken, and where
+    // none came.
+    QByteArray takeActivationToken();
 
 public Q_SLOTS:
     void Activate(int x, int y);
@@ -151,7 +164,9 @@ public Q_SLOTS:
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString &orientation);
     // The panel's leave, on Wayland, for the window that the click coming
-    // next shows to take the focus.
+    // next shows to take the focus: kept here, the last one only, until the
+    // window shows. One longer than any compositor makes is no leave, and
+    // is dropped.
     void ProvideXdgActivationToken(const QString &token);
 
 Q_SIGNALS:
@@ -160,7 +175,6 @@ Q_SIGNALS:
     // To the window's thread.
     void activated();
     void menuAsked(QPoint at);
-    void activationTokenGiven(const QByteArray &token);
 
 private:
     const QString m_name;
@@ -168,4 +182,5 @@ private:
     mutable QMutex m_mutex;
     IconPixmapList m_pixmaps;
     ToolTip m_toolTip;
+    QByteArray m_activationToken;
 };

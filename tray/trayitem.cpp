@@ -29,11 +29,11 @@ namespace {
 // window shows and ticks anyway.
 constexpr int trayLookMilliseconds = 2000;
 
-// The tray the item would be seen in now: a StatusNotifierItem host on the
-// bus, or on X11 a panel's XEmbed tray.
-TrayItem::Tray trayNow()
+// The tray the item would be seen in now, given whether a StatusNotifierItem
+// host is on the bus: that host, or on X11 a panel's XEmbed tray.
+TrayItem::Tray trayNow(bool hostRegistered)
 {
-    if (StatusNotifierItem::hostRegistered())
+    if (hostRegistered)
         return TrayItem::Tray::StatusNotifier;
     if (QGuiApplication::platformName() == u"xcb"_s && QSystemTrayIcon::isSystemTrayAvailable())
         return TrayItem::Tray::XEmbed;
@@ -91,22 +91,33 @@ TrayItem::~TrayItem()
 
 void TrayItem::startInTray()
 {
-    if (const Tray tray = trayNow(); tray != Tray::None) {
-        putItemIn(tray);
-        return;
-    }
-    std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n", stderr);
-    showWindow();
-    m_trayLook.start();
+    lookForTray();
 }
 
 void TrayItem::lookForTray()
 {
-    const Tray tray = trayNow();
-    if (tray == Tray::None)
+    // One question at a time: a panel slow to answer is not asked again
+    // while the last question waits.
+    if (m_lookingForTray)
         return;
-    m_trayLook.stop();
-    putItemIn(tray);
+    m_lookingForTray = true;
+    StatusNotifierItem::askHostRegistered(this, [this](bool hostRegistered) {
+        m_lookingForTray = false;
+        takeTrayFound(trayNow(hostRegistered));
+    });
+}
+
+void TrayItem::takeTrayFound(Tray tray)
+{
+    if (tray != Tray::None) {
+        m_trayLook.stop();
+        putItemIn(tray);
+    } else if (!m_trayLook.isActive()) {
+        std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n",
+                   stderr);
+        showWindow();
+        m_trayLook.start();
+    }
 }
 
 void TrayItem::putItemIn(Tray tray)
@@ -151,6 +162,8 @@ void TrayItem::putItemIn(Tray tray)
 
 void TrayItem::showWindow()
 {
+    if (m_notifierItem)
+        m_notifierItem->passActivationTokenOn();
     m_window.show();
     m_window.raise();
     m_window.activateWindow();

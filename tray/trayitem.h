@@ -42,9 +42,10 @@ public:
              Clock::Now now = &std::chrono::system_clock::now, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // Puts the item in the panel and keeps the window hidden. Where no
-    // panel has a tray yet, shows the window, says so on standard error,
-    // and puts the item in as soon as a tray appears.
+    // Puts the item in the panel and keeps the window hidden, once the
+    // panel has answered (nothing waits for that answer). Where no panel
+    // has a tray yet, shows the window, says so on standard error, and puts
+    // the item in as soon as a tray appears.
     void startInTray();
 
     // Shows the main window in front, as a second start asks.
@@ -69,6 +70,9 @@ protected:
 
 private:
     void lookForTray();
+    // Puts the item in the tray a look found, or shows the window until
+    // one appears.
+    void takeTrayFound(Tray tray);
     // Puts the item in the panel's tray, and the window away.
     void putItemIn(Tray tray);
     void renewItem();
@@ -93,6 +97,7 @@ private:
     WallClockAlarm m_nextChange;
     QSocketNotifier m_nextChangeNotifier;
     QTimer m_trayLook;
+    bool m_lookingForTray = false;
     std::optional<std::int16_t> m_shown;
     QString m_countText;
     QString m_toolTipTitle;

@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -18,10 +19,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -35,6 +38,8 @@ const QString itemPath = u"/StatusNotifierItem"_s;
 const QString menuInterface = u"com.canonical.dbusmenu"_s;
 const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 const QString invalidArgs = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
+const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
+const QString watcherPath = u"/StatusNotifierWatcher"_s;
 constexpr int callMilliseconds = 5000;
 
 // A bus that anyone on it may use and own names on, listening in the
@@ -93,17 +98,31 @@ QList<int> idsOf(const QList<EntryProperties> &entries)
 
 } // namespace
 
-// The panel's watcher, as far as an item needs it: it takes every item.
+// The panel's watcher, as far as an item needs it: it takes every item, and
+// says whether a panel shows them.
 class FakeWatcher : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered MEMBER hostRegistered)
 
 public:
     QStringList items;
+    bool hostRegistered = true;
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &service) { items.append(service); }
+};
+
+// A panel that holds the watcher's name but has stopped answering: every
+// call to it is taken and never answered.
+class SilentWatcher : public QDBusVirtualObject
+{
+    Q_OBJECT
+
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
 // The signals a panel hears from the item.
@@ -145,7 +164,20 @@ private:
 
     QAction *entry(const QString &name) const { return m_menu->findChild<QAction *>(name); }
 
+    void putItemOnBus()
+    {
+        m_item = std::make_unique<StatusNotifierItem>(*m_menu);
+        QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
+        m_item->setIcon(countIcon(u"657"_s, Qt::black));
+        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
+        QVERIFY(m_item->show());
+        QVERIFY(registered.wait(callMilliseconds));
+        m_itemService = m_watcher.items.constLast();
+        QVERIFY(m_panel->interface()->isServiceRegistered(m_itemService));
+    }
+
     QTemporaryDir m_folder;
+    QString m_address;
     QProcess m_daemon;
     FakeWatcher m_watcher;
     std::unique_ptr<QDBusConnection> m_watcherBus;
@@ -177,11 +209,14 @@ private Q_SLOTS:
         // address it first connects to.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 
+        m_address = address;
+
         m_watcherBus =
             std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"watcher"_s));
-        QVERIFY(m_watcherBus->registerObject(u"/StatusNotifierWatcher"_s, &m_watcher,
-                                             QDBusConnection::ExportAllSlots));
-        QVERIFY(m_watcherBus->registerService(u"org.kde.StatusNotifierWatcher"_s));
+        QVERIFY(m_watcherBus->registerObject(watcherPath, &m_watcher,
+                                             QDBusConnection::ExportAllSlots |
+                                                 QDBusConnection::ExportAllProperties));
+        QVERIFY(m_watcherBus->registerService(watcherService));
         m_panel =
             std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"panel"_s));
         QVERIFY(m_panel->isConnected());
@@ -194,17 +229,12 @@ private Q_SLOTS:
         autostart->setCheckable(true);
         m_menu->addAction(u"E&xit"_s)->setObjectName(u"exitAction"_s);
 
-        m_item = std::make_unique<StatusNotifierItem>(*m_menu);
-        QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
-        m_item->setIcon(countIcon(u"657"_s, Qt::black));
-        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
-        QVERIFY(m_item->show());
-        QVERIFY(registered.wait(callMilliseconds));
+        putItemOnBus();
+        if (QTest::currentTestFailed())
+            return;
         // Heard by the watcher, which is on the test's bus alone: the item
         // is on that bus, and on no other.
         QCOMPARE(m_watcher.items.size(), 1);
-        m_itemService = m_watcher.items.constFirst();
-        QVERIFY(m_panel->interface()->isServiceRegistered(m_itemService));
     }
 
     void cleanupTestCase()
@@ -330,13 +360,66 @@ private Q_SLOTS:
         QCOMPARE(activated.count(), 0);
     }
 
+    void activationTokenKeptForTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("tokens");
+        QTest::addColumn<QByteArray>("passedOn");
+        QTest::newRow("a panel's leave") << QStringList{u"leave-1"_s} << QByteArray("leave-1");
+        QTest::newRow("the last of several leaves")
+            << QStringList{u"leave-1"_s, u"leave-2"_s, u"leave-3"_s} << QByteArray("leave-3");
+        QTest::newRow("one longer than any compositor's dropped")
+            << QStringList{u"leave-1"_s, QString(4096, u'x')} << QByteArray("leave-1");
+    }
+
     void activationTokenKeptForTheWindow()
     {
-        const QDBusMessage reply =
-            call(itemPath, itemInterface, u"ProvideXdgActivationToken"_s, {u"leave-1"_s});
-        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QTRY_COMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("leave-1"));
+        QFETCH(QStringList, tokens);
+        QFETCH(QByteArray, passedOn);
         qunsetenv("XDG_ACTIVATION_TOKEN");
+        for (const QString &token : std::as_const(tokens))
+            QCOMPARE(call(itemPath, itemInterface, u"ProvideXdgActivationToken"_s, {token}).type(),
+                     QDBusMessage::ReplyMessage);
+        // Not set at the panel's call, where each would be kept for ever,
+        // but as the window shows; and once only.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+        m_item->passActivationTokenOn();
+        QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), passedOn);
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        m_item->passActivationTokenOn();
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    }
+
+    void trayLookedForWithoutWaitingOnASilentPanel()
+    {
+        SilentWatcher silent;
+        QDBusConnection silentBus = QDBusConnection::connectToBus(m_address, u"silent"_s);
+        QVERIFY(silentBus.registerVirtualObject(watcherPath, &silent));
+        QVERIFY(m_watcherBus->unregisterService(watcherService));
+        QVERIFY(silentBus.registerService(watcherService));
+
+        QObject context;
+        std::optional<bool> answer;
+        StatusNotifierItem::askHostRegistered(&context, [&answer](bool host) { answer = host; });
+        // The question is asked and this thread goes on: its timer keeps
+        // firing while the panel says nothing.
+        QVERIFY(!answer);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
+        timer.start();
+        QTRY_VERIFY(ticks >= 5);
+        QVERIFY(!answer);
+        // A panel that never answers shows no items.
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 3 * callMilliseconds);
+        QCOMPARE(*answer, false);
+
+        silentBus.unregisterService(watcherService);
+        QDBusConnection::disconnectFromBus(u"silent"_s);
+        QVERIFY(m_watcherBus->registerService(watcherService));
+        // The item tells the watcher of itself again.
+        QTRY_VERIFY(m_watcher.items.size() >= 2);
     }
 
     void describedAsItsInterfaceFileHasIt_data()
@@ -522,6 +605,22 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>());
         QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(1)), QList<int>{9});
+    }
+
+    void openingAGroupOpensEachEntryOnce()
+    {
+        // A panel's list of the menu itself and of no entry, many times over.
+        QList<int> ids;
+        for (int i = 0; i < 10000; ++i)
+            ids << 0 << 9;
+        QSignalSpy opening(m_menu.get(), &QMenu::aboutToShow);
+        const QDBusMessage reply = call(MenuExport::path, menuInterface, u"AboutToShowGroup"_s,
+                                        {QVariant::fromValue(ids)});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().value(1)), QList<int>{9});
+        // Every opening passed on is on its way by the time of the answer.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(opening.count(), 1);
     }
 
     void aboutToShowSaysWhetherTheEntriesChanged_data()
