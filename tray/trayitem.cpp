@@ -224,6 +224,18 @@ void TrayItem::showInTray()
 bool TrayItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window) {
+        // Once the item is in the panel, the window's close box puts the
+        // window away, as a click on the item does, and the count stays in
+        // the panel; Exit, the window's or the menu's, still ends the
+        // program. Before a panel has taken the item, the close box ends
+        // the program as the window alone does: nothing would be left to
+        // bring the window back.
+        if (event->type() == QEvent::Close && event->spontaneous() &&
+            (m_notifierItem || m_embeddedItem)) {
+            event->ignore();
+            m_window.hide();
+            return true;
+        }
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
             nameWindowAction();
         // A desktop switched to a dark theme or back gets digits of its

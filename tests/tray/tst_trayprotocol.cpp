@@ -1,11 +1,16 @@
 // The item's protocol as a panel reads it, on a session bus of the test's
 // own: the item's properties, its menu's layout and properties, and the
 // clicks and openings a panel passes on. The real panels stay in tray.py.
+#include "clockevents.h"
 #include "counticon.h"
+#include "currentlocation.h"
 #include "menuexport.h"
 #include "statusnotifieritem.h"
+#include "tempstore.h"
+#include "trayitem.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -15,12 +20,15 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <QXmlStreamReader>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <memory>
@@ -125,6 +133,22 @@ public:
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
+// A window that ends the program at its close, as the main window does.
+class EndingWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    bool ended = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ended = true;
+        event->accept();
+    }
+};
+
 // The signals a panel hears from the item.
 class SignalLog : public QObject
 {
@@ -210,6 +234,8 @@ private Q_SLOTS:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 
         m_address = address;
+        // The tray's menu reads the autostart folder: the test's own.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(u"config"_s)));
 
         m_watcherBus =
             std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"watcher"_s));
@@ -420,6 +446,56 @@ private Q_SLOTS:
         QVERIFY(m_watcherBus->registerService(watcherService));
         // The item tells the watcher of itself again.
         QTRY_VERIFY(m_watcher.items.size() >= 2);
+    }
+
+    void closeBoxOfTheWindowInTray_data()
+    {
+        QTest::addColumn<bool>("panelShowsItems");
+        QTest::addColumn<bool>("endedAtTheCloseBox");
+        QTest::newRow("the item in the panel: the window is put away") << true << false;
+        QTest::newRow("no panel yet: the program ends") << false << true;
+    }
+
+    void closeBoxOfTheWindowInTray()
+    {
+        QFETCH(bool, panelShowsItems);
+        QFETCH(bool, endedAtTheCloseBox);
+        // A program has one item on the bus: the tray's takes the test's place.
+        m_item.reset();
+        const auto restore = qScopeGuard([this] {
+            m_watcher.hostRegistered = true;
+            putItemOnBus();
+        });
+        m_watcher.hostRegistered = panelShowsItems;
+        const qsizetype itemsBefore = m_watcher.items.size();
+        TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        CurrentLocation location;
+        location.restore();
+        ClockEvents clockEvents;
+        {
+            EndingWindow window;
+            TrayItem tray(
+                location, window, [] {}, clockEvents);
+            tray.startInTray();
+            if (panelShowsItems)
+                QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
+            tray.showWindow();
+            QTRY_VERIFY(window.isVisible());
+            // As the window system sends it at a click on the close box.
+            QCloseEvent closeBox;
+            QSpontaneKeyEvent::setSpontaneous(&closeBox);
+            QCoreApplication::instance()->notify(&window, &closeBox);
+            QCOMPARE(window.ended, endedAtTheCloseBox);
+            QCOMPARE(closeBox.isAccepted(), endedAtTheCloseBox);
+            if (!endedAtTheCloseBox)
+                QVERIFY(!window.isVisible());
+            // The menu's Exit ends it all the same.
+            auto *menu = window.findChild<QMenu *>(u"trayMenu"_s);
+            QVERIFY(menu);
+            menu->actions().constLast()->trigger();
+            QVERIFY(window.ended);
+        }
     }
 
     void describedAsItsInterfaceFileHasIt_data()
