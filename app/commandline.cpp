@@ -2,6 +2,7 @@
 
 #include "countformat.h"
 #include "locations.h"
+#include "showntext.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -182,26 +183,6 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-}
-
-// A text as the terminal is to show it: whole, and with every control
-// character written as an escape, so that none ends a message early (a
-// NUL), breaks its line, or reaches the terminal as a command of its own
-// (an escape sequence).
-QString shownText(QStringView text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph)
-            shown += c.unicode() < 0x100
-                         ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
-                         : QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
 }
 
 bool hasUsageError(const QCommandLineParser &parser, bool understood)
@@ -395,7 +376,7 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
         return Exit{noDisplay, QStringLiteral("no display found (DISPLAY is not set); on a machine "
                                               "without a desktop, run it as: xvfb-run tempelo")};
     command.mode = parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
-    command.displayTried = shownText(displayTriedText(parser, display)).toLocal8Bit();
+    command.displayTried = ShownText::forTerminal(displayTriedText(parser, display)).toLocal8Bit();
     return command;
 }
 
@@ -425,7 +406,7 @@ QString helpText()
 
 int report(const Exit &exit)
 {
-    const QByteArray line = "tempelo: " + shownText(exit.problem).toLocal8Bit() + '\n';
+    const QByteArray line = "tempelo: " + ShownText::forTerminal(exit.problem).toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return exit.status;
 }

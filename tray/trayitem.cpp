@@ -7,6 +7,7 @@
 #include "counticon.h"
 #include "currentlocation.h"
 #include "numbers.h"
+#include "showntext.h"
 #include "statusnotifieritem.h"
 
 #include <QAction>
@@ -133,9 +134,11 @@ void TrayItem::putItemIn(Tray tray)
         // window as the user has it.
         connect(item, &StatusNotifierItem::registered, &m_window, &QWidget::hide,
                 Qt::SingleShotConnection);
+        // The panel's words are shown as words: never as the terminal's
+        // commands.
         connect(item, &StatusNotifierItem::refused, this, [](const QString &why) {
             std::fprintf(stderr, "tempelo: the panel's tray refused the item: %s\n",
-                         qPrintable(why));
+                         ShownText::forTerminal(why).toLocal8Bit().constData());
         });
         if (item->show())
             m_notifierItem = item;

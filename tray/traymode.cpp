@@ -2,6 +2,7 @@
 
 #include "currentlocation.h"
 #include "instanceguard.h"
+#include "showntext.h"
 #include "trayitem.h"
 
 #include <QApplication>
@@ -50,9 +51,11 @@ int showRunningOne(const QDBusConnection &bus)
                  QDBus::Block, answerMilliseconds);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return EXIT_SUCCESS;
+    // The other one's words are shown as words: never as the terminal's
+    // commands.
     std::fprintf(stderr,
                  "tempelo: another tempelo --tray holds the panel but does not answer: %s\n",
-                 qPrintable(reply.errorMessage()));
+                 ShownText::forTerminal(reply.errorMessage()).toLocal8Bit().constData());
     return EXIT_FAILURE;
 }
 

@@ -8,8 +8,10 @@
 #include "statusnotifieritem.h"
 #include "tempstore.h"
 #include "trayitem.h"
+#include "traymode.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +19,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -25,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -34,8 +38,13 @@
 #include <memory>
 #include <optional>
 
+#include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -108,7 +117,7 @@ QList<int> idsOf(const QList<EntryProperties> &entries)
 
 // The panel's watcher, as far as an item needs it: it takes every item, and
 // says whether a panel shows them.
-class FakeWatcher : public QObject
+class FakeWatcher : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -117,9 +126,68 @@ class FakeWatcher : public QObject
 public:
     QStringList items;
     bool hostRegistered = true;
+    // The watcher's words where it will not take an item.
+    QString refusal;
 
 public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { items.append(service); }
+    void RegisterStatusNotifierItem(const QString &service)
+    {
+        if (refusal.isEmpty())
+            items.append(service);
+        else
+            sendErrorReply(QDBusError::AccessDenied, refusal);
+    }
+};
+
+// Another tempelo --tray that holds the program's name on the bus but
+// answers a second start with an error of its own words.
+class RefusingRunningOne : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.brennaforge.tempelo.Tray")
+
+public:
+    explicit RefusingRunningOne(QString words) : m_words(std::move(words)) {}
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Show() { sendErrorReply(QDBusError::Failed, m_words); }
+
+private:
+    QString m_words;
+};
+
+// What the program writes on standard error while this lives, kept in a
+// file of the test's own.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString &path) : m_path(path)
+    {
+        std::fflush(stderr);
+        const int file =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    StandardErrorCapture(const StandardErrorCapture &) = delete;
+    StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+
+    QByteArray written() const
+    {
+        std::fflush(stderr);
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QString m_path;
+    int m_saved = ::dup(STDERR_FILENO);
 };
 
 // A panel that holds the watcher's name but has stopped answering: every
@@ -195,7 +263,12 @@ private:
         m_item->setIcon(countIcon(u"657"_s, Qt::black));
         m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
         QVERIFY(m_item->show());
-        QVERIFY(registered.wait(callMilliseconds));
+        // Waited for without the test's own loop, which a failed test
+        // leaves at once: the item is put back after one too.
+        const QDeadlineTimer deadline(callMilliseconds);
+        while (registered.isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCOMPARE(registered.count(), 1);
         m_itemService = m_watcher.items.constLast();
         QVERIFY(m_panel->interface()->isServiceRegistered(m_itemService));
     }
@@ -496,6 +569,67 @@ private Q_SLOTS:
             menu->actions().constLast()->trigger();
             QVERIFY(window.ended);
         }
+    }
+
+    void watcherRefusalShownAsWords()
+    {
+        m_item.reset();
+        const auto restore = qScopeGuard([this] {
+            m_watcher.refusal.clear();
+            putItemOnBus();
+        });
+        m_watcher.refusal = u"no room\x1b[2J\x1b]0;owned\x07"_s;
+        TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        CurrentLocation location;
+        location.restore();
+        ClockEvents clockEvents;
+        QWidget window;
+        TrayItem tray(
+            location, window, [] {}, clockEvents);
+        const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
+        tray.startInTray();
+        QTRY_VERIFY(standardError.written().contains("refused"));
+        QVERIFY2(standardError.written().contains(
+                     "refused the item: no room\\x1b[2J\\x1b]0;owned\\x07\n"),
+                 standardError.written().constData());
+        QVERIFY(!standardError.written().contains('\x1b'));
+    }
+
+    void runningOneAnswerShownAsWords()
+    {
+        RefusingRunningOne runningOne(u"busy\x1b[2J\nsecond line"_s);
+        QThread runningOneThread;
+        runningOne.moveToThread(&runningOneThread);
+        runningOneThread.start();
+        const auto stop = qScopeGuard([&runningOne, &runningOneThread] {
+            QDBusConnection::disconnectFromBus(u"running one"_s);
+            QMetaObject::invokeMethod(
+                &runningOne,
+                [&runningOne] { runningOne.moveToThread(QCoreApplication::instance()->thread()); },
+                Qt::BlockingQueuedConnection);
+            runningOneThread.quit();
+            runningOneThread.wait();
+        });
+        QDBusConnection runningOneBus = QDBusConnection::connectToBus(m_address, u"running one"_s);
+        QVERIFY(runningOneBus.registerObject(u"/org/brennaforge/tempelo"_s, &runningOne,
+                                             QDBusConnection::ExportScriptableSlots));
+        QVERIFY(runningOneBus.registerService(u"org.brennaforge.tempelo"_s));
+
+        TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        CurrentLocation location;
+        location.restore();
+        ClockEvents clockEvents;
+        QWidget window;
+        const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
+        QCOMPARE(TrayMode::run(
+                     location, window, [] {}, clockEvents),
+                 EXIT_FAILURE);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QVERIFY2(
+            standardError.written().endsWith("does not answer: busy\\x1b[2J\\x0asecond line\n"),
+            standardError.written().constData());
     }
 
     void describedAsItsInterfaceFileHasIt_data()
