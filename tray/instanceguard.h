@@ -1,7 +1,8 @@
-// One tempelo --tray for each user where no session bus tells a second
-// start of the running one: a lock in the user's runtime folder, held by
-// the running one for as long as it runs, and beside it a FIFO through
-// which a second start asks it to show its window.
+// One tempelo --tray for each user, with a session bus or without one: a
+// lock in the user's runtime folder, held by the running one for as long as
+// it runs, and beside it a FIFO through which a second start asks it to
+// show its window. Where both have a bus, the bus's name tells the second
+// start first.
 #pragma once
 
 #include "filedescriptor.h"

@@ -71,16 +71,18 @@ int run(CurrentLocation &location, QWidget &window, std::function<void()> openSe
     QApplication::setQuitOnLastWindowClosed(false);
     TrayItem item(location, window, std::move(openSetup), clockEvents);
     TrayService service(item);
-    // Without a session bus there is no StatusNotifierItem either, and an
-    // X11 panel's tray still takes the item; the running one is then told
-    // by a lock in the runtime folder.
+    // The running one holds the bus's name where there is a session bus,
+    // and the lock in the runtime folder with a bus or without one: a start
+    // without a bus (an X11 panel's tray still takes the item) then finds a
+    // running one that has a bus, by the lock, and the other way round.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    std::unique_ptr<InstanceGuard> guard;
     if (bus.isConnected()) {
         bus.registerObject(objectPath, &service, QDBusConnection::ExportScriptableSlots);
         if (!bus.registerService(serviceName))
             return showRunningOne(bus);
-    } else if (const QString folder = InstanceGuard::runtimeFolder(); !folder.isEmpty()) {
+    }
+    std::unique_ptr<InstanceGuard> guard;
+    if (const QString folder = InstanceGuard::runtimeFolder(); !folder.isEmpty()) {
         guard = std::make_unique<InstanceGuard>(folder);
         InstanceGuard::Claim claim = guard->claim();
         if (claim == InstanceGuard::Claim::HeldElsewhere) {

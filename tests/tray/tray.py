@@ -2,7 +2,8 @@
 """The program's item in real panels' trays.
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
-            [--part waybar|trayer|trayer_without_bus|late|late_trayer]...
+            [--part waybar|trayer|trayer_without_bus|trayer_bus_then_none|
+             trayer_none_then_bus|late|late_trayer]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -23,7 +24,10 @@ trayer: trayer's XEmbed tray on Xvfb; the item's window there shows the
 icon the reference draws for the count at the window's size, and the main
 window stays hidden. trayer_without_bus: the same on a desktop without a
 session bus, where a second start shows the running one's window and ends
-with 0.
+with 0. trayer_bus_then_none, trayer_none_then_bus: on a desktop with a
+session bus, one start with the bus and one without it (a program started
+with DBUS_SESSION_BUS_ADDRESS=disabled:), in either order: the second one
+finds the first by its lock, shows its window and ends with 0.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -107,6 +111,8 @@ class TrayTest:
         self.errors = os.path.join(desktop.scratch, "program-errors.txt")
         self.process = None
         self.last_shot = self.last_reference = None
+        # Whether the program started next is on the desktop's session bus.
+        self.program_on_bus = True
 
     def prepare(self):
         with open(os.path.join(self.desktop.config, STORE_NAME), "w") as store:
@@ -125,6 +131,8 @@ class TrayTest:
         # forgive it; the slow one walks through.
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        if not self.program_on_bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
         return env
 
     def started(self, command, env=None, stdout=None, stderr=None):
@@ -373,6 +381,17 @@ def second_start_finds_it_by_its_lock(desktop, test):
     require(test.process.poll() is None, "the running one still runs")
 
 
+def first_start_without_the_bus(desktop, test):
+    test.program_on_bus = False
+    xembed_item_appears(desktop, test)
+    test.program_on_bus = True
+
+
+def second_start_without_the_bus(desktop, test):
+    test.program_on_bus = False
+    second_start_finds_it_by_its_lock(desktop, test)
+
+
 def exit_ends_it(desktop, test):
     test.item_now.click("Exit")
     status = test.process.wait(STARTUP_SECONDS)
@@ -431,6 +450,9 @@ SCENARIOS = {
     "trayer": (TrayerTray, [xembed_item_appears]),
     "trayer_without_bus": (TrayerWithoutBus, [xembed_item_appears,
                                               second_start_finds_it_by_its_lock]),
+    "trayer_bus_then_none": (TrayerTray, [xembed_item_appears, second_start_without_the_bus]),
+    "trayer_none_then_bus": (TrayerTray, [first_start_without_the_bus,
+                                          second_start_finds_it_by_its_lock]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
 }
