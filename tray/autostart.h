@@ -16,12 +16,14 @@ QString entryPath();
 // The entry as it is written: a program started with --tray at login.
 QByteArray entryText();
 
-// Whether the entry exists.
+// Whether the entry exists and the desktop will start it: not one marked
+// Hidden=true or X-GNOME-Autostart-enabled=false, nor a link to nothing.
 bool isEnabled();
 
 // Writes the entry (making the autostart folder where it is missing), or
 // removes it; false when the file system refused, which leaves things as
-// they were.
+// they were. A link in the entry's place is itself replaced or removed;
+// what it points to is never touched.
 bool enable();
 bool disable();
 

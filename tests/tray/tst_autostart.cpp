@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,95 @@ private Q_SLOTS:
         byHand.write("[Desktop Entry]\nExec=tempelo --tray -style Fusion\n");
         byHand.close();
         QVERIFY(Autostart::isEnabled());
+    }
+
+    void entryTheDesktopLeavesBeIsNotEnabled_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("hidden, as the desktop's settings leave a removed one")
+            << "[Desktop Entry]\nExec=tempelo --tray\nHidden=true\n"_ba << false;
+        QTest::newRow("switched off by GNOME's key")
+            << "[Desktop Entry]\nExec=tempelo --tray\nX-GNOME-Autostart-enabled=false\n"_ba
+            << false;
+        QTest::newRow("hidden, with spaces around the equals sign")
+            << "[Desktop Entry]\nHidden = true\nExec=tempelo --tray\n"_ba << false;
+        QTest::newRow("not hidden")
+            << "[Desktop Entry]\nExec=tempelo --tray\nHidden=false\n"_ba << true;
+        QTest::newRow("switched on by GNOME's key")
+            << "[Desktop Entry]\nExec=tempelo --tray\nX-GNOME-Autostart-enabled=true\n"_ba << true;
+        QTest::newRow("hidden only in an action's group")
+            << "[Desktop Entry]\nExec=tempelo --tray\n[Desktop Action Setup]\nHidden=true\n"_ba
+            << true;
+    }
+
+    void entryTheDesktopLeavesBeIsNotEnabled()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, enabled);
+        QVERIFY(QDir().mkpath(m_config.path() + u"/autostart"_s));
+        QFile byHand(entry());
+        QVERIFY(byHand.open(QIODevice::WriteOnly));
+        byHand.write(text);
+        byHand.close();
+        QCOMPARE(Autostart::isEnabled(), enabled);
+        // Checking it writes an entry the desktop starts.
+        QVERIFY(Autostart::enable());
+        QVERIFY(Autostart::isEnabled());
+        QCOMPARE(contents(entry()), Autostart::entryText());
+    }
+
+    void linkInTheEntrysPlaceIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("a link to nothing") << false;
+        QTest::newRow("a link to a file outside the folder") << true;
+    }
+
+    void linkInTheEntrysPlaceIsReplacedNotWrittenThrough()
+    {
+        QFETCH(bool, targetExists);
+        const QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath(u"target.desktop"_s);
+        const QByteArray targetText = "[Desktop Entry]\nExec=someone-else\n"_ba;
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(targetText);
+        }
+        QVERIFY(QDir().mkpath(m_config.path() + u"/autostart"_s));
+        QVERIFY(QFile::link(target, entry()));
+        QCOMPARE(Autostart::isEnabled(), targetExists);
+
+        QVERIFY(Autostart::enable());
+        QVERIFY(!QFileInfo(entry()).isSymLink());
+        QCOMPARE(contents(entry()), Autostart::entryText());
+        QCOMPARE(QFile::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(contents(target), targetText);
+        // Nothing but the entry is left in the folder.
+        QCOMPARE(QDir(m_config.path() + u"/autostart"_s)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"tempelo.desktop"_s});
+    }
+
+    void linkInTheEntrysPlaceIsRemovedNotItsTarget()
+    {
+        const QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath(u"target.desktop"_s);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Autostart::entryText());
+        file.close();
+        QVERIFY(QDir().mkpath(m_config.path() + u"/autostart"_s));
+        QVERIFY(QFile::link(target, entry()));
+        QVERIFY(Autostart::isEnabled());
+        QVERIFY(Autostart::disable());
+        QVERIFY(!QFileInfo(entry()).isSymLink());
+        QVERIFY(!Autostart::isEnabled());
+        QCOMPARE(contents(target), Autostart::entryText());
     }
 
     void refusedWriteSaysSoAndLeavesNoEntry()
