@@ -134,6 +134,7 @@ void TrayItem::putItemIn(Tray tray)
         // window as the user has it.
         connect(item, &StatusNotifierItem::registered, &m_window, &QWidget::hide,
                 Qt::SingleShotConnection);
+        connect(item, &StatusNotifierItem::registered, this, [this] { m_inPanel = true; });
         // The panel's words are shown as words: never as the terminal's
         // commands.
         connect(item, &StatusNotifierItem::refused, this, [](const QString &why) {
@@ -159,6 +160,7 @@ void TrayItem::putItemIn(Tray tray)
     renewItem();
     if (m_embeddedItem) {
         m_embeddedItem->show();
+        m_inPanel = true;
         m_window.hide();
     }
 }
@@ -230,11 +232,10 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         // Once the item is in the panel, the window's close box puts the
         // window away, as a click on the item does, and the count stays in
         // the panel; Exit, the window's or the menu's, still ends the
-        // program. Before a panel has taken the item, the close box ends
-        // the program as the window alone does: nothing would be left to
-        // bring the window back.
-        if (event->type() == QEvent::Close && event->spontaneous() &&
-            (m_notifierItem || m_embeddedItem)) {
+        // program. Before a panel has taken the item (or where it refused
+        // it), the close box ends the program as the window alone does:
+        // nothing would be left to bring the window back.
+        if (event->type() == QEvent::Close && event->spontaneous() && m_inPanel) {
             event->ignore();
             m_window.hide();
             return true;

@@ -92,6 +92,8 @@ private:
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
     QSystemTrayIcon *m_embeddedItem = nullptr;
+    // Whether a panel has taken the item and shows it.
+    bool m_inPanel = false;
     // The wait for the next change, on the same timer as the terminal's
     // waits: it goes on counting while the machine sleeps.
     WallClockAlarm m_nextChange;

@@ -524,22 +524,29 @@ private Q_SLOTS:
     void closeBoxOfTheWindowInTray_data()
     {
         QTest::addColumn<bool>("panelShowsItems");
+        QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("endedAtTheCloseBox");
-        QTest::newRow("the item in the panel: the window is put away") << true << false;
-        QTest::newRow("no panel yet: the program ends") << false << true;
+        QTest::newRow("the item in the panel: the window is put away")
+            << true << QString() << false;
+        QTest::newRow("no panel yet: the program ends") << false << QString() << true;
+        QTest::newRow("a panel that refused the item: the program ends")
+            << true << u"no room"_s << true;
     }
 
     void closeBoxOfTheWindowInTray()
     {
         QFETCH(bool, panelShowsItems);
+        QFETCH(QString, refusal);
         QFETCH(bool, endedAtTheCloseBox);
         // A program has one item on the bus: the tray's takes the test's place.
         m_item.reset();
         const auto restore = qScopeGuard([this] {
             m_watcher.hostRegistered = true;
+            m_watcher.refusal.clear();
             putItemOnBus();
         });
         m_watcher.hostRegistered = panelShowsItems;
+        m_watcher.refusal = refusal;
         const qsizetype itemsBefore = m_watcher.items.size();
         TempStore store;
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
@@ -550,8 +557,11 @@ private Q_SLOTS:
             EndingWindow window;
             TrayItem tray(
                 location, window, [] {}, clockEvents);
+            const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
-            if (panelShowsItems)
+            if (!refusal.isEmpty())
+                QTRY_VERIFY(standardError.written().contains("refused"));
+            else if (panelShowsItems)
                 QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
             tray.showWindow();
             QTRY_VERIFY(window.isVisible());
