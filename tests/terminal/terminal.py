@@ -18,8 +18,9 @@ out here from Python's own reading of the zone rules.
 
 --follow is timed against the real clock: a new line within 0.2 s after the
 count changes and none in between; at most a couple of wake-ups of the main
-thread while the count stays; the end with status 0 on SIGTERM and SIGINT,
-and by the next line at the latest once nobody reads the output; no jump
+thread while the count stays; the end with status 0 on SIGTERM, SIGINT and
+SIGHUP, also while a line waits for a reader that does not read, and by
+the next line at the latest once nobody reads the output; no jump
 across a switch of summer time; a change of the computer's time zone
 followed within a second, whatever the zone file's times say, and a FIFO
 in its place counted as UTC (in a mount namespace of the test's own, with a
@@ -51,7 +52,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import Failure, chosen, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
 from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
-                     count_in_time_zone, with_clock)
+                     count_in_time_zone, stalled_pipe, waits_in_a_write, with_clock)
 
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 # How late a line may come after the count changed.
@@ -686,7 +687,8 @@ def follow_quiet(terminal, cities):
 
 def follow_ends_on_signals(terminal, cities):
     terminal.save(BERLIN_SAVED)
-    for name in ("SIGTERM", "SIGINT"):
+    # SIGHUP: the terminal it writes to was closed.
+    for name in ("SIGTERM", "SIGINT", "SIGHUP"):
         follower = terminal.follow(zone_name="Europe/Berlin")
         follower.first_line(f"--follow before {name}")
         follower.process.send_signal(getattr(signal, name))
@@ -696,6 +698,48 @@ def follow_ends_on_signals(terminal, cities):
                f"--follow ends with status 0 on {name}, quietly: status {status} after "
                f"{time.monotonic() - sent:.2f} s, {follower.error_text()!r}")
         follower.end()
+
+
+def follow_ends_while_a_line_waits_for_a_stalled_reader(terminal, cities):
+    """A reader that does not read (a terminal stopped with Ctrl-S, a full
+    pipe) holds the next line in its write: an end signal still ends the
+    program at once, with status 0."""
+    terminal.save(BERLIN_SAVED)
+    for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+        what = f"--follow and {name} while a line waits for the reader"
+        reader, writer = stalled_pipe()
+        try:
+            # The world's hundredths change about every 0.86 s.
+            process = subprocess.Popen([terminal.program, "--follow", "--format", "%W"],
+                                       env=terminal.environment(zone_name="Europe/Berlin"),
+                                       stdin=subprocess.DEVNULL, stdout=writer,
+                                       stderr=subprocess.PIPE, preexec_fn=default_signals)
+        finally:
+            os.close(writer)
+        try:
+            deadline = time.monotonic() + 10
+            while (process.poll() is None and not waits_in_a_write(process.pid)
+                   and time.monotonic() < deadline):
+                time.sleep(0.05)
+            if not expect(process.poll() is None and waits_in_a_write(process.pid),
+                          f"{what}: it waits in the write"):
+                continue
+            process.send_signal(getattr(signal, name))
+            sent = time.monotonic()
+            try:
+                status = process.wait(5)
+            except subprocess.TimeoutExpired:
+                status = None
+            err = process.stderr.read() if status is not None else b""
+            expect((status, err) == (0, b""),
+                   f"{what}: ends with 0, quietly: status {status} after "
+                   f"{time.monotonic() - sent:.2f} s, {err!r}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stderr.close()
+            os.close(reader)
 
 
 def follow_ends_without_reader(terminal, cities):
@@ -970,7 +1014,8 @@ def settings_unchanged(terminal, cities):
 
 PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, errors, no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
-         follow_ends_on_signals, follow_ends_without_reader, follow_across_summer_switch,
+         follow_ends_on_signals, follow_ends_while_a_line_waits_for_a_stalled_reader,
+         follow_ends_without_reader, follow_across_summer_switch,
          zone_changes, settings_unchanged)
 
 
