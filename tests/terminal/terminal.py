@@ -22,8 +22,9 @@ thread while the count stays; the end with status 0 on SIGTERM, SIGINT and
 SIGHUP, also while a line waits for a reader that does not read, and by
 the next line at the latest once nobody reads the output; no jump
 across a switch of summer time; a change of the computer's time zone
-followed within a second, whatever the zone file's times say, and a FIFO
-in its place counted as UTC (in a mount namespace of the test's own, with a
+followed within a second, whatever the zone file's times say, a FIFO in
+its place or no file at all counted as UTC, and no wake-up for entries
+made in /etc under other names (in a mount namespace of the test's own, with a
 private copy of /etc; that part skips with one line where no namespace can
 be made). Every run leaves the settings folder as it was, byte for byte.
 
@@ -929,6 +930,58 @@ def zone_not_a_file(terminal):
     follower.end()
 
 
+def zone_removed_and_back(terminal):
+    """/etc/localtime removed: UTC, as the C library counts without it; a
+    link put back: that zone, within a second each time."""
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    follower = terminal.follow()
+    check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
+                     "--follow with /etc/localtime a link to Berlin and no TZ")
+    for zone_name in (None, "America/New_York", None, "Asia/Tokyo"):
+        if zone_name is None:
+            os.remove(LOCALTIME)
+        else:
+            os.symlink(os.path.join(ZONES, zone_name), LOCALTIME)
+        wait_for_zone(follower, zone_name or "UTC", time.time(),
+                      f"--follow: {'a link to ' + zone_name + ' made' if zone_name else 'removed'}")
+    follower.end()
+
+
+def other_names_in_etc_wake_nothing(terminal):
+    """A package upgrade makes dozens of entries in /etc: none of them is
+    the time-zone setting, and none wakes the program."""
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    follower = terminal.follow("--city", "UTC/GMT")
+    follower.first_line("--follow before the upgrade")
+    # The start-up's last steps pass before the counters are read.
+    previous = follower.wakeups()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = follower.wakeups()
+        if now == previous:
+            break
+        previous = now
+    entries = 20
+    for entry in range(entries):
+        made = os.path.join("/etc", f"ld.so.cache~{entry}")
+        with open(made, "w") as written:
+            written.write("new\n")
+        os.rename(made, os.path.join("/etc", f"upgraded-{entry}"))
+    # A change of the count may fall into the spell: a wake-up, a line.
+    lines = follower.lines_until(time.time() + 0.5)
+    after = follower.wakeups()
+    main = after[0] - previous[0]
+    expect(main <= QUIET_WAKEUPS + 2 * len(lines),
+           f"--follow: {entries} entries made and renamed in /etc woke the main thread {main} "
+           f"times ({len(lines)} lines meanwhile)")
+    follower.end()
+
+
 def inside_namespace(program):
     """In a mount namespace of its own: /etc a private copy, changed freely."""
     with tempfile.TemporaryDirectory(prefix="tempelo-terminal-zone-") as scratch:
@@ -940,7 +993,8 @@ def inside_namespace(program):
             terminal.save(BERLIN_SAVED)
             for scenario in (zone_by_new_link, zone_rewritten_in_place,
                              zone_rewritten_in_the_same_second, zone_copied_with_its_times,
-                             zone_not_a_file):
+                             zone_not_a_file, zone_removed_and_back,
+                             other_names_in_etc_wake_nothing):
                 with part(scenario.__name__):
                     scenario(terminal)
         finally:
