@@ -242,7 +242,7 @@ def item_appears(desktop, test):
 
 def reads_as_a_panel_does(desktop, test):
     item = test.item_now
-    require(item.text("Title") == "tempelo", f"Title {item.text('Title')!r}")
+    require(item.text("Title") == "Tempelo", f"Title {item.text('Title')!r}")
     require(item.text("Status") == "Active", f"Status {item.text('Status')!r}")
     before = count_now()
     title, text = item.tooltip()

@@ -224,8 +224,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("the title is the program's name")
-            << u"Title"_s << QVariant(QCoreApplication::applicationName());
+        QTest::newRow("the title is the program's name as the user reads it")
+            << u"Title"_s << QVariant(u"Tempelo"_s);
         QTest::newRow("the id is the program's name")
             << u"Id"_s << QVariant(QCoreApplication::applicationName());
         QTest::newRow("always active") << u"Status"_s << QVariant(u"Active"_s);
