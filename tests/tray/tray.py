@@ -247,11 +247,13 @@ def reads_as_a_panel_does(desktop, test):
     before = count_now()
     title, text = item.tooltip()
     after = count_now()
-    found = re.fullmatch(r"(-?\d+) beats", title)
+    # The minutes the count spans, without seconds a panel would show late.
+    minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
+    found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(r"Berlin, Europe: \d\d:\d\d:\d\d", text),
+            and re.fullmatch(rf"Berlin, Europe: {minutes}", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time")
+            " time, in the title too")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -299,7 +301,7 @@ def follows_the_change(desktop, test):
              "the item signals NewIcon at the change")
     passed(f"NewIcon came at the change from {first} to {changed}")
     title, _ = test.item_now.tooltip()
-    require(title in {f"{changed} beats", f"{count_now()} beats"},
+    require(title.split(" beats in ")[0] in {f"{changed}", f"{count_now()}"},
             f"the tooltip names the new count: {title!r}")
     _, shown = test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
     test.save(test.last_shot, f"{desktop.name}-after-change")

@@ -197,7 +197,7 @@ private Q_SLOTS:
         m_item = std::make_unique<StatusNotifierItem>(*m_menu);
         QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
         m_item->setIcon(countIcon(u"657"_s, Qt::black));
-        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
+        m_item->setToolTip(u"657 beats in Berlin, 16:46"_s, u"Berlin, Europe: 16:46"_s);
         QVERIFY(m_item->show());
         QVERIFY(registered.wait(callMilliseconds));
         // Heard by the watcher, which is on the test's bus alone: the item
@@ -267,8 +267,8 @@ private Q_SLOTS:
     void toolTipHoldsTitleAndText()
     {
         const auto toolTip = qdbus_cast<ToolTip>(itemProperty(u"ToolTip"_s));
-        QCOMPARE(toolTip.title, u"657 beats"_s);
-        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46:04"_s);
+        QCOMPARE(toolTip.title, u"657 beats in Berlin, 16:46"_s);
+        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46"_s);
         QVERIFY(toolTip.iconName.isEmpty());
     }
 
