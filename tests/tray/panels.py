@@ -19,7 +19,8 @@ from pictures import grab_root  # noqa: E402
 # gives and scales it to that size, so at the largest it shows the item's
 # own pixels.
 BACKGROUND = (0xf0, 0xf0, 0xe0)
-BACKGROUND_COLOUR = "#%02x%02x%02x" % BACKGROUND
+# A dark panel's, as waybar's own style has it.
+DARK_BACKGROUND = (0x22, 0x22, 0x22)
 ICON_SIZE = 64
 PANEL_HEIGHT = 72
 
@@ -42,6 +43,7 @@ class WaybarTray(SessionBus, SwayDesktop):
     TOOLS = {"waybar": "waybar", "swaymsg": "sway"}
     name = "waybar"
     WIDTH, HEIGHT = 320, 160
+    background = BACKGROUND
 
     def start_session(self):
         self.start_bus()
@@ -55,10 +57,11 @@ class WaybarTray(SessionBus, SwayDesktop):
             json.dump({"position": "top", "height": PANEL_HEIGHT, "modules-left": ["tray"],
                        "tray": {"icon-size": ICON_SIZE, "spacing": 4}}, file, indent=2)
         style = os.path.join(folder, "style.css")
+        colour = "#%02x%02x%02x" % self.background
         with open(style, "w") as file:
             file.write("* { border: none; border-radius: 0; min-height: 0; padding: 0;"
                        " margin: 0; }\n"
-                       f"window#waybar {{ background: {BACKGROUND_COLOUR}; }}\n"
+                       f"window#waybar {{ background: {colour}; }}\n"
                        "#tray { padding: 0 4px; }\n")
         self.panel = self.start(["waybar", "--config", config, "--style", style])
         return self.panel
@@ -80,6 +83,14 @@ class WaybarTray(SessionBus, SwayDesktop):
         return any(title in name for name in names)
 
 
+class DarkWaybarTray(WaybarTray):
+    """waybar on a dark panel, where digits of a desktop's black text alone
+    would vanish."""
+
+    name = "waybar-dark"
+    background = DARK_BACKGROUND
+
+
 class TrayerTray(SessionBus, X11Desktop):
     """trayer, an XEmbed tray and nothing else: the program's item reaches it
     through the X server alone."""
@@ -87,6 +98,7 @@ class TrayerTray(SessionBus, X11Desktop):
     TOOLS = {"trayer": "trayer", "xdotool": "xdotool", "xwininfo": "x11-utils"}
     name = "trayer"
     PANEL_WIDTH = 200
+    background = BACKGROUND
 
     def start_session(self):
         self.start_bus()
