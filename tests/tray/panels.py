@@ -91,26 +91,15 @@ class DarkWaybarTray(WaybarTray):
     background = DARK_BACKGROUND
 
 
-class TrayerTray(SessionBus, X11Desktop):
-    """trayer, an XEmbed tray and nothing else: the program's item reaches it
-    through the X server alone."""
+class X11Tray(SessionBus, X11Desktop):
+    """A panel on Xvfb with openbox, whose screen the test reads whole."""
 
-    TOOLS = {"trayer": "trayer", "xdotool": "xdotool", "xwininfo": "x11-utils"}
-    name = "trayer"
-    PANEL_WIDTH = 200
+    TOOLS = {"xdotool": "xdotool", "xwininfo": "x11-utils"}
     background = BACKGROUND
 
     def start_session(self):
         self.start_bus()
         self.start_display()
-
-    def start_panel(self):
-        self.panel = self.start(["trayer", "--edge", "top", "--align", "left",
-                                 "--widthtype", "pixel", "--width", str(self.PANEL_WIDTH), "--heighttype",
-                                 "pixel", "--height", str(PANEL_HEIGHT), "--transparent",
-                                 "false", "--tint", "0x%02x%02x%02x" % BACKGROUND,
-                                 "--iconspacing", "4"])
-        return self.panel
 
     def program_env(self):
         return dict(self.env, QT_QPA_PLATFORM="xcb")
@@ -122,6 +111,73 @@ class TrayerTray(SessionBus, X11Desktop):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                                env=self.env, capture_output=True, text=True, timeout=30)
         return bool(found.stdout.strip())
+
+
+class TrayerTray(X11Tray):
+    """trayer, an XEmbed tray and nothing else: the program's item reaches it
+    through the X server alone."""
+
+    TOOLS = {"trayer": "trayer"}
+    name = "trayer"
+    PANEL_WIDTH = 200
+
+    def start_panel(self):
+        self.panel = self.start(["trayer", "--edge", "top", "--align", "left",
+                                 "--widthtype", "pixel", "--width", str(self.PANEL_WIDTH), "--heighttype",
+                                 "pixel", "--height", str(PANEL_HEIGHT), "--transparent",
+                                 "false", "--tint", "0x%02x%02x%02x" % BACKGROUND,
+                                 "--iconspacing", "4"])
+        return self.panel
+
+
+class XfcePanelTray(X11Tray):
+    """xfce4-panel across the top of the screen with its tray alone, a
+    StatusNotifierItem host, in the panel's own size and its tray's icon
+    size (32 and 22 pixels), its background set as a theme would set it."""
+
+    TOOLS = {"xfce4-panel": "xfce4-panel"}
+    name = "xfce"
+    PANEL_SIZE = 32
+
+    def start_panel(self):
+        # The panel reads its settings through xfconfd, which the session
+        # bus starts, from this file; without one it would ask the user.
+        folder = os.path.join(self.config, "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        shade = "".join(f'<value type="double" value="{value / 255:.6f}"/>'
+                        for value in self.background)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w") as file:
+            file.write(f"""<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="{self.PANEL_SIZE}"/>
+      <property name="background-style" type="uint" value="1"/>
+      <property name="background-rgba" type="array">
+        {shade}<value type="double" value="1"/>
+      </property>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+""")
+        self.panel = self.start(["xfce4-panel", "--disable-wm-check"])
+        return self.panel
+
+
+class DarkXfcePanelTray(XfcePanelTray):
+    """xfce4-panel as a dark Xfce theme draws it."""
+
+    name = "xfce-dark"
+    background = DARK_BACKGROUND
 
 
 class TrayerWithoutBus(TrayerTray):

@@ -2,7 +2,7 @@
 """The program's item in real panels' trays.
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
-            [--part waybar|waybar_dark|trayer|trayer_without_bus|late|late_trayer]...
+            [--part waybar|waybar_dark|trayer|trayer_without_bus|xfce|xfce_dark|late|late_trayer]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -30,6 +30,10 @@ window stays hidden. trayer_without_bus: the same on a desktop without a
 session bus, where a second start shows the running one's window and ends
 with 0.
 
+xfce, xfce_dark: xfce4-panel's tray (StatusNotifierItem) on Xvfb, light
+and dark: the icon it shows, scaled by the panel to its tray's size, stands
+out from the panel as on waybar.
+
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
 item, and the window goes.
@@ -53,7 +57,7 @@ from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status, 
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
 from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, DarkWaybarTray,  # noqa: E402
-                    TrayerTray, TrayerWithoutBus, WaybarTray)
+                    DarkXfcePanelTray, TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
 from program import (DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      count_in_time_zone, main_thread_switches)
 
@@ -449,6 +453,36 @@ def xembed_item_appears(desktop, test):
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
+def xfce_shows_the_icon(desktop, test):
+    desktop.start_panel()
+    wait_for(test.bus.host_registered, STARTUP_SECONDS, "the panel's tray is on the bus")
+    test.start_program()
+    test.item_now = test.item()
+    passed(f"the item is on the bus as {test.item_now.name}{test.item_now.path}")
+    # The panel scales the item's pixmap to its tray's icon size, so the
+    # icon is not the reference's pixel for pixel: it is found as the ink
+    # on the panel, whose colour its right end shows.
+    size = desktop.PANEL_SIZE
+
+    def shown():
+        picture = desktop.screenshot()
+        test.last_shot = picture.crop((0, 0, 240, size))
+        background = picture.pixel(picture.width - 2, size // 2)
+        box = ink(test.last_shot, 0, size, background)
+        return box and box[3] - box[1] >= size // 3 and (test.last_shot.crop(box), background)
+    try:
+        icon, background = wait_for(shown, STARTUP_SECONDS, "the panel shows the item's icon",
+                                    lambda: time.sleep(0.5))
+    finally:
+        if test.last_shot:
+            test.save(test.last_shot, desktop.name)
+    require(background == desktop.background, f"the panel's background is {background}")
+    share = standing_out(icon, background)
+    require(share >= 0.1, f"{share:.0%} of the icon's {icon.width}x{icon.height} pixels of ink"
+            " stand out from the panel")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
+
+
 SCENARIOS = {
     "waybar": (WaybarTray, [item_appears, reads_as_a_panel_does,
                             panel_reads_leave_the_program_asleep, panel_shows_the_icon,
@@ -458,6 +492,8 @@ SCENARIOS = {
     "trayer": (TrayerTray, [xembed_item_appears]),
     "trayer_without_bus": (TrayerWithoutBus, [xembed_item_appears,
                                               second_start_finds_it_by_its_lock]),
+    "xfce": (XfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce_dark": (DarkXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
 }
