@@ -12,8 +12,9 @@
 class QPainter;
 
 // An icon that draws the count in the colour given, in a rim of the
-// opposite lightness, at every size it is asked for; its sizes are those panels ask for, 16 to 64
-// pixels and their double for screens of twice the density.
+// opposite lightness, at every size it is asked for; its sizes are those
+// panels ask for, 16 to 64 pixels and their double for screens of twice
+// the density.
 QIcon countIcon(const QString &countText, const QColor &colour);
 
 // Draws the count centred in the rectangle, in the colour given within a
