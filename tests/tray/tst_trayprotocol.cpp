@@ -197,7 +197,7 @@ private Q_SLOTS:
         m_item = std::make_unique<StatusNotifierItem>(*m_menu);
         QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
         m_item->setIcon(countIcon(u"657"_s, Qt::black));
-        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
+        m_item->setToolTip(u"657 beats in Berlin, 16:46"_s, u"Berlin, Europe: 16:46"_s);
         QVERIFY(m_item->show());
         QVERIFY(registered.wait(callMilliseconds));
         // Heard by the watcher, which is on the test's bus alone: the item
@@ -224,8 +224,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("the title is the program's name")
-            << u"Title"_s << QVariant(QCoreApplication::applicationName());
+        QTest::newRow("the title is the program's name as the user reads it")
+            << u"Title"_s << QVariant(u"Tempelo"_s);
         QTest::newRow("the id is the program's name")
             << u"Id"_s << QVariant(QCoreApplication::applicationName());
         QTest::newRow("always active") << u"Status"_s << QVariant(u"Active"_s);
@@ -267,8 +267,8 @@ private Q_SLOTS:
     void toolTipHoldsTitleAndText()
     {
         const auto toolTip = qdbus_cast<ToolTip>(itemProperty(u"ToolTip"_s));
-        QCOMPARE(toolTip.title, u"657 beats"_s);
-        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46:04"_s);
+        QCOMPARE(toolTip.title, u"657 beats in Berlin, 16:46"_s);
+        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46"_s);
         QVERIFY(toolTip.iconName.isEmpty());
     }
 
