@@ -112,6 +112,17 @@ QString tooltip(const Moment &moment)
     return moment.city + u", "_s + moment.continent + u": "_s + timeText(moment.timeOfDay);
 }
 
+TrayToolTip trayToolTip(const Moment &from, QTime until)
+{
+    const auto minutes = [](QTime timeOfDay) { return timeOfDay.toString(u"HH:mm"); };
+    // One minute alone where the count begins and ends in it.
+    const QString span = minutes(from.timeOfDay) == minutes(until)
+                             ? minutes(until)
+                             : minutes(from.timeOfDay) + u'\u2013' + minutes(until);
+    return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span,
+            from.city + u", "_s + from.continent + u": "_s + span};
+}
+
 QString jsonLine(QStringView text, const Moment &moment)
 {
     const QJsonObject line{

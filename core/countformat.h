@@ -58,6 +58,21 @@ QString timeText(QTime timeOfDay);
 // show there.
 QString tooltip(const Moment &moment);
 
+// The tray's tooltip for a count shown from one time of day (the moment
+// the item shows it) until another (the last second before it changes).
+// Panels read the tooltip once, at its change, and show it for as long as
+// the count lasts: the minutes the count spans stay true all that time,
+// where a time with seconds would be up to a count's 86.4 s old.
+struct TrayToolTip
+{
+    // "500 beats in Berlin, 13:00–13:01": all that a panel showing only
+    // the title (LXQt's) tells.
+    QString title;
+    // "Berlin, Europe: 13:00–13:01", beneath it where a panel shows both.
+    QString text;
+};
+TrayToolTip trayToolTip(const Moment &from, QTime until);
+
 // One JSON object on one line for a status bar's custom module: the
 // formatted text, the tooltip, and a class a style sheet can name, in no
 // fixed order.

@@ -5,44 +5,75 @@
 #include <cstring>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Clock {
 
 namespace {
 
-constexpr char timeZoneFile[] = "/etc/localtime";
-constexpr char timeZoneFolder[] = "/etc";
-constexpr char timeZoneFileName[] = "localtime";
-
 // How long a change of the setting must have been quiet before the rules
 // are read: a file rewritten in place is seen first truncated or half
 // written, which the C library would take for UTC until the next change.
 constexpr int quietMilliseconds = 100;
 
-} // namespace
-
-TimeZoneWatch::TimeZoneWatch() : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+QByteArray folderOf(const QByteArray &path)
 {
-    if (!m_inotify.isValid())
-        return;
-    // The folder tells of a new link or file put in the setting's place;
-    // the file itself of a rewrite in place.
-    inotify_add_watch(m_inotify.get(), timeZoneFolder,
-                      IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
-    watchTimeZoneFile();
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArrayLiteral("/");
 }
 
-void TimeZoneWatch::watchTimeZoneFile()
+QByteArray nameOf(const QByteArray &path)
 {
-    // A watch follows the file it was set on, not the name: after the name
-    // was given to a new file or link, the watch is set again on that.
-    const int watch =
-        inotify_add_watch(m_inotify.get(), timeZoneFile,
-                          IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
-    if (m_fileWatch >= 0 && m_fileWatch != watch)
-        inotify_rm_watch(m_inotify.get(), m_fileWatch);
-    m_fileWatch = watch;
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+TimeZoneWatch::TimeZoneWatch(const QByteArray &setting)
+    : m_setting(setting), m_folder(folderOf(setting)), m_name(nameOf(setting)),
+      m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (m_inotify.isValid())
+        watchSetting();
+}
+
+void TimeZoneWatch::watchSetting()
+{
+    // inotify cannot filter a folder's events by name, and a folder such as
+    // /etc changes all the time; the name is watched itself instead, not
+    // followed: a new link or file renamed over it, or its removal, drops
+    // its link count, and a move takes it away. A watch follows the file
+    // it was set on, not the name, so each change sets the watches again
+    // on whatever now has the name.
+    const int fd = m_inotify.get();
+    int name = inotify_add_watch(fd, m_setting.constData(),
+                                 IN_DONT_FOLLOW | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    // While the name is missing only the folder can tell of its return.
+    int folder = -1;
+    if (name < 0) {
+        folder = inotify_add_watch(fd, m_folder.constData(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        // Back between the two looks: the reload due reads it anyway.
+        name = inotify_add_watch(fd, m_setting.constData(),
+                                 IN_DONT_FOLLOW | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    }
+    // The zone file the name leads to, for a rewrite in place and for the
+    // zone database's own update, which renames a new file over it. For a
+    // plain file it is the same file as the name's: the masks add up.
+    struct stat rules = {};
+    const int rulesWatch =
+        name >= 0 && ::stat(m_setting.constData(), &rules) == 0 && S_ISREG(rules.st_mode)
+            ? inotify_add_watch(fd, m_setting.constData(),
+                                IN_MASK_ADD | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
+                                    IN_DELETE_SELF | IN_MOVE_SELF)
+            : -1;
+    for (const int old : {m_nameWatch, m_rulesWatch, m_folderWatch}) {
+        if (old >= 0 && old != name && old != rulesWatch && old != folder)
+            inotify_rm_watch(fd, old);
+    }
+    m_nameWatch = name;
+    m_rulesWatch = rulesWatch;
+    m_folderWatch = folder;
 }
 
 void TimeZoneWatch::takeChanges()
@@ -57,17 +88,19 @@ void TimeZoneWatch::takeChanges()
             break;
         for (ssize_t at = 0; at < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            // In the folder only the setting's own name counts; the file's
-            // own watch tells of nothing else.
-            if (event->wd == m_fileWatch ||
-                (event->len > 0 && std::strcmp(event->name, timeZoneFileName) == 0))
-                changed = true;
+            // A watch given up after an earlier change tells of nothing;
+            // in the folder only the setting's own name counts.
+            const bool ofName =
+                event->wd >= 0 && (event->wd == m_nameWatch || event->wd == m_rulesWatch);
+            const bool inFolder = event->wd >= 0 && event->wd == m_folderWatch && event->len > 0 &&
+                                  m_name == event->name;
+            changed = changed || ofName || inFolder;
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
     if (!changed)
         return;
-    watchTimeZoneFile();
+    watchSetting();
     m_quiet.setRemainingTime(quietMilliseconds, Qt::PreciseTimer);
 }
 

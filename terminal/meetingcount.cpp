@@ -21,6 +21,7 @@ namespace MeetingCount {
 namespace {
 
 using std::chrono::system_clock;
+using TerminalCount::Written;
 
 CityClock clockOf(const City &city)
 {
@@ -63,8 +64,8 @@ bool refused(const Request &request, std::int64_t moment, std::optional<std::int
     return false;
 }
 
-// The lines of every city at the moment; false when one gives no count.
-bool writeLines(const Request &request, std::int64_t moment)
+// The lines of every city at the moment; none when one gives no count.
+std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
 {
     QByteArray lines;
     for (const City &city : request.cities) {
@@ -74,21 +75,21 @@ bool writeLines(const Request &request, std::int64_t moment)
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));
-            return false;
+            return std::nullopt;
         }
         const CountFormat::Moment shown{*count,       city.city, city.continent, reading.timeOfDay,
                                         reading.date, moment};
         lines += CountFormat::formatted(request.format, shown).toUtf8() + '\n';
     }
-    return TerminalCount::write(lines) != TerminalCount::Written::Failed;
+    return lines;
 }
 
-// Sleeps as --follow does, in the one wall-clock wait: true once the wall
-// clock has reached the moment, false on an end signal; nothing when the
-// wait cannot be had.
-std::optional<bool> waitFor(std::int64_t moment)
+// Sleeps as --follow does, in the one wall-clock wait, the end signals given
+// blocked: true once the wall clock has reached the moment, false on an end
+// signal; nothing when the wait cannot be had.
+std::optional<bool> waitFor(std::int64_t moment, const sigset_t &endSignals)
 {
-    WallClockWait wait(TerminalCount::blockEndSignals());
+    WallClockWait wait(endSignals);
     if (const auto failure = wait.setUpFailure()) {
         std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(*failure));
         return std::nullopt;
@@ -120,7 +121,9 @@ int at(const Request &request)
     const std::int64_t moment = momentOf(request, Clock::millisecondsOf(system_clock::now()));
     if (refused(request, moment, std::nullopt))
         return EXIT_FAILURE;
-    return writeLines(request, moment) ? EXIT_SUCCESS : EXIT_FAILURE;
+    const auto lines = linesAt(request, moment);
+    const bool written = lines && TerminalCount::write(*lines) != Written::Failed;
+    return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 int until(const Request &request)
@@ -136,12 +139,16 @@ int until(const Request &request)
     }
     if (refused(request, moment, now))
         return EXIT_FAILURE;
-    const auto reached = waitFor(moment);
+    const sigset_t endSignals = TerminalCount::blockEndSignals();
+    const auto reached = waitFor(moment, endSignals);
     if (!reached)
         return EXIT_FAILURE;
     if (!*reached)
         return EXIT_SUCCESS;
-    return writeLines(request, moment) ? EXIT_SUCCESS : EXIT_FAILURE;
+    const auto lines = linesAt(request, moment);
+    const bool written =
+        lines && TerminalCount::writeEndable(*lines, endSignals) != Written::Failed;
+    return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 } // namespace MeetingCount

@@ -44,7 +44,9 @@ int at(const Request &request);
 // Sleeps until the moment, then writes the lines as at() does; status 0.
 // Without a date, the next such moment: today's at the first city, or
 // tomorrow's once today's has passed. A date that has passed is refused
-// with 1. SIGTERM or SIGINT before the moment end it with 0 and no line.
+// with 1. An end signal (SIGTERM, SIGINT, SIGHUP) ends it with 0: before
+// the moment with no line, after it at once, even where the line waits for
+// a reader that does not read.
 int until(const Request &request);
 
 } // namespace MeetingCount

@@ -128,7 +128,7 @@ private:
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
             m_shownLine = line;
-            const Written written = writeEndable(line);
+            const Written written = writeEndable(line, m_endSignalSet);
             if (written != Written::Done)
                 return written == Written::ReaderGone ? EXIT_SUCCESS : EXIT_FAILURE;
         }
@@ -137,24 +137,6 @@ private:
             m_request.offsetMinutes, m_readAt);
         return system_clock::time_point(std::chrono::milliseconds(
             std::min(std::int64_t(change) * 1000, nextTextChange(Clock::millisecondsOf(now)))));
-    }
-
-    // A reader that stops reading fills the pipe, and the write then waits
-    // for it, for ever perhaps; the end signals must end the program there
-    // too. Standard output is not made non-blocking to poll it beside the
-    // signals: that flag belongs to the open file, which the shell and every
-    // other program on the same terminal or pipe share, and they would find
-    // their own writes failing. Instead the end signals are let through
-    // while the write runs, to a handler that ends the program on the spot.
-    // A signal that came before the write, or comes just as it starts, ends
-    // it as surely as one during the write; a handler that only took note
-    // would leave a write that has just begun to wait on.
-    Written writeEndable(const QByteArray &line) const
-    {
-        pthread_sigmask(SIG_UNBLOCK, &m_endSignalSet, nullptr);
-        const Written written = write(line);
-        pthread_sigmask(SIG_BLOCK, &m_endSignalSet, nullptr);
-        return written;
     }
 
     // Where the line shows the world's count, the first millisecond at
@@ -213,6 +195,22 @@ Written write(const QByteArray &bytes)
     return Written::Done;
 }
 
+// Standard output is not made non-blocking to poll it beside the signals:
+// that flag belongs to the open file, which the shell and every other
+// program on the same terminal or pipe share, and they would find their own
+// writes failing. Instead the end signals are let through while the write
+// runs, to a handler that ends the program on the spot. A signal that came
+// before the write, or comes just as it starts, ends it as surely as one
+// during the write; a handler that only took note would leave a write that
+// has just begun to wait on.
+Written writeEndable(const QByteArray &bytes, const sigset_t &endSignals)
+{
+    pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+    const Written written = write(bytes);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    return written;
+}
+
 namespace {
 
 // An offset edited into the settings by hand can be a number and still
@@ -241,26 +239,26 @@ int print(const Request &request)
 
 int follow(const Request &request)
 {
-    // An end signal that finds the program outside its wait for the next
-    // change (at the start, or in a write) ends it there, with the same
-    // status. Nothing is left to flush: every line is written unbuffered.
-    struct sigaction endAtOnce = {};
-    endAtOnce.sa_handler = [](int) { _exit(EXIT_SUCCESS); };
-    sigaction(SIGTERM, &endAtOnce, nullptr);
-    sigaction(SIGINT, &endAtOnce, nullptr);
+    const sigset_t endSignals = blockEndSignals();
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
-    // Between two writes the end signals arrive beside the timers.
-    return Follower(request, blockEndSignals()).run();
+    return Follower(request, endSignals).run();
 }
 
 sigset_t blockEndSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // An end signal that finds the program outside its wait (in a write)
+    // ends it there, with the status it gives in the wait. Nothing is left
+    // to flush: every line is written unbuffered.
+    struct sigaction endAtOnce = {};
+    endAtOnce.sa_handler = [](int) { _exit(EXIT_SUCCESS); };
     sigset_t endSignals;
     sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGINT);
+    for (const int endSignal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(endSignal, &endAtOnce, nullptr);
+        sigaddset(&endSignals, endSignal);
+    }
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     return endSignals;
 }

@@ -33,8 +33,8 @@ struct Request
 int print(const Request &request);
 
 // The first line at once, then a line each time the count changes and
-// nothing in between, until SIGTERM or SIGINT (status 0) or until nobody
-// reads the output any more (status 0, quietly). The count is followed
+// nothing in between, until an end signal (status 0) or until nobody reads
+// the output any more (status 0, quietly). The count is followed
 // across a change of the computer's time zone, a clock set, and a sleep of
 // the whole machine.
 int follow(const Request &request);
@@ -46,8 +46,17 @@ enum class Written { Done, ReaderGone, Failed };
 Written write(const QByteArray &bytes);
 
 // Ignores SIGPIPE, so that a reader that has gone shows as a write that
-// fails, and blocks the end signals (SIGTERM, SIGINT), so that they arrive
-// as a readable descriptor beside a wait's timers; gives the set blocked.
+// fails, and blocks the end signals, so that they arrive as a readable
+// descriptor beside a wait's timers; gives the set blocked. The end
+// signals are SIGTERM, SIGINT and SIGHUP: a terminal that was closed is a
+// reason to end as quietly as being asked to. Wherever one is let through,
+// it ends the program on the spot, with status 0.
 sigset_t blockEndSignals();
+
+// Writes as write() does, with the end signals given let through while the
+// write runs: a reader that stops reading (a terminal stopped with Ctrl-S,
+// a full pipe) holds the write, for ever perhaps, and the end signals must
+// end the program there too.
+Written writeEndable(const QByteArray &bytes, const sigset_t &endSignals);
 
 } // namespace TerminalCount

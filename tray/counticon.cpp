@@ -1,12 +1,14 @@
 #include "counticon.h"
 
-#include <QFontMetricsF>
+#include <QFont>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -69,32 +71,41 @@ void paintCount(QPainter &painter, const QRect &rect, const QString &countText,
 {
     if (countText.isEmpty() || rect.isEmpty())
         return;
-    const qreal height = rect.height() * filled;
-    const qreal width = rect.width() * filled;
+    // A panel's own colours are unknown here (a theme's dark panel under a
+    // light palette, waybar's style sheet): digits of the text's colour in
+    // a rim of the opposite one read on a dark panel and a light one alike.
+    const qreal rim = std::max(1.0, std::min(rect.width(), rect.height()) / 16.0);
+    const QColor rimColour = colour.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    const qreal height = rect.height() * filled - 2 * rim;
+    const qreal width = rect.width() * filled - 2 * rim;
+    if (height <= 0 || width <= 0)
+        return;
     QFont font{QString(faceName)};
     font.setBold(true);
     // The digits' own outline, without the space a font keeps above and
-    // below them, is what fills the square; it grows with the size nearly
-    // in proportion, so one measure at a large size gives the size to draw.
+    // below them, is what fills the square: drawn once at a large size and
+    // scaled to the square, the digits keep their shapes at every size.
     constexpr int measured = 100;
     font.setPixelSize(measured);
-    const QRectF outline = QFontMetricsF(font).tightBoundingRect(countText);
+    QPainterPath digits;
+    digits.addText(0, 0, font, countText);
+    const QRectF outline = digits.boundingRect();
     if (outline.isEmpty())
         return;
     qreal scale = height / outline.height();
-    qreal narrowed = std::clamp(width / (outline.width() * scale), narrowest, 1.0);
+    const qreal narrowed = std::clamp(width / (outline.width() * scale), narrowest, 1.0);
     if (outline.width() * scale * narrowed > width)
         scale = width / (outline.width() * narrowed);
-    font.setPixelSize(std::max(1, int(std::floor(measured * scale))));
-    const QRectF drawn = QFontMetricsF(font).tightBoundingRect(countText);
-    narrowed = std::clamp(width / drawn.width(), narrowest, 1.0);
+    QTransform toSquare;
+    toSquare.translate(QRectF(rect).center().x(), QRectF(rect).center().y());
+    toSquare.scale(scale * narrowed, scale);
+    toSquare.translate(-outline.center().x(), -outline.center().y());
+    digits = toSquare.map(digits);
 
     painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.translate(QRectF(rect).center());
-    painter.scale(narrowed, 1.0);
-    painter.drawText(-drawn.center(), countText);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(digits,
+                       QPen(rimColour, 2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(digits, colour);
     painter.restore();
 }

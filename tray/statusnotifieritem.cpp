@@ -123,6 +123,11 @@ QString ItemOnBus::name() const
     return m_name;
 }
 
+QString ItemOnBus::title() const
+{
+    return u"Tempelo"_s;
+}
+
 QString ItemOnBus::status() const
 {
     return u"Active"_s;

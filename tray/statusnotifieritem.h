@@ -117,7 +117,7 @@ class ItemOnBus : public QObject
     Q_OBJECT
     Q_PROPERTY(QString Category READ category CONSTANT)
     Q_PROPERTY(QString Id READ name CONSTANT)
-    Q_PROPERTY(QString Title READ name CONSTANT)
+    Q_PROPERTY(QString Title READ title CONSTANT)
     Q_PROPERTY(QString Status READ status CONSTANT)
     Q_PROPERTY(int WindowId READ windowId CONSTANT)
     Q_PROPERTY(QDBusObjectPath Menu READ menu CONSTANT)
@@ -145,6 +145,9 @@ public:
 
     QString category() const;
     QString name() const;
+    // The program's name as the user reads it, where a panel lists its
+    // items (KDE's, LXQt's settings); the id stays the command's name.
+    QString title() const;
     QString status() const;
     int windowId() const;
     QDBusObjectPath menu() const;

@@ -191,17 +191,19 @@ void TrayItem::renewItem()
     const std::time_t second = Clock::secondOf(now);
     const Clock::Reading reading = m_readAt(second);
     const auto count = reading.beatCount(offset);
+    const std::time_t nextChange = Clock::nextChange(second, count, offset, m_readAt);
     if (count && count != m_shown) {
         m_shown = count;
         m_countText = Numbers::numberText(*count);
         const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
                                          reading.timeOfDay};
-        m_toolTipTitle = m_countText + u" beats"_s;
-        m_toolTipText = CountFormat::tooltip(moment);
+        const CountFormat::TrayToolTip toolTip =
+            CountFormat::trayToolTip(moment, m_readAt(nextChange - 1).timeOfDay);
+        m_toolTipTitle = toolTip.title;
+        m_toolTipText = toolTip.text;
         showInTray();
     }
-    m_nextRenewal =
-        std::chrono::system_clock::from_time_t(Clock::nextChange(second, count, offset, m_readAt));
+    m_nextRenewal = std::chrono::system_clock::from_time_t(nextChange);
     m_nextChange.setFor(*m_nextRenewal, now);
 }
 

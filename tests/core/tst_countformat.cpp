@@ -28,6 +28,8 @@ private Q_SLOTS:
     void jsonTextReadsBackAsItWas();
     void writesJsonLineAStatusBarReads_data();
     void writesJsonLineAStatusBarReads();
+    void traysToolTipSaysTheMinutesOfTheCount_data();
+    void traysToolTipSaysTheMinutesOfTheCount();
 };
 
 namespace {
@@ -219,6 +221,37 @@ void TestCountFormat::writesJsonLineAStatusBarReads()
     QCOMPARE(object.value(u"tooltip").toString(), tooltip);
     QCOMPARE(object.value(u"class").toString(), u"tempelo"_s);
     QCOMPARE(CountFormat::tooltip(moment), tooltip);
+}
+
+void TestCountFormat::traysToolTipSaysTheMinutesOfTheCount_data()
+{
+    QTest::addColumn<CountFormat::Moment>("from");
+    QTest::addColumn<QTime>("until");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a count over two minutes")
+        << moment(500, u"Berlin"_s, u"Europe"_s, QTime(13, 0, 44)) << QTime(13, 2, 9)
+        << u"500 beats in Berlin, 13:00\u201313:02"_s << u"Berlin, Europe: 13:00\u201313:02"_s;
+    QTest::newRow("a count within one minute shows it alone")
+        << moment(500, u"Berlin"_s, u"Europe"_s, QTime(13, 0, 43)) << QTime(13, 0, 43)
+        << u"500 beats in Berlin, 13:00"_s << u"Berlin, Europe: 13:00"_s;
+    QTest::newRow("a count across midnight, below 0")
+        << moment(-21, u"Sydney"_s, u"Australia"_s, QTime(23, 59, 30)) << QTime(0, 0, 55)
+        << u"-21 beats in Sydney, 23:59\u201300:00"_s << u"Sydney, Australia: 23:59\u201300:00"_s;
+}
+
+// No seconds: the panel shows the tooltip for as long as the count lasts.
+void TestCountFormat::traysToolTipSaysTheMinutesOfTheCount()
+{
+    QFETCH(CountFormat::Moment, from);
+    QFETCH(QTime, until);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    const CountFormat::TrayToolTip toolTip = CountFormat::trayToolTip(from, until);
+    QCOMPARE(toolTip.title, title);
+    QCOMPARE(toolTip.text, text);
 }
 
 QTEST_GUILESS_MAIN(TestCountFormat)

@@ -32,7 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import SKIPPED, chosen, main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import FAKETIME_LIBRARY, count_in_time_zone, with_clock  # noqa: E402
+from program import (FAKETIME_LIBRARY, count_in_time_zone, stalled_pipe,  # noqa: E402
+                     waits_in_a_write, with_clock)
 
 PROGRAM = None
 # How late the line of --until may come after its moment.
@@ -422,6 +423,52 @@ def until_ends_on_sigint_with_no_line(run):
     end_before_the_moment(run, "2099-01-01@500", signal.SIGINT)
 
 
+def until_ends_on_sighup_with_no_line(run):
+    """A terminal closed under a waiting --until ends it as SIGTERM does."""
+    end_before_the_moment(run, "2099-01-01@500", signal.SIGHUP)
+
+
+def until_ends_while_its_line_waits_for_a_stalled_reader(run):
+    """The moment has come, and the line waits for a reader that does not
+    read (a terminal stopped with Ctrl-S, a full pipe): an end signal still
+    ends the program at once, with the status it gives before the moment."""
+    for end_signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        what = f"--until and {end_signal.name} while its line waits for the reader"
+        with part(what):
+            reader, writer = stalled_pipe()
+            soon = datetime.datetime.now(UTC) + datetime.timedelta(seconds=2)
+            try:
+                process = subprocess.Popen(
+                    [PROGRAM, "--until", f"{soon:%Y-%m-%d %H:%M:%S}", "--city", "UTC/GMT"],
+                    env=run.environment(), stdin=subprocess.DEVNULL, stdout=writer,
+                    stderr=subprocess.PIPE, preexec_fn=die_with_this_test)
+            finally:
+                os.close(writer)
+            try:
+                deadline = time.monotonic() + 10
+                while (process.poll() is None and not waits_in_a_write(process.pid)
+                       and time.monotonic() < deadline):
+                    time.sleep(0.05)
+                require(process.poll() is None and waits_in_a_write(process.pid),
+                        f"{what}: it waits in the write once the moment has come")
+                process.send_signal(end_signal)
+                sent = time.monotonic()
+                try:
+                    status = process.wait(5)
+                except subprocess.TimeoutExpired:
+                    status = None
+                with process.stderr:
+                    err = process.stderr.read() if status is not None else b""
+                require((status, err) == (0, b""),
+                        f"{what}: ends with 0, quietly: status {status} after "
+                        f"{time.monotonic() - sent:.2f} s, {err!r}")
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                os.close(reader)
+
+
 def until_a_moment_passed_today_is_tomorrows(run):
     # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
     noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
@@ -507,7 +554,9 @@ PARTS = (conversions, the_default_line, the_saved_location_by_this_computers_clo
          follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
          an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
 UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second, until_ends_on_sigterm_with_no_line,
-               until_ends_on_sigint_with_no_line, until_a_moment_passed_today_is_tomorrows)
+               until_ends_on_sigint_with_no_line, until_ends_on_sighup_with_no_line,
+               until_ends_while_its_line_waits_for_a_stalled_reader,
+               until_a_moment_passed_today_is_tomorrows)
 
 
 ALL_PARTS = PARTS + UNTIL_PARTS + (every_error,)

@@ -4,8 +4,10 @@ thread has been woken."""
 
 import calendar
 import configparser
+import fcntl
 import datetime
 import math
+import os
 import re
 import time
 from fractions import Fraction
@@ -199,3 +201,26 @@ def main_thread_switches(pid):
         fields = dict(line.split(":", 1) for line in status)
     return (int(fields["voluntary_ctxt_switches"]),
             int(fields["nonvoluntary_ctxt_switches"]))
+
+
+def stalled_pipe():
+    """A pipe whose reader never reads, already full: the next write to its
+    writing end waits, as it waits on a terminal stopped with Ctrl-S. Gives
+    the reading and the writing end; the writing end blocks."""
+    F_SETPIPE_SZ = 1031
+    reader, writer = os.pipe()
+    fcntl.fcntl(writer, F_SETPIPE_SZ, 4096)
+    os.set_blocking(writer, False)
+    try:
+        while True:
+            os.write(writer, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(writer, True)
+    return reader, writer
+
+
+def waits_in_a_write(pid):
+    """Whether the process sleeps in a write to a full pipe."""
+    with open(f"/proc/{pid}/wchan") as waiting:
+        return "pipe" in waiting.read()

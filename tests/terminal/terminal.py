@@ -18,11 +18,13 @@ out here from Python's own reading of the zone rules.
 
 --follow is timed against the real clock: a new line within 0.2 s after the
 count changes and none in between; at most a couple of wake-ups of the main
-thread while the count stays; the end with status 0 on SIGTERM and SIGINT,
-and by the next line at the latest once nobody reads the output; no jump
+thread while the count stays; the end with status 0 on SIGTERM, SIGINT and
+SIGHUP, also while a line waits for a reader that does not read, and by
+the next line at the latest once nobody reads the output; no jump
 across a switch of summer time; a change of the computer's time zone
-followed within a second, whatever the zone file's times say, and a FIFO
-in its place counted as UTC (in a mount namespace of the test's own, with a
+followed within a second, whatever the zone file's times say, a FIFO in
+its place or no file at all counted as UTC, and no wake-up for entries
+made in /etc under other names (in a mount namespace of the test's own, with a
 private copy of /etc; that part skips with one line where no namespace can
 be made). Every run leaves the settings folder as it was, byte for byte.
 
@@ -51,7 +53,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import Failure, chosen, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
 from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
-                     count_in_time_zone, with_clock)
+                     count_in_time_zone, stalled_pipe, waits_in_a_write, with_clock)
 
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 # How late a line may come after the count changed.
@@ -686,7 +688,8 @@ def follow_quiet(terminal, cities):
 
 def follow_ends_on_signals(terminal, cities):
     terminal.save(BERLIN_SAVED)
-    for name in ("SIGTERM", "SIGINT"):
+    # SIGHUP: the terminal it writes to was closed.
+    for name in ("SIGTERM", "SIGINT", "SIGHUP"):
         follower = terminal.follow(zone_name="Europe/Berlin")
         follower.first_line(f"--follow before {name}")
         follower.process.send_signal(getattr(signal, name))
@@ -696,6 +699,48 @@ def follow_ends_on_signals(terminal, cities):
                f"--follow ends with status 0 on {name}, quietly: status {status} after "
                f"{time.monotonic() - sent:.2f} s, {follower.error_text()!r}")
         follower.end()
+
+
+def follow_ends_while_a_line_waits_for_a_stalled_reader(terminal, cities):
+    """A reader that does not read (a terminal stopped with Ctrl-S, a full
+    pipe) holds the next line in its write: an end signal still ends the
+    program at once, with status 0."""
+    terminal.save(BERLIN_SAVED)
+    for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+        what = f"--follow and {name} while a line waits for the reader"
+        reader, writer = stalled_pipe()
+        try:
+            # The world's hundredths change about every 0.86 s.
+            process = subprocess.Popen([terminal.program, "--follow", "--format", "%W"],
+                                       env=terminal.environment(zone_name="Europe/Berlin"),
+                                       stdin=subprocess.DEVNULL, stdout=writer,
+                                       stderr=subprocess.PIPE, preexec_fn=default_signals)
+        finally:
+            os.close(writer)
+        try:
+            deadline = time.monotonic() + 10
+            while (process.poll() is None and not waits_in_a_write(process.pid)
+                   and time.monotonic() < deadline):
+                time.sleep(0.05)
+            if not expect(process.poll() is None and waits_in_a_write(process.pid),
+                          f"{what}: it waits in the write"):
+                continue
+            process.send_signal(getattr(signal, name))
+            sent = time.monotonic()
+            try:
+                status = process.wait(5)
+            except subprocess.TimeoutExpired:
+                status = None
+            err = process.stderr.read() if status is not None else b""
+            expect((status, err) == (0, b""),
+                   f"{what}: ends with 0, quietly: status {status} after "
+                   f"{time.monotonic() - sent:.2f} s, {err!r}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stderr.close()
+            os.close(reader)
 
 
 def follow_ends_without_reader(terminal, cities):
@@ -885,6 +930,58 @@ def zone_not_a_file(terminal):
     follower.end()
 
 
+def zone_removed_and_back(terminal):
+    """/etc/localtime removed: UTC, as the C library counts without it; a
+    link put back: that zone, within a second each time."""
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    follower = terminal.follow()
+    check_first_line(follower, follower.first_line("--follow in Berlin"), "Europe/Berlin", 60,
+                     "--follow with /etc/localtime a link to Berlin and no TZ")
+    for zone_name in (None, "America/New_York", None, "Asia/Tokyo"):
+        if zone_name is None:
+            os.remove(LOCALTIME)
+        else:
+            os.symlink(os.path.join(ZONES, zone_name), LOCALTIME)
+        wait_for_zone(follower, zone_name or "UTC", time.time(),
+                      f"--follow: {'a link to ' + zone_name + ' made' if zone_name else 'removed'}")
+    follower.end()
+
+
+def other_names_in_etc_wake_nothing(terminal):
+    """A package upgrade makes dozens of entries in /etc: none of them is
+    the time-zone setting, and none wakes the program."""
+    if os.path.lexists(LOCALTIME):
+        os.remove(LOCALTIME)
+    os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
+    follower = terminal.follow("--city", "UTC/GMT")
+    follower.first_line("--follow before the upgrade")
+    # The start-up's last steps pass before the counters are read.
+    previous = follower.wakeups()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = follower.wakeups()
+        if now == previous:
+            break
+        previous = now
+    entries = 20
+    for entry in range(entries):
+        made = os.path.join("/etc", f"ld.so.cache~{entry}")
+        with open(made, "w") as written:
+            written.write("new\n")
+        os.rename(made, os.path.join("/etc", f"upgraded-{entry}"))
+    # A change of the count may fall into the spell: a wake-up, a line.
+    lines = follower.lines_until(time.time() + 0.5)
+    after = follower.wakeups()
+    main = after[0] - previous[0]
+    expect(main <= QUIET_WAKEUPS + 2 * len(lines),
+           f"--follow: {entries} entries made and renamed in /etc woke the main thread {main} "
+           f"times ({len(lines)} lines meanwhile)")
+    follower.end()
+
+
 def inside_namespace(program):
     """In a mount namespace of its own: /etc a private copy, changed freely."""
     with tempfile.TemporaryDirectory(prefix="tempelo-terminal-zone-") as scratch:
@@ -896,7 +993,8 @@ def inside_namespace(program):
             terminal.save(BERLIN_SAVED)
             for scenario in (zone_by_new_link, zone_rewritten_in_place,
                              zone_rewritten_in_the_same_second, zone_copied_with_its_times,
-                             zone_not_a_file):
+                             zone_not_a_file, zone_removed_and_back,
+                             other_names_in_etc_wake_nothing):
                 with part(scenario.__name__):
                     scenario(terminal)
         finally:
@@ -970,7 +1068,8 @@ def settings_unchanged(terminal, cities):
 
 PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, errors, no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
-         follow_ends_on_signals, follow_ends_without_reader, follow_across_summer_switch,
+         follow_ends_on_signals, follow_ends_while_a_line_waits_for_a_stalled_reader,
+         follow_ends_without_reader, follow_across_summer_switch,
          zone_changes, settings_unchanged)
 
 

@@ -63,7 +63,11 @@ class Item:
         found = re.search(r"'((?:[^'\\]|\\.)*)', '((?:[^'\\]|\\.)*)'\)>,\)$", value, re.S)
         if not found:
             raise Failure(f"the ToolTip is not (name, pixmaps, title, text): {value[:300]}")
-        return tuple(part.encode().decode("unicode_escape") for part in found.groups())
+        # gdbus writes escapes and, as they are, the characters beyond
+        # ASCII (the tooltip's dash, a city's accents): these become escapes
+        # too, so that all of them read back as the characters they were.
+        return tuple(part.encode("latin-1", "backslashreplace").decode("unicode_escape")
+                     for part in found.groups())
 
     def pixmaps(self):
         """{size: Picture over the panel's background} of IconPixmap, each

@@ -19,7 +19,8 @@ from pictures import grab_root  # noqa: E402
 # gives and scales it to that size, so at the largest it shows the item's
 # own pixels.
 BACKGROUND = (0xf0, 0xf0, 0xe0)
-BACKGROUND_COLOUR = "#%02x%02x%02x" % BACKGROUND
+# A dark panel's, as waybar's own style has it.
+DARK_BACKGROUND = (0x22, 0x22, 0x22)
 ICON_SIZE = 64
 PANEL_HEIGHT = 72
 
@@ -42,6 +43,7 @@ class WaybarTray(SessionBus, SwayDesktop):
     TOOLS = {"waybar": "waybar", "swaymsg": "sway"}
     name = "waybar"
     WIDTH, HEIGHT = 320, 160
+    background = BACKGROUND
 
     def start_session(self):
         self.start_bus()
@@ -55,10 +57,11 @@ class WaybarTray(SessionBus, SwayDesktop):
             json.dump({"position": "top", "height": PANEL_HEIGHT, "modules-left": ["tray"],
                        "tray": {"icon-size": ICON_SIZE, "spacing": 4}}, file, indent=2)
         style = os.path.join(folder, "style.css")
+        colour = "#%02x%02x%02x" % self.background
         with open(style, "w") as file:
             file.write("* { border: none; border-radius: 0; min-height: 0; padding: 0;"
                        " margin: 0; }\n"
-                       f"window#waybar {{ background: {BACKGROUND_COLOUR}; }}\n"
+                       f"window#waybar {{ background: {colour}; }}\n"
                        "#tray { padding: 0 4px; }\n")
         self.panel = self.start(["waybar", "--config", config, "--style", style])
         return self.panel
@@ -80,25 +83,23 @@ class WaybarTray(SessionBus, SwayDesktop):
         return any(title in name for name in names)
 
 
-class TrayerTray(SessionBus, X11Desktop):
-    """trayer, an XEmbed tray and nothing else: the program's item reaches it
-    through the X server alone."""
+class DarkWaybarTray(WaybarTray):
+    """waybar on a dark panel, where digits of a desktop's black text alone
+    would vanish."""
 
-    TOOLS = {"trayer": "trayer", "xdotool": "xdotool", "xwininfo": "x11-utils"}
-    name = "trayer"
-    PANEL_WIDTH = 200
+    name = "waybar-dark"
+    background = DARK_BACKGROUND
+
+
+class X11Tray(SessionBus, X11Desktop):
+    """A panel on Xvfb with openbox, whose screen the test reads whole."""
+
+    TOOLS = {"xdotool": "xdotool", "xwininfo": "x11-utils"}
+    background = BACKGROUND
 
     def start_session(self):
         self.start_bus()
         self.start_display()
-
-    def start_panel(self):
-        self.panel = self.start(["trayer", "--edge", "top", "--align", "left",
-                                 "--widthtype", "pixel", "--width", str(self.PANEL_WIDTH), "--heighttype",
-                                 "pixel", "--height", str(PANEL_HEIGHT), "--transparent",
-                                 "false", "--tint", "0x%02x%02x%02x" % BACKGROUND,
-                                 "--iconspacing", "4"])
-        return self.panel
 
     def program_env(self):
         return dict(self.env, QT_QPA_PLATFORM="xcb")
@@ -110,6 +111,73 @@ class TrayerTray(SessionBus, X11Desktop):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                                env=self.env, capture_output=True, text=True, timeout=30)
         return bool(found.stdout.strip())
+
+
+class TrayerTray(X11Tray):
+    """trayer, an XEmbed tray and nothing else: the program's item reaches it
+    through the X server alone."""
+
+    TOOLS = {"trayer": "trayer"}
+    name = "trayer"
+    PANEL_WIDTH = 200
+
+    def start_panel(self):
+        self.panel = self.start(["trayer", "--edge", "top", "--align", "left",
+                                 "--widthtype", "pixel", "--width", str(self.PANEL_WIDTH), "--heighttype",
+                                 "pixel", "--height", str(PANEL_HEIGHT), "--transparent",
+                                 "false", "--tint", "0x%02x%02x%02x" % BACKGROUND,
+                                 "--iconspacing", "4"])
+        return self.panel
+
+
+class XfcePanelTray(X11Tray):
+    """xfce4-panel across the top of the screen with its tray alone, a
+    StatusNotifierItem host, in the panel's own size and its tray's icon
+    size (32 and 22 pixels), its background set as a theme would set it."""
+
+    TOOLS = {"xfce4-panel": "xfce4-panel"}
+    name = "xfce"
+    PANEL_SIZE = 32
+
+    def start_panel(self):
+        # The panel reads its settings through xfconfd, which the session
+        # bus starts, from this file; without one it would ask the user.
+        folder = os.path.join(self.config, "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        shade = "".join(f'<value type="double" value="{value / 255:.6f}"/>'
+                        for value in self.background)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w") as file:
+            file.write(f"""<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="{self.PANEL_SIZE}"/>
+      <property name="background-style" type="uint" value="1"/>
+      <property name="background-rgba" type="array">
+        {shade}<value type="double" value="1"/>
+      </property>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+""")
+        self.panel = self.start(["xfce4-panel", "--disable-wm-check"])
+        return self.panel
+
+
+class DarkXfcePanelTray(XfcePanelTray):
+    """xfce4-panel as a dark Xfce theme draws it."""
+
+    name = "xfce-dark"
+    background = DARK_BACKGROUND
 
 
 class TrayerWithoutBus(TrayerTray):

@@ -2,8 +2,8 @@
 """The program's item in real panels' trays.
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
-            [--part waybar|trayer|trayer_without_bus|trayer_bus_then_none|
-             trayer_none_then_bus|late|late_trayer]...
+            [--part waybar|waybar_dark|trayer|trayer_without_bus|trayer_bus_then_none|
+             trayer_none_then_bus|xfce|xfce_dark|late|late_trayer]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -20,6 +20,11 @@ icon in the panel. The menu's
 autostart entry, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
+waybar_dark: the same panel with a dark background (#222): the item's
+icon there is the reference's too, and though the desktop's text is black
+a tenth of its ink and more stands out from the panel, as on the light
+one.
+
 trayer: trayer's XEmbed tray on Xvfb; the item's window there shows the
 icon the reference draws for the count at the window's size, and the main
 window stays hidden. trayer_without_bus: the same on a desktop without a
@@ -28,6 +33,10 @@ with 0. trayer_bus_then_none, trayer_none_then_bus: on a desktop with a
 session bus, one start with the bus and one without it (a program started
 with DBUS_SESSION_BUS_ADDRESS=disabled:), in either order: the second one
 finds the first by its lock, shows its window and ends with 0.
+
+xfce, xfce_dark: xfce4-panel's tray (StatusNotifierItem) on Xvfb, light
+and dark: the icon it shows, scaled by the panel to its tray's size, stands
+out from the panel as on waybar.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -51,8 +60,8 @@ from checks import SKIPPED, Failure, chosen, main, passed, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status,  # noqa: E402
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
-from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, TrayerTray, TrayerWithoutBus,  # noqa: E402
-                    WaybarTray)
+from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, DarkWaybarTray,  # noqa: E402
+                    DarkXfcePanelTray, TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
 from program import (DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      count_in_time_zone, main_thread_switches)
 
@@ -75,11 +84,11 @@ def count_now():
     return count_in_time_zone(time.time(), ZONE_NAME, OFFSET)
 
 
-def ink(picture, top, bottom):
+def ink(picture, top, bottom, background=BACKGROUND):
     """The smallest box holding every pixel between the rows that is not
     the panel's background, or None."""
     found = None
-    background = bytes(BACKGROUND)
+    background = bytes(background)
     for y in range(top, bottom):
         row = picture.rows[y]
         xs = [x for x in range(picture.width) if row[3 * x:3 * x + 3] != background]
@@ -88,6 +97,21 @@ def ink(picture, top, bottom):
             found = box if found is None else [min(found[0], box[0]), found[1],
                                                max(found[2], box[2]), y + 1]
     return tuple(found) if found else None
+
+
+def lightness(colour):
+    """A pixel's lightness, 0 to 255, weighted as the eye sees it."""
+    red, green, blue = colour
+    return (red * 11 + green * 16 + blue * 5) // 32
+
+
+def standing_out(picture, background):
+    """The share of the picture's pixels whose lightness stands at least
+    half the scale apart from the background's: digits read at a glance,
+    where anti-aliased edges alone would not."""
+    behind = lightness(background)
+    pixels = [tuple(row[x:x + 3]) for row in picture.rows for x in range(0, len(row), 3)]
+    return sum(abs(lightness(pixel) - behind) >= 128 for pixel in pixels) / len(pixels)
 
 
 def near(one, other, tolerance=2):
@@ -161,9 +185,10 @@ class TrayTest:
         picture.save_png(path)
         print(f"screenshot: {path}", flush=True)
 
-    def reference(self, count, width=ICON_SIZE, height=ICON_SIZE, background=BACKGROUND):
+    def reference(self, count, width=ICON_SIZE, height=ICON_SIZE, background=None):
         """The icon for the count at the size given (the panel's), drawn by
         the reference tool and laid over the panel's background."""
+        background = background or self.desktop.background
         key = (count, width, height, tuple(background))
         if key not in self.references:
             drawn = subprocess.run([self.reference_tool, str(count), f"{width}x{height}",
@@ -226,14 +251,14 @@ class TrayTest:
         picture = self.desktop.screenshot()
         after = count_now()
         self.last_shot = picture
-        box = ink(picture, 0, PANEL_HEIGHT)
+        box = ink(picture, 0, PANEL_HEIGHT, self.desktop.background)
         if box is None:
             return None
         shown = picture.crop(box)
         for count in dict.fromkeys((before, after)):
             reference = self.reference(count)
             self.last_reference = reference
-            reference_box = ink(reference, 0, reference.height)
+            reference_box = ink(reference, 0, reference.height, self.desktop.background)
             if (reference_box and near(shown, reference.crop(reference_box))
                     and shown != unlike):
                 return shown, count
@@ -250,16 +275,18 @@ def item_appears(desktop, test):
 
 def reads_as_a_panel_does(desktop, test):
     item = test.item_now
-    require(item.text("Title") == "tempelo", f"Title {item.text('Title')!r}")
+    require(item.text("Title") == "Tempelo", f"Title {item.text('Title')!r}")
     require(item.text("Status") == "Active", f"Status {item.text('Status')!r}")
     before = count_now()
     title, text = item.tooltip()
     after = count_now()
-    found = re.fullmatch(r"(-?\d+) beats", title)
+    # The minutes the count spans, without seconds a panel would show late.
+    minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
+    found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(r"Berlin, Europe: \d\d:\d\d:\d\d", text),
+            and re.fullmatch(rf"Berlin, Europe: {minutes}", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time")
+            " time, in the title too")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -293,6 +320,9 @@ def panel_shows_the_icon(desktop, test):
     test.save(test.reference(count), f"{desktop.name}-reference")
     passed(f"the panel shows the {ICON_SIZE}-pixel icon for {count} as the reference draws it,"
            f" {test.first.width}x{test.first.height} pixels of ink")
+    # On a dark panel as on a light one, though the desktop's text is black.
+    share = standing_out(test.first, desktop.background)
+    require(share >= 0.1, f"{share:.0%} of the icon's ink stands out from the panel")
 
 
 def follows_the_change(desktop, test):
@@ -307,7 +337,7 @@ def follows_the_change(desktop, test):
              "the item signals NewIcon at the change")
     passed(f"NewIcon came at the change from {first} to {changed}")
     title, _ = test.item_now.tooltip()
-    require(title in {f"{changed} beats", f"{count_now()} beats"},
+    require(title.split(" beats in ")[0] in {f"{changed}", f"{count_now()}"},
             f"the tooltip names the new count: {title!r}")
     _, shown = test.wait_for_icon(f"{desktop.name}-after-change", unlike=test.first)
     test.save(test.last_shot, f"{desktop.name}-after-change")
@@ -442,17 +472,50 @@ def xembed_item_appears(desktop, test):
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
+def xfce_shows_the_icon(desktop, test):
+    desktop.start_panel()
+    wait_for(test.bus.host_registered, STARTUP_SECONDS, "the panel's tray is on the bus")
+    test.start_program()
+    test.item_now = test.item()
+    passed(f"the item is on the bus as {test.item_now.name}{test.item_now.path}")
+    # The panel scales the item's pixmap to its tray's icon size, so the
+    # icon is not the reference's pixel for pixel: it is found as the ink
+    # on the panel, whose colour its right end shows.
+    size = desktop.PANEL_SIZE
+
+    def shown():
+        picture = desktop.screenshot()
+        test.last_shot = picture.crop((0, 0, 240, size))
+        background = picture.pixel(picture.width - 2, size // 2)
+        box = ink(test.last_shot, 0, size, background)
+        return box and box[3] - box[1] >= size // 3 and (test.last_shot.crop(box), background)
+    try:
+        icon, background = wait_for(shown, STARTUP_SECONDS, "the panel shows the item's icon",
+                                    lambda: time.sleep(0.5))
+    finally:
+        if test.last_shot:
+            test.save(test.last_shot, desktop.name)
+    require(background == desktop.background, f"the panel's background is {background}")
+    share = standing_out(icon, background)
+    require(share >= 0.1, f"{share:.0%} of the icon's {icon.width}x{icon.height} pixels of ink"
+            " stand out from the panel")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
+
+
 SCENARIOS = {
     "waybar": (WaybarTray, [item_appears, reads_as_a_panel_does,
                             panel_reads_leave_the_program_asleep, panel_shows_the_icon,
                             follows_the_change, menu_works, second_start_shows_the_window,
                             exit_ends_it]),
+    "waybar_dark": (DarkWaybarTray, [item_appears, panel_shows_the_icon, exit_ends_it]),
     "trayer": (TrayerTray, [xembed_item_appears]),
     "trayer_without_bus": (TrayerWithoutBus, [xembed_item_appears,
                                               second_start_finds_it_by_its_lock]),
     "trayer_bus_then_none": (TrayerTray, [xembed_item_appears, second_start_without_the_bus]),
     "trayer_none_then_bus": (TrayerTray, [first_start_without_the_bus,
                                           second_start_finds_it_by_its_lock]),
+    "xfce": (XfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce_dark": (DarkXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
 }

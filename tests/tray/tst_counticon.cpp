@@ -1,9 +1,13 @@
 #include "counticon.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,32 @@ QImage drawn(const QString &countText, int side, const QColor &colour = Qt::blac
         .pixmap(QSize(side, side))
         .toImage()
         .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The icon as a panel of that background shows it.
+QImage laidOver(const QImage &icon, const QColor &background)
+{
+    QImage panel(icon.size(), QImage::Format_RGB32);
+    panel.fill(background);
+    QPainter painter(&panel);
+    painter.drawImage(0, 0, icon);
+    return panel;
+}
+
+// The share of the square's pixels whose lightness stands at least half
+// the scale apart from the panel's: what makes digits plainly readable at
+// a glance, where anti-aliased edges alone would not.
+qreal shareStandingOut(const QImage &panel, const QColor &background)
+{
+    const int behind = qGray(background.rgb());
+    int standingOut = 0;
+    for (int y = 0; y < panel.height(); ++y) {
+        for (int x = 0; x < panel.width(); ++x) {
+            if (qAbs(qGray(panel.pixel(x, y)) - behind) >= 128)
+                ++standingOut;
+        }
+    }
+    return qreal(standingOut) / (panel.width() * panel.height());
 }
 
 } // namespace
@@ -75,20 +105,87 @@ private Q_SLOTS:
         QVERIFY(qAbs((ink.left() - square.left()) - (square.right() - ink.right())) <= 1);
     }
 
-    void drawnInTheColourGiven()
+    void drawnInTheColourGivenWithinARim_data()
     {
-        const QImage light = drawn(u"657"_s, 32, Qt::white);
-        bool opaqueSeen = false;
-        for (int y = 0; y < light.height(); ++y) {
-            for (int x = 0; x < light.width(); ++x) {
-                const QRgb pixel = light.pixel(x, y);
-                if (qAlpha(pixel) == 255) {
-                    opaqueSeen = true;
-                    QCOMPARE(QColor(pixel), QColor(Qt::white));
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("rim");
+        QTest::newRow("black digits in a white rim") << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("white digits in a black rim") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("a theme's dark grey digits in a white rim")
+            << QColor(0x31, 0x36, 0x3b) << QColor(Qt::white);
+    }
+
+    // Every fully drawn pixel is the digits' colour, the rim's, or on their
+    // edge a blend of the two; both show.
+    void drawnInTheColourGivenWithinARim()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, rim);
+        const QImage icon = drawn(u"657"_s, 32, colour);
+        bool digitsSeen = false, rimSeen = false;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QRgb pixel = icon.pixel(x, y);
+                if (qAlpha(pixel) < 255)
+                    continue;
+                const QColor seen(pixel);
+                // How far it stands from the digits' colour towards the
+                // rim's, by its red.
+                const qreal towardsRim =
+                    qreal(seen.red() - colour.red()) / (rim.red() - colour.red());
+                const auto blended = [&](int from, int to) {
+                    return from + towardsRim * (to - from);
+                };
+                QVERIFY2(towardsRim >= -0.01 && towardsRim <= 1.01 &&
+                             qAbs(seen.green() - blended(colour.green(), rim.green())) <= 2 &&
+                             qAbs(seen.blue() - blended(colour.blue(), rim.blue())) <= 2,
+                         qPrintable(seen.name()));
+                digitsSeen |= seen == colour;
+                rimSeen |= seen == rim;
+            }
+        }
+        QVERIFY(digitsSeen);
+        QVERIFY(rimSeen);
+    }
+
+    void readsOnDarkAndLightPanels_data()
+    {
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        const QList<std::pair<const char *, QColor>> themes = {
+            {"a desktop without a theme's black text", Qt::black},
+            {"a dark theme's white text", Qt::white}};
+        const QList<std::pair<const char *, QColor>> panels = {
+            {"a dark panel", QColor(0x22, 0x22, 0x22)},
+            {"a light panel", QColor(0xee, 0xee, 0xee)}};
+        for (const auto &[theme, colour] : themes) {
+            for (const auto &[panel, background] : panels) {
+                for (const int side : {16, 22, 32, 48, 64, 128}) {
+                    for (const QString &count : {u"8"_s, u"-394"_s}) {
+                        QTest::addRow("%s on %s, %s at %d pixels", theme, panel, qPrintable(count),
+                                      side)
+                            << count << side << colour << background;
+                    }
                 }
             }
         }
-        QVERIFY(opaqueSeen);
+    }
+
+    // Digits of the desktop's text colour alone, on a panel of the same
+    // lightness, are all but invisible (34 of 255 at the most for black on
+    // #222, none of the square standing out); the rim stands out where the
+    // digits do not, a tenth of the square and more at every size.
+    void readsOnDarkAndLightPanels()
+    {
+        QFETCH(QString, countText);
+        QFETCH(int, side);
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        const qreal share =
+            shareStandingOut(laidOver(drawn(countText, side, colour), background), background);
+        QVERIFY2(share >= 0.08, qPrintable(QString::number(share)));
     }
 
     void eachCountItsOwnPicture()

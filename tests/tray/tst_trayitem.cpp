@@ -112,30 +112,32 @@ void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
 {
     QTest::addColumn<QString>("nowUtc");
     QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("nextUtc");
 
     QTest::newRow("an afternoon, just before a change")
-        << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"Berlin, Europe: 13:00:43"_s
-        << u"2026-12-25T12:00:44.000Z"_s;
+        << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"500 beats in Berlin, 13:00"_s
+        << u"Berlin, Europe: 13:00"_s << u"2026-12-25T12:00:44.000Z"_s;
     QTest::newRow("half a beat rounds to the even count")
-        << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"Berlin, Europe: 19:00:00"_s
-        << u"2026-12-25T18:00:44.000Z"_s;
+        << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"750 beats in Berlin, 19:00"_s
+        << u"Berlin, Europe: 19:00"_s << u"2026-12-25T18:00:44.000Z"_s;
     QTest::newRow("after midnight in Berlin the count is below 0")
-        << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"Berlin, Europe: 00:30:00"_s
-        << u"2026-12-25T23:30:29.000Z"_s;
+        << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"-21 beats in Berlin, 00:30"_s
+        << u"Berlin, Europe: 00:30"_s << u"2026-12-25T23:30:29.000Z"_s;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
 {
     QFETCH(QString, nowUtc);
     QFETCH(QString, count);
+    QFETCH(QString, title);
     QFETCH(QString, place);
     QFETCH(QString, nextUtc);
 
     const TrayItem &item = startAt(nowUtc);
     QCOMPARE(item.countText(), count);
-    QCOMPARE(item.toolTipTitle(), count + u" beats"_s);
+    QCOMPARE(item.toolTipTitle(), title);
     QCOMPARE(item.toolTipText(), place);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(nextUtc)));
 }
@@ -148,7 +150,9 @@ void TestTrayItem::renewsAtTheNextChange()
     QCOMPARE(item.countText(), u"500"_s);
     m_now = utc(u"2026-12-25T12:00:44.000Z"_s);
     QTRY_COMPARE(item.countText(), u"501"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00:44"_s);
+    // Berlin's clock from the change to the second before the next one.
+    QCOMPARE(item.toolTipTitle(), u"501 beats in Berlin, 13:00\u201313:02"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00\u201313:02"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T12:02:10.000Z"_s)));
 }
 
@@ -157,7 +161,8 @@ void TestTrayItem::newCityRenewsAtOnce()
     const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
     QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
     QCOMPARE(item.countText(), u"459"_s);
-    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00:43"_s);
+    QCOMPARE(item.toolTipTitle(), u"459 beats in Helsinki, 13:00\u201313:01"_s);
+    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01"_s);
 }
 
 void TestTrayItem::clockEventRenewsAtOnce()
@@ -167,7 +172,7 @@ void TestTrayItem::clockEventRenewsAtOnce()
     m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
     Q_EMIT m_clockEvents->changed();
     QCOMPARE(item.countText(), u"750"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00:00"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
 }
 

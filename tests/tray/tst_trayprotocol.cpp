@@ -261,7 +261,7 @@ private:
         m_item = std::make_unique<StatusNotifierItem>(*m_menu);
         QSignalSpy registered(m_item.get(), &StatusNotifierItem::registered);
         m_item->setIcon(countIcon(u"657"_s, Qt::black));
-        m_item->setToolTip(u"657 beats"_s, u"Berlin, Europe: 16:46:04"_s);
+        m_item->setToolTip(u"657 beats in Berlin, 16:46"_s, u"Berlin, Europe: 16:46"_s);
         QVERIFY(m_item->show());
         // Waited for without the test's own loop, which a failed test
         // leaves at once: the item is put back after one too.
@@ -353,8 +353,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("the title is the program's name")
-            << u"Title"_s << QVariant(QCoreApplication::applicationName());
+        QTest::newRow("the title is the program's name as the user reads it")
+            << u"Title"_s << QVariant(u"Tempelo"_s);
         QTest::newRow("the id is the program's name")
             << u"Id"_s << QVariant(QCoreApplication::applicationName());
         QTest::newRow("always active") << u"Status"_s << QVariant(u"Active"_s);
@@ -396,8 +396,8 @@ private Q_SLOTS:
     void toolTipHoldsTitleAndText()
     {
         const auto toolTip = qdbus_cast<ToolTip>(itemProperty(u"ToolTip"_s));
-        QCOMPARE(toolTip.title, u"657 beats"_s);
-        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46:04"_s);
+        QCOMPARE(toolTip.title, u"657 beats in Berlin, 16:46"_s);
+        QCOMPARE(toolTip.text, u"Berlin, Europe: 16:46"_s);
         QVERIFY(toolTip.iconName.isEmpty());
     }
 
