@@ -17,6 +17,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import chosen, main, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
+from program import stalled_pipe, waits_in_a_write  # noqa: E402
 
 # How long the program may take to end once asked; it bounds a wait that
 # ends as soon as the program has, on a loaded machine too.
@@ -25,35 +26,13 @@ WRITING_MODES = (["--follow", "--city", "Berlin"], ["--print", "--city", "Berlin
                  ["--list-cities"], ["--help"], ["--version"])
 
 
-def full_pipe():
-    """A pipe whose reader never reads, filled to the last byte."""
-    reader, writer = os.pipe()
-    os.set_blocking(writer, False)
-    try:
-        while True:
-            os.write(writer, b"x" * 4096)
-    except BlockingIOError:
-        pass
-    os.set_blocking(writer, True)
-    return reader, writer
-
-
-def waits_in_write(pid):
-    """Whether the process sleeps in a write to a pipe."""
-    try:
-        with open(f"/proc/{pid}/wchan", encoding="ascii") as wchan:
-            return wchan.read().endswith("pipe_write")
-    except OSError:
-        return False
-
-
 def signal_ends_stalled_follow(program, env, signal_number):
-    reader, writer = full_pipe()
+    reader, writer = stalled_pipe()
     process = subprocess.Popen([program, "--follow", "--city", "Berlin", "--json"], env=env,
                                stdout=writer, stderr=subprocess.PIPE)
     os.close(writer)
     try:
-        wait_for(lambda: waits_in_write(process.pid), STARTUP_SECONDS,
+        wait_for(lambda: waits_in_a_write(process.pid), STARTUP_SECONDS,
                  "--follow waits in its write to the full pipe")
         os.kill(process.pid, signal_number)
         try:

@@ -221,6 +221,10 @@ def stalled_pipe():
 
 
 def waits_in_a_write(pid):
-    """Whether the process sleeps in a write to a full pipe."""
-    with open(f"/proc/{pid}/wchan") as waiting:
-        return "pipe" in waiting.read()
+    """Whether the process sleeps in a write to a full pipe; not once it has
+    ended."""
+    try:
+        with open(f"/proc/{pid}/wchan", encoding="ascii") as waiting:
+            return waiting.read().endswith("pipe_write")
+    except OSError:
+        return False
