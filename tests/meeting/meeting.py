@@ -32,8 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import SKIPPED, chosen, main, part, require, run_parts  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import (FAKETIME_LIBRARY, count_in_time_zone, stalled_pipe,  # noqa: E402
-                     waits_in_a_write, with_clock)
+from program import (FAKETIME_LIBRARY, comes_to_wait_in_a_write,  # noqa: E402
+                     count_in_time_zone, stalled_pipe, with_clock)
 
 PROGRAM = None
 # How late the line of --until may come after its moment.
@@ -445,11 +445,7 @@ def until_ends_while_its_line_waits_for_a_stalled_reader(run):
             finally:
                 os.close(writer)
             try:
-                deadline = time.monotonic() + 10
-                while (process.poll() is None and not waits_in_a_write(process.pid)
-                       and time.monotonic() < deadline):
-                    time.sleep(0.05)
-                require(process.poll() is None and waits_in_a_write(process.pid),
+                require(comes_to_wait_in_a_write(process),
                         f"{what}: it waits in the write once the moment has come")
                 process.send_signal(end_signal)
                 sent = time.monotonic()

@@ -220,6 +220,16 @@ def stalled_pipe():
     return reader, writer
 
 
+def comes_to_wait_in_a_write(process, seconds=10):
+    """Whether the running process comes, within the seconds given, to sleep
+    in a write to a full pipe."""
+    deadline = time.monotonic() + seconds
+    while (process.poll() is None and not waits_in_a_write(process.pid)
+           and time.monotonic() < deadline):
+        time.sleep(0.05)
+    return process.poll() is None and waits_in_a_write(process.pid)
+
+
 def waits_in_a_write(pid):
     """Whether the process sleeps in a write to a full pipe; not once it has
     ended."""

@@ -53,7 +53,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import Failure, chosen, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
 from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
-                     count_in_time_zone, stalled_pipe, waits_in_a_write, with_clock)
+                     comes_to_wait_in_a_write, count_in_time_zone, stalled_pipe, with_clock)
 
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 # How late a line may come after the count changed.
@@ -215,6 +215,19 @@ class Follower:
 
     def close_reader(self):
         self.process.stdout.close()
+
+    def settle(self):
+        """Lets the start-up's last steps pass: waits, at most 5 s, until the
+        counters of wakeups() stand still, and gives them."""
+        previous = self.wakeups()
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.25)
+            now = self.wakeups()
+            if now == previous:
+                break
+            previous = now
+        return previous
 
     def wakeups(self):
         """Context switches of the main thread and of all threads so far."""
@@ -664,15 +677,7 @@ def follow_quiet(terminal, cities):
     what = f"--follow with {city!r} saved, while the count stays"
     follower = terminal.follow(zone_name="UTC")
     follower.first_line(what)
-    # Let the start-up's last steps pass: wait until the counters stand still.
-    previous = follower.wakeups()
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        time.sleep(0.25)
-        now = follower.wakeups()
-        if now == previous:
-            break
-        previous = now
+    follower.settle()
     before = follower.wakeups()
     end = time.time() + QUIET_SECONDS
     expect(end < change, "the quiet spell ends before the count changes")
@@ -718,11 +723,7 @@ def follow_ends_while_a_line_waits_for_a_stalled_reader(terminal, cities):
         finally:
             os.close(writer)
         try:
-            deadline = time.monotonic() + 10
-            while (process.poll() is None and not waits_in_a_write(process.pid)
-                   and time.monotonic() < deadline):
-                time.sleep(0.05)
-            if not expect(process.poll() is None and waits_in_a_write(process.pid),
+            if not expect(comes_to_wait_in_a_write(process),
                           f"{what}: it waits in the write"):
                 continue
             process.send_signal(getattr(signal, name))
@@ -957,15 +958,7 @@ def other_names_in_etc_wake_nothing(terminal):
     os.symlink(os.path.join(ZONES, "Europe/Berlin"), LOCALTIME)
     follower = terminal.follow("--city", "UTC/GMT")
     follower.first_line("--follow before the upgrade")
-    # The start-up's last steps pass before the counters are read.
-    previous = follower.wakeups()
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        time.sleep(0.25)
-        now = follower.wakeups()
-        if now == previous:
-            break
-        previous = now
+    previous = follower.settle()
     entries = 20
     for entry in range(entries):
         made = os.path.join("/etc", f"ld.so.cache~{entry}")
