@@ -1,0 +1,117 @@
+// A meeting planned in one view: a moment, the cities it joins, and what
+// each city's clock and window show then, as the Meet window lists it and
+// one line for a chat gives it. The moment is read by the same rules as
+// the terminal's --at, so the window and the terminal never disagree.
+#pragma once
+
+#include "meeting.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QTime>
+
+#include <cstdint>
+#include <optional>
+
+namespace MeetPlan {
+
+// A place a meeting joins: a city of the table, counted on the table's
+// offset, or a zone of the tz database named by its city part ("Kyiv",
+// "Buenos Aires") or whole ("Europe/Kyiv"), counted on its standard offset
+// as a table city is on its own.
+struct Place
+{
+    // As the list shows it: "Berlin", "Kyiv", "Buenos Aires".
+    QString name;
+    // The table's continent, or the zone's region ("Europe", "America").
+    QString region;
+    // The tz database's zone; empty for the saved location, counted by
+    // this computer's clock as the main window counts it.
+    QByteArray timeZone;
+    // The table's offset in minutes east of UTC; none for a zone, whose
+    // standard offset in the year of the moment counts.
+    std::optional<double> tableOffset;
+
+    friend bool operator==(const Place &, const Place &) = default;
+};
+
+// The place a name stands for: a city of the table first, then a zone by
+// its whole name, then by its city part (a space for the zone's "_");
+// nothing for any other name, nor a zone this computer does not hold.
+std::optional<Place> placeNamed(QStringView name);
+
+// Every name placeNamed takes by a city: the table's cities and the zones'
+// city parts, each once, in the order the city list shows names in.
+QStringList placeNames();
+
+// A place's offset at a moment, in milliseconds since the epoch.
+double offsetMinutesAt(const Place &place, std::int64_t moment);
+
+// What a city's clock and window show at the moment.
+struct Row
+{
+    Place place;
+    // The wall clock's date and time of day there.
+    QDate date;
+    QTime time;
+    // Days from the first city's date to this one's: +1, -1 or 0.
+    int daysAfterFirst = 0;
+    // Between 22:00 and 07:00 there.
+    bool night = false;
+    // The count a window there shows; none where the offset gives none.
+    std::optional<std::int16_t> count;
+    // For the city the moment is read in, where a wall time typed falls in
+    // a switch of summer time: "summer time begins" (the hour skipped, read
+    // on the shift before), "second 02:30 follows" (the hour shown twice,
+    // read as its first showing). Empty otherwise.
+    QString shiftNote;
+    // Why the row cannot be shown; then only place holds.
+    std::optional<Meeting::MomentFault> fault;
+};
+
+struct Plan
+{
+    // Milliseconds since the epoch.
+    std::int64_t moment = 0;
+    // The count the whole world shares then, in hundredths, 0 to 99999,
+    // with the UTC date it falls on and the UTC time.
+    std::int64_t sharedCentibeats = 0;
+    QDate sharedDate;
+    QTime utcTime;
+    // One row for each place, in the order given.
+    QList<Row> rows;
+};
+
+// The plan of a moment as typed, read in the first place's frame, on the
+// date given or, without one, on the first place's date at `now`
+// (milliseconds since the epoch). Places must not be empty.
+Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now);
+
+// "2027-03-28@750 · 18:00 UTC": the moment as the one count the world
+// shares, above the rows.
+QString sharedText(const Plan &plan);
+
+// "+1 day", "-1 day", or nothing.
+QString dayText(int daysAfterFirst);
+
+// One line for a chat: "2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 ·
+// New York Sun 14:00 · Sydney Mon 05:00 (+1 day)".
+QString copyLine(const Plan &plan);
+
+// The moment's text a step later or earlier, in beats and days, in the
+// first place's frame: "2027-03-28@751" after "2027-03-28@750" or after
+// "2027-03-28 20:00" in Berlin. The field shows it after Up, Down, Page Up
+// and Page Down.
+QString steppedText(const Plan &plan, int beats, int days);
+
+// The places last used in the Meet window, as saved; the saved location's
+// city alone where nothing usable is saved.
+QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation);
+// The text that keeps them.
+QString savedText(const QList<Place> &places);
+
+} // namespace MeetPlan
