@@ -45,8 +45,10 @@ struct Place
 // nothing for any other name, nor a zone this computer does not hold.
 std::optional<Place> placeNamed(QStringView name);
 
-// Every name placeNamed takes by a city: the table's cities and the zones'
-// city parts, each once, in the order the city list shows names in.
+// Every name placeNamed takes by a city: the table's cities and the city
+// parts of the zones the computer lists, each once, in the order the city
+// list shows names in. A zone listed whose rules are missing is among
+// them, and placeNamed refuses it.
 QStringList placeNames();
 
 // For a name that is no place, the names nearest it, best first, for "did
