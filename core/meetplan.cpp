@@ -244,6 +244,16 @@ QStringList placeNames()
     return names;
 }
 
+QStringList zoneNames()
+{
+    QStringList names;
+    names.reserve(zones().ids.size());
+    for (const QByteArray &id : zones().ids)
+        names.append(QString::fromLatin1(id));
+    names.sort();
+    return names;
+}
+
 QStringList nearestNames(QStringView name)
 {
     const QStringList nearest = Locations::nearestCities(name);

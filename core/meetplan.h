@@ -51,6 +51,10 @@ std::optional<Place> placeNamed(QStringView name);
 // them, and placeNamed refuses it.
 QStringList placeNames();
 
+// The whole names of the zones the computer lists ("Europe/Kyiv"), which
+// placeNamed takes too, in the order of the alphabet.
+QStringList zoneNames();
+
 // For a name that is no place, the names nearest it, best first, for "did
 // you mean": the table's cities as Locations::nearestCities finds them,
 // else a zone's city part or whole name that differs from it in case alone.

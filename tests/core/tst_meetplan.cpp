@@ -348,6 +348,13 @@ void TestMeetPlan::offersEveryNameOnce()
     QCOMPARE(names.count(u"Buenos Aires"_s), 1);
     for (qsizetype i = 1; i < names.size(); ++i)
         QVERIFY2(Locations::comesBefore(names[i - 1], names[i]), qPrintable(names[i]));
+    const QStringList zones = MeetPlan::zoneNames();
+    QVERIFY(zones.contains(u"America/Argentina/Buenos_Aires"_s));
+    QVERIFY(!zones.contains(u"Etc/UTC"_s));
+    for (const QString &zone : zones) {
+        const auto place = MeetPlan::placeNamed(zone);
+        QVERIFY2(place && place->timeZone == zone.toLatin1(), qPrintable(zone));
+    }
 }
 
 void TestMeetPlan::guessesNearNames_data()
