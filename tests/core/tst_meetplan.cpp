@@ -140,6 +140,11 @@ void TestMeetPlan::plansTheMoment_data()
         << QStringList{u"Berlin Sun 2027-03-28 20:00:00 @750"_s,
                        u"Kolkata Sun 2027-03-28 23:30:00 night @750"_s,
                        u"Kathmandu Sun 2027-03-28 23:45:00 night @750"_s};
+    QTest::newRow("two days apart, on either side of the date line")
+        << u"2027-03-29 00:30"_s << QStringList{u"Kiritimati"_s, u"Pago Pago"_s} << anyNow
+        << u"2027-03-28 10:30:00"_s << u"2027-03-28@437.50 · 10:30 UTC"_s
+        << QStringList{u"Kiritimati Mon 2027-03-29 00:30:00 night @-562"_s,
+                       u"Pago Pago Sat 2027-03-27 23:30:00 -2 days night @1438"_s};
     QTest::newRow("a count without a date, on the first city's day now")
         << u"@750"_s << QStringList{u"Berlin"_s, u"Sydney"_s} << utc(u"2027-03-28T10:00Z"_s)
         << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
