@@ -1,3 +1,4 @@
+#include "localecheck.h"
 #include "locations.h"
 #include "meetplan.h"
 #include "scopedzone.h"
@@ -83,7 +84,12 @@ class TestMeetPlan : public QObject
 
 private Q_SLOTS:
     // The weekday in the copy line is the user's; these read it in English.
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    // The counts are read back with a comma as the decimal separator too.
+    void initTestCase()
+    {
+        checkTheGivenLocale();
+        QLocale::setDefault(QLocale::c());
+    }
     void plansTheMoment_data();
     void plansTheMoment();
     void copiesOneLine_data();
