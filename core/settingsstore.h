@@ -2,7 +2,8 @@
 //
 // On Linux the store is the file Brennaforge.conf in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config), group [Tempelo],
-// keys land (continent), city and zone (offset in minutes). Every value is a
+// keys land (continent), city and zone (offset in minutes), and beside them
+// basis (the count's basis, UTC or BMT). Every value is a
 // text and comes back exactly as it was written. QSettings reads the file
 // and makes its every byte; AtomicReplace puts a new one in its place.
 #pragma once
@@ -18,6 +19,7 @@ inline constexpr auto section = QLatin1StringView("Tempelo");
 inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto offsetKey = QLatin1StringView("zone");
+inline constexpr auto basisKey = QLatin1StringView("basis");
 
 // The settings file's path.
 QString fileName();
@@ -66,5 +68,9 @@ QString read(QLatin1StringView key);
 // crash or a kill, leaves the earlier file or the new one, whole, and
 // nothing beside it (see atomicreplace.h for a kill of the whole session).
 bool saveLocation(const QString &continent, const QString &city, const QString &offset);
+
+// Writes the count's basis as saveLocation writes the location, and as
+// safely; the location stays as it is.
+bool saveBasis(const QString &basis);
 
 } // namespace SettingsStore
