@@ -1,6 +1,5 @@
 #include "countformat.h"
 
-#include "beat.h"
 #include "numbers.h"
 
 #include <QJsonDocument>
@@ -64,11 +63,12 @@ QString formatted(QStringView format, const Moment &moment)
             line += QLocale().dayName(moment.date.dayOfWeek(), QLocale::ShortFormat);
             break;
         case u'w':
-            line += Numbers::numberText(Beat::worldCount(moment.at)).rightJustified(3, u'0');
+            line += Numbers::numberText(CountBasis::sharedCount(moment.at, moment.basis))
+                        .rightJustified(3, u'0');
             break;
         case u'W': {
             // The same in every locale, as the count's other texts are.
-            const int hundredths = Beat::worldCentibeats(moment.at);
+            const int hundredths = CountBasis::sharedCentibeats(moment.at, moment.basis);
             line += Numbers::numberText(hundredths / 100).rightJustified(3, u'0') + u'.' +
                     Numbers::numberText(hundredths % 100).rightJustified(2, u'0');
             break;

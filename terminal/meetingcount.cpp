@@ -28,6 +28,14 @@ CityClock clockOf(const City &city)
     return city.timeZone ? CityClock(*city.timeZone) : CityClock::ofComputer();
 }
 
+// A city's frame on the request's basis: on Biel Mean Time its count N is
+// UTC's count N of the moment an hour earlier, so a date's count names the
+// moment the window on that basis shows it.
+Meeting::Frame frameOf(const Request &request, const City &city, const CityClock &clock)
+{
+    return {clock, CountBasis::countingOffset(city.offsetMinutes, request.basis)};
+}
+
 // The moment the request names, on the date given or, without one, on the
 // first city's date at a moment.
 std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysLater = 0)
@@ -37,7 +45,7 @@ std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysL
     const QDate date = request.when.date.value_or(
         clock.readingAt(std::time_t(Numbers::floorDivide(onTheDayOf, 1000)))
             .date.addDays(daysLater));
-    return Meeting::momentOn(request.when, date, {clock, first.offsetMinutes});
+    return Meeting::momentOn(request.when, date, frameOf(request, first, clock));
 }
 
 QString nameOf(const City &city)
@@ -52,7 +60,7 @@ bool refused(const Request &request, std::int64_t moment, std::optional<std::int
 {
     for (const City &city : request.cities) {
         const CityClock clock = clockOf(city);
-        const Meeting::Frame frame{clock, city.offsetMinutes};
+        const Meeting::Frame frame = frameOf(request, city, clock);
         const auto fault = waitFrom ? Meeting::waitFault(moment, *waitFrom, frame)
                                     : Meeting::lineFault(moment, frame);
         if (fault) {
@@ -71,14 +79,15 @@ std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
     for (const City &city : request.cities) {
         const Clock::Reading reading =
             clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
-        const auto count = reading.beatCount(city.offsetMinutes);
+        const auto count =
+            reading.beatCount(CountBasis::countingOffset(city.offsetMinutes, request.basis));
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));
             return std::nullopt;
         }
         const CountFormat::Moment shown{*count,       city.city, city.continent, reading.timeOfDay,
-                                        reading.date, moment};
+                                        reading.date, moment,    request.basis};
         lines += CountFormat::formatted(request.format, shown).toUtf8() + '\n';
     }
     return lines;
