@@ -112,15 +112,18 @@ QString tooltip(const Moment &moment)
     return moment.city + u", "_s + moment.continent + u": "_s + timeText(moment.timeOfDay);
 }
 
-TrayToolTip trayToolTip(const Moment &from, QTime until)
+TrayToolTip trayToolTip(const Moment &from, QTime until, std::optional<OtherCount> other)
 {
     const auto minutes = [](QTime timeOfDay) { return timeOfDay.toString(u"HH:mm"); };
     // One minute alone where the count begins and ends in it.
     const QString span = minutes(from.timeOfDay) == minutes(until)
                              ? minutes(until)
                              : minutes(from.timeOfDay) + u'\u2013' + minutes(until);
-    return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span,
-            from.city + u", "_s + from.continent + u": "_s + span};
+    QString text = from.city + u", "_s + from.continent + u": "_s + span;
+    if (other)
+        text +=
+            u'\n' + CountBasis::name(other->basis) + u" @"_s + Numbers::numberText(other->count);
+    return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span, text};
 }
 
 QString jsonLine(QStringView text, const Moment &moment)

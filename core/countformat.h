@@ -76,7 +76,15 @@ struct TrayToolTip
     // "Berlin, Europe: 13:00–13:01", beneath it where a panel shows both.
     QString text;
 };
-TrayToolTip trayToolTip(const Moment &from, QTime until);
+// The count the same moment has on the other basis, which the tooltip's
+// text gives on a line of its own: "Biel Mean Time @792", "UTC @750".
+struct OtherCount
+{
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
+    std::int16_t count = 0;
+};
+TrayToolTip trayToolTip(const Moment &from, QTime until,
+                        std::optional<OtherCount> other = std::nullopt);
 
 // One JSON object on one line for a status bar's custom module: the
 // formatted text, the tooltip, and a class a style sheet can name, in no

@@ -3,6 +3,7 @@
 // clicks and openings a panel passes on. The real panels stay in tray.py.
 #include "clockevents.h"
 #include "counticon.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "menuexport.h"
 #include "statusnotifieritem.h"
@@ -552,11 +553,12 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         {
             EndingWindow window;
             TrayItem tray(
-                location, window, [] {}, clockEvents);
+                location, basis, window, [] {}, clockEvents);
             const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
             if (!refusal.isEmpty())
@@ -593,10 +595,11 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         QWidget window;
         TrayItem tray(
-            location, window, [] {}, clockEvents);
+            location, basis, window, [] {}, clockEvents);
         const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
         tray.startInTray();
         QTRY_VERIFY(standardError.written().contains("refused"));
@@ -630,11 +633,12 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         QWidget window;
         const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
         QCOMPARE(TrayMode::run(
-                     location, window, [] {}, clockEvents),
+                     location, basis, window, [] {}, clockEvents),
                  EXIT_FAILURE);
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY2(
