@@ -284,9 +284,9 @@ def reads_as_a_panel_does(desktop, test):
     minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
     found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(rf"Berlin, Europe: {minutes}", text),
+            and re.fullmatch(rf"Berlin, Europe: {minutes}\nBiel Mean Time @-?\d+", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time, in the title too")
+            " time, in the title too, and the count on Biel Mean Time")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
