@@ -70,9 +70,9 @@ const QCommandLineOption basisOption(
     QStringLiteral("basis"),
     QStringLiteral("Count for this run from utc (UTC, where @750 is 18:00 UTC; the default, as "
                    "Tempelo always counted) or from bmt (Biel Mean Time, UTC+1 all year, where "
-                   "@750 is 17:00 UTC, as most watches and web clocks count). A count on one "
-                   "is 41.67 beats less than on the other. Nothing is saved; the windows' menus "
-                   "choose the saved basis."),
+                   "@750 is 17:00 UTC, as most watches and web clocks count): the same moment "
+                   "counts 41.67 beats more on bmt. Nothing is saved; the windows' menus choose "
+                   "the saved basis."),
     QStringLiteral("utc|bmt"));
 const QCommandLineOption trayOption(
     QStringLiteral("tray"),
