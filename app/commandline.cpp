@@ -67,6 +67,14 @@ const QCommandLineOption
     jsonOption(QStringLiteral("json"),
                QStringLiteral("With --print or --follow: each line a JSON object for a status bar "
                               "(waybar's return-type json)."));
+const QCommandLineOption basisOption(
+    QStringLiteral("basis"),
+    QStringLiteral("Count for this run from utc (UTC, where @750 is 18:00 UTC; the default, as "
+                   "Tempelo always counted) or from bmt (Biel Mean Time, UTC+1 all year, where "
+                   "@750 is 17:00 UTC, as most watches and web clocks count): the same moment "
+                   "counts 41.67 beats more on bmt. Nothing is saved; the windows' menus choose "
+                   "the saved basis."),
+    QStringLiteral("utc|bmt"));
 const QCommandLineOption trayOption(
     QStringLiteral("tray"),
     QStringLiteral("Show the count in the panel's tray, the window hidden until the item is "
@@ -171,7 +179,8 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
                        "as well.\nAn option given twice counts with its last value; --city "
                        "with --at or --until\ngives a line for each city."));
     parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
-                       cityOption, formatOption, jsonOption, listCitiesOption, trayOption});
+                       cityOption, formatOption, jsonOption, basisOption, listCitiesOption,
+                       trayOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -267,6 +276,18 @@ std::optional<Exit> refuseUnknownSequence(const QString &format)
     return std::nullopt;
 }
 
+// The basis --basis names, into the command; an exit for any other word.
+std::optional<Exit> readBasis(const QCommandLineParser &parser, Command &command)
+{
+    if (!parser.isSet(basisOption))
+        return std::nullopt;
+    const QString word = parser.value(basisOption);
+    command.basis = CountBasis::fromWord(word);
+    if (command.basis)
+        return std::nullopt;
+    return Exit{usageError, QStringLiteral("--basis takes utc or bmt, not '%1'.").arg(word)};
+}
+
 // The terminal modes: the options are checked before anything is read, so
 // that a mistake is named whatever the settings hold.
 Reading readTerminalMode(const QCommandLineParser &parser)
@@ -298,6 +319,8 @@ Reading readTerminalMode(const QCommandLineParser &parser)
         if (const auto refused = refuseUnknownSequence(*command.format))
             return *refused;
     }
+    if (const auto refused = readBasis(parser, command))
+        return *refused;
     command.cities = parser.values(cityOption);
     // A meeting's lines are for each city in turn; the count is for one, the
     // last named, as an option given twice means its last value.
@@ -363,6 +386,8 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
             return usageExit(parser, arguments);
         return readTerminalMode(parser);
     }
+    if (const auto refused = readBasis(parser, command))
+        return *refused;
     // With a display, what the toolkit does not take is refused once it
     // has taken its own (refuseLeftovers), as only it knows all of them.
     bool displayNamed = !display.isEmpty();

@@ -5,6 +5,7 @@
 // can read any command line.
 #pragma once
 
+#include "countbasis.h"
 #include "meeting.h"
 
 #include <QByteArray>
@@ -30,6 +31,8 @@ struct Command
     // line takes.
     std::optional<QString> format;
     bool json = false;
+    // --basis for this run; none for the saved basis.
+    std::optional<CountBasis::Basis> basis;
     // The moment of --at or --until, and its text as the user typed it.
     Meeting::When when;
     QString whenText;

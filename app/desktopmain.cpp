@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "clockevents.h"
 #include "commandline.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "desktopprogram.h"
 #include "displaystart.h"
@@ -44,13 +45,17 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     QApplication::setFont(Look::dialogFont());
 
     CurrentLocation location;
+    CurrentBasis basis;
+    basis.restore();
+    if (command.basis)
+        basis.choose(*command.basis);
     // The one watch of the computer's time zone, its clock and its sleep in
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
-    MainWindow mainWindow(location, clockEvents);
+    MainWindow mainWindow(location, basis, clockEvents);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
-            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
+            location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
     mainWindow.show();
     return QApplication::exec();
 }

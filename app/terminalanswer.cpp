@@ -3,6 +3,7 @@
 #include "cityclock.h"
 #include "citylist.h"
 #include "clock.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "meetingcount.h"
 #include "meetplan.h"
@@ -75,6 +76,16 @@ std::optional<Exit> refuseMissingZone(const QByteArray &timeZone)
     return Exit{noCount, CityClock::missingZoneText(timeZone) + u'.'};
 }
 
+// The basis --basis names, else the saved one.
+CountBasis::Basis basisOf(const Command &command)
+{
+    if (command.basis)
+        return *command.basis;
+    CurrentBasis saved;
+    saved.restore();
+    return saved.basis();
+}
+
 // The count for the last city named (the command line has checked that it
 // is one of the list), else for the saved location.
 int answerCount(const Command &command)
@@ -82,6 +93,7 @@ int answerCount(const Command &command)
     TerminalCount::Request request;
     request.format = command.format.value_or(CountFormat::plainCount);
     request.json = command.json;
+    request.basis = basisOf(command);
     CurrentLocation location;
     if (!command.cities.isEmpty()) {
         const auto place = MeetPlan::placeNamed(command.cities.constLast());
@@ -113,6 +125,7 @@ int answerMeeting(const Command &command)
     request.when = command.when;
     request.whenText = command.whenText;
     request.format = command.format.value_or(MeetingCount::defaultFormat);
+    request.basis = basisOf(command);
     for (const QString &city : command.cities) {
         const auto place = MeetPlan::placeNamed(city);
         if (const auto refused = refuseMissingZone(place->timeZone))

@@ -1,6 +1,5 @@
 #include "countformat.h"
 
-#include "beat.h"
 #include "numbers.h"
 
 #include <QJsonDocument>
@@ -64,11 +63,12 @@ QString formatted(QStringView format, const Moment &moment)
             line += QLocale().dayName(moment.date.dayOfWeek(), QLocale::ShortFormat);
             break;
         case u'w':
-            line += Numbers::numberText(Beat::worldCount(moment.at)).rightJustified(3, u'0');
+            line += Numbers::numberText(CountBasis::sharedCount(moment.at, moment.basis))
+                        .rightJustified(3, u'0');
             break;
         case u'W': {
             // The same in every locale, as the count's other texts are.
-            const int hundredths = Beat::worldCentibeats(moment.at);
+            const int hundredths = CountBasis::sharedCentibeats(moment.at, moment.basis);
             line += Numbers::numberText(hundredths / 100).rightJustified(3, u'0') + u'.' +
                     Numbers::numberText(hundredths % 100).rightJustified(2, u'0');
             break;
@@ -112,15 +112,18 @@ QString tooltip(const Moment &moment)
     return moment.city + u", "_s + moment.continent + u": "_s + timeText(moment.timeOfDay);
 }
 
-TrayToolTip trayToolTip(const Moment &from, QTime until)
+TrayToolTip trayToolTip(const Moment &from, QTime until, std::optional<OtherCount> other)
 {
     const auto minutes = [](QTime timeOfDay) { return timeOfDay.toString(u"HH:mm"); };
     // One minute alone where the count begins and ends in it.
     const QString span = minutes(from.timeOfDay) == minutes(until)
                              ? minutes(until)
                              : minutes(from.timeOfDay) + u'\u2013' + minutes(until);
-    return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span,
-            from.city + u", "_s + from.continent + u": "_s + span};
+    QString text = from.city + u", "_s + from.continent + u": "_s + span;
+    if (other)
+        text +=
+            u'\n' + CountBasis::name(other->basis) + u" @"_s + Numbers::numberText(other->count);
+    return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span, text};
 }
 
 QString jsonLine(QStringView text, const Moment &moment)

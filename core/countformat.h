@@ -3,6 +3,8 @@
 // status bar's custom module reads.
 #pragma once
 
+#include "countbasis.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -25,6 +27,8 @@ struct Moment
     QDate date{};
     // The moment itself, in milliseconds since the epoch.
     std::int64_t at = 0;
+    // The basis the count is on, which the shared count is on too.
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
 };
 
 // The format a line has when the user gives none: the count alone.
@@ -37,8 +41,9 @@ std::optional<QString> unknownSequence(QStringView format);
 // The format with its sequences filled in: %b the count as the main window
 // shows it, %B the count with at least three digits, %c the city, %C the
 // continent, %t the time of day, %d the date (YYYY-MM-DD), %a the weekday
-// (short, in the user's language), %w the count the whole world shares, in
-// three digits from 000 to 999, %W the same in hundredths ("541.67"), %% a
+// (short, in the user's language), %w the count the whole world shares on
+// the moment's basis, in three digits from 000 to 999, %W the same in
+// hundredths ("541.67"), %% a
 // percent sign. Everything else is copied as it is, an unknown sequence
 // too.
 QString formatted(QStringView format, const Moment &moment);
@@ -71,7 +76,15 @@ struct TrayToolTip
     // "Berlin, Europe: 13:00–13:01", beneath it where a panel shows both.
     QString text;
 };
-TrayToolTip trayToolTip(const Moment &from, QTime until);
+// The count the same moment has on the other basis, which the tooltip's
+// text gives on a line of its own: "Biel Mean Time @792", "UTC @750".
+struct OtherCount
+{
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
+    std::int16_t count = 0;
+};
+TrayToolTip trayToolTip(const Moment &from, QTime until,
+                        std::optional<OtherCount> other = std::nullopt);
 
 // One JSON object on one line for a status bar's custom module: the
 // formatted text, the tooltip, and a class a style sheet can name, in no

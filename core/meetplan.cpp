@@ -285,11 +285,13 @@ double offsetMinutesAt(const Place &place, std::int64_t moment)
 }
 
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
-                      int daysLater)
+                      int daysLater, CountBasis::Basis basis)
 {
     const CityClock clock = clockOf(first);
     const QDate date = when.date.value_or(readingOf(clock, now).date.addDays(daysLater));
-    return Meeting::momentOn(when, date, {clock, offsetMinutesOn(first, clock, date.year())});
+    const double offset =
+        CountBasis::countingOffset(offsetMinutesOn(first, clock, date.year()), basis);
+    return Meeting::momentOn(when, date, {clock, offset});
 }
 
 Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cityclock.h"
+#include "countbasis.h"
 #include "meeting.h"
 
 #include <QByteArray>
@@ -71,9 +72,11 @@ double offsetMinutesAt(const Place &place, std::int64_t moment);
 
 // The moment, in milliseconds since the epoch, that a When names in the
 // first place's frame, as --at reads it: on the date given or, without one,
-// on the first place's date at `now`, so many days later.
+// on the first place's date at `now`, so many days later. A count is read
+// on the basis: on Biel Mean Time, D@N is the moment a window there shows
+// N on that basis.
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
-                      int daysLater = 0);
+                      int daysLater = 0, CountBasis::Basis basis = CountBasis::Basis::Utc);
 
 // What a city's clock and window show at the moment.
 struct Row

@@ -24,10 +24,19 @@ using std::chrono::system_clock;
 using TerminalCount::Written;
 
 // The moment the request names, as the Meet window reads it: on the date
-// given or, without one, on the first city's date at a moment.
+// given or, without one, on the first city's date at a moment, counted on
+// the request's basis.
 std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysLater = 0)
 {
-    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, daysLater);
+    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, daysLater,
+                              request.basis);
+}
+
+// The offset a city's count is taken with at a moment, on the request's
+// basis.
+double countingOffset(const Request &request, const City &city, std::int64_t moment)
+{
+    return CountBasis::countingOffset(MeetPlan::offsetMinutesAt(city, moment), request.basis);
 }
 
 QString nameOf(const City &city)
@@ -42,7 +51,7 @@ bool refused(const Request &request, std::int64_t moment, std::optional<std::int
 {
     for (const City &city : request.cities) {
         const CityClock clock = MeetPlan::clockOf(city);
-        const Meeting::Frame frame{clock, MeetPlan::offsetMinutesAt(city, moment)};
+        const Meeting::Frame frame{clock, countingOffset(request, city, moment)};
         const auto fault = waitFrom ? Meeting::waitFault(moment, *waitFrom, frame)
                                     : Meeting::lineFault(moment, frame);
         if (fault) {
@@ -61,14 +70,14 @@ std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
     for (const City &city : request.cities) {
         const Clock::Reading reading =
             MeetPlan::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
-        const auto count = reading.beatCount(MeetPlan::offsetMinutesAt(city, moment));
+        const auto count = reading.beatCount(countingOffset(request, city, moment));
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));
             return std::nullopt;
         }
-        const CountFormat::Moment shown{*count,       city.name, city.region, reading.timeOfDay,
-                                        reading.date, moment};
+        const CountFormat::Moment shown{*count,       city.name, city.region,  reading.timeOfDay,
+                                        reading.date, moment,    request.basis};
         lines += CountFormat::formatted(request.format, shown).toUtf8() + '\n';
     }
     return lines;

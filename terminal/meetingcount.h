@@ -3,6 +3,7 @@
 // "tempelo --until @750 && notify-send Meeting" reminds.
 #pragma once
 
+#include "countbasis.h"
 #include "meeting.h"
 #include "meetplan.h"
 
@@ -28,6 +29,8 @@ struct Request
     QString format = defaultFormat;
     // The first is the one the moment is read in.
     QList<City> cities;
+    // The basis the moment's count is read on, and every line's count.
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
 };
 
 // One line for each city at the moment; gives the exit status.

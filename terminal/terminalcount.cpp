@@ -1,6 +1,5 @@
 #include "terminalcount.h"
 
-#include "beat.h"
 #include "cityclock.h"
 #include "clock.h"
 #include "wallclockwait.h"
@@ -47,6 +46,12 @@ Clock::ReadingAt clockFor(const Request &request)
     };
 }
 
+// The offset the request's count is taken with, on its basis.
+double countingOffset(const Request &request)
+{
+    return CountBasis::countingOffset(request.offsetMinutes, request.basis);
+}
+
 std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, system_clock::time_point now,
                                double offsetMinutes)
 {
@@ -60,7 +65,8 @@ std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, system_clock::tim
 QByteArray lineFor(const Request &request, const Sample &sample)
 {
     const CountFormat::Moment moment{sample.count,     request.city, request.continent,
-                                     sample.timeOfDay, sample.date,  sample.at};
+                                     sample.timeOfDay, sample.date,  sample.at,
+                                     request.basis};
     const QString text = CountFormat::formatted(request.format, moment);
     return (request.json ? CountFormat::jsonLine(text, moment) : text).toUtf8() + '\n';
 }
@@ -123,7 +129,7 @@ private:
     std::variant<system_clock::time_point, int> update()
     {
         const system_clock::time_point now = system_clock::now();
-        const auto sample = sampleAt(m_readAt, now, m_request.offsetMinutes);
+        const auto sample = sampleAt(m_readAt, now, countingOffset(m_request));
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
@@ -134,7 +140,7 @@ private:
         }
         const std::time_t change = Clock::nextChange(
             Clock::secondOf(now), sample ? std::optional(sample->count) : std::nullopt,
-            m_request.offsetMinutes, m_readAt);
+            countingOffset(m_request), m_readAt);
         return system_clock::time_point(std::chrono::milliseconds(
             std::min(std::int64_t(change) * 1000, nextTextChange(Clock::millisecondsOf(now)))));
     }
@@ -145,12 +151,12 @@ private:
     std::int64_t nextTextChange(std::int64_t moment) const
     {
         if (CountFormat::shows(m_request.format, u'W'))
-            return Beat::nextCentibeatChange(moment);
+            return CountBasis::nextSharedCentibeatChange(moment, m_request.basis);
         if (!m_followsText)
             return std::numeric_limits<std::int64_t>::max();
-        const int shown = Beat::worldCount(moment);
+        const int shown = CountBasis::sharedCount(moment, m_request.basis);
         std::int64_t second = moment / 1000 + 1;
-        while (Beat::worldCount(second * 1000) == shown)
+        while (CountBasis::sharedCount(second * 1000, m_request.basis) == shown)
             ++second;
         return second * 1000;
     }
@@ -217,7 +223,7 @@ namespace {
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(clockFor(request), system_clock::now(), request.offsetMinutes);
+    const auto sample = sampleAt(clockFor(request), system_clock::now(), countingOffset(request));
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",

@@ -27,6 +27,8 @@ struct Request
     // clock the count then reads; none for the saved location, counted by
     // this computer's clock as the window counts it.
     std::optional<QByteArray> timeZone;
+    // The basis the count, %w and %W are on.
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
 };
 
 // One line with the count now; gives the exit status.

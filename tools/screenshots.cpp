@@ -5,6 +5,7 @@
 // with a four-digit count in the calculator's beats field, from a settings
 // store in a temporary folder, so the user's own settings are never touched.
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
@@ -39,8 +40,10 @@ int main(int argc, char *argv[])
                                 QStringLiteral("60"));
 
     CurrentLocation location;
+    CurrentBasis basis;
     const ClockEvents clockEvents;
-    MainWindow mainWindow(location, clockEvents, [] { return Clock::Reading{QTime(14, 0, 0)}; });
+    MainWindow mainWindow(location, basis, clockEvents,
+                          [] { return Clock::Reading{QTime(14, 0, 0)}; });
     mainWindow.show();
     SetupWindow &dialog = mainWindow.setupWindow();
     dialog.show();

@@ -5,6 +5,7 @@
 #include "clockevents.h"
 #include "countformat.h"
 #include "counticon.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "numbers.h"
 #include "showntext.h"
@@ -43,19 +44,23 @@ TrayItem::Tray trayNow(bool hostRegistered)
 
 } // namespace
 
-TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-                   const ClockEvents &clockEvents, Clock::ReadingAt readAt, Clock::Now now,
-                   QObject *parent)
-    : QObject(parent), m_location(location), m_window(window), m_readAt(std::move(readAt)),
-      m_now(std::move(now)), m_menu(new QMenu(&window)),
+TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
+                   std::function<void()> openSetup, const ClockEvents &clockEvents,
+                   Clock::ReadingAt readAt, Clock::Now now, QObject *parent)
+    : QObject(parent), m_location(location), m_basis(basis), m_window(window),
+      m_readAt(std::move(readAt)), m_now(std::move(now)), m_menu(new QMenu(&window)),
       m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
+      m_bielMeanTimeAction(new QAction(u"Count from Biel Mean Time"_s, m_menu)),
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
     QAction *setupAction = m_menu->addAction(u"Setup..."_s);
     m_startAtLoginAction->setCheckable(true);
     m_menu->addAction(m_startAtLoginAction);
+    m_bielMeanTimeAction->setObjectName(u"bielMeanTimeAction"_s);
+    m_bielMeanTimeAction->setCheckable(true);
+    m_menu->addAction(m_bielMeanTimeAction);
     m_menu->addSeparator();
     QAction *exitAction = m_menu->addAction(u"Exit"_s);
     nameWindowAction();
@@ -68,6 +73,9 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
     connect(m_menu, &QMenu::aboutToShow, this,
             [this] { m_startAtLoginAction->setChecked(Autostart::isEnabled()); });
     m_startAtLoginAction->setChecked(Autostart::isEnabled());
+    showBasis();
+    connect(m_bielMeanTimeAction, &QAction::triggered, this, &TrayItem::chooseBasis);
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &TrayItem::showBasis);
 
     m_nextChangeNotifier.setEnabled(m_nextChange.isValid());
     connect(&m_nextChangeNotifier, &QSocketNotifier::activated, this, &TrayItem::renewAtChange);
@@ -75,6 +83,10 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
     connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
+        m_shown.reset();
+        renewItem();
+    });
+    connect(&m_basis, &CurrentBasis::basisChanged, this, [this] {
         m_shown.reset();
         renewItem();
     });
@@ -186,7 +198,7 @@ void TrayItem::renewItem()
 {
     if (!m_location.isKnown() || !m_location.offsetMinutes())
         return;
-    const double offset = *m_location.offsetMinutes();
+    const double offset = m_basis.countingOffset(*m_location.offsetMinutes());
     const std::chrono::system_clock::time_point now = m_now();
     const std::time_t second = Clock::secondOf(now);
     const Clock::Reading reading = m_readAt(second);
@@ -197,8 +209,13 @@ void TrayItem::renewItem()
         m_countText = Numbers::numberText(*count);
         const CountFormat::Moment moment{*count, m_location.city(), m_location.continent(),
                                          reading.timeOfDay};
-        const CountFormat::TrayToolTip toolTip =
-            CountFormat::trayToolTip(moment, m_readAt(nextChange - 1).timeOfDay);
+        // Someone who counts on the other basis reads this moment otherwise.
+        const CountBasis::Basis other = CountBasis::otherBasis(m_basis.basis());
+        const auto otherCount =
+            reading.beatCount(CountBasis::countingOffset(*m_location.offsetMinutes(), other));
+        const CountFormat::TrayToolTip toolTip = CountFormat::trayToolTip(
+            moment, m_readAt(nextChange - 1).timeOfDay,
+            otherCount ? std::optional(CountFormat::OtherCount{other, *otherCount}) : std::nullopt);
         m_toolTipTitle = toolTip.title;
         m_toolTipText = toolTip.text;
         showInTray();
@@ -265,4 +282,14 @@ void TrayItem::setStartAtLogin(bool start)
         std::fprintf(stderr, "tempelo: cannot %s %s\n", start ? "write" : "remove",
                      qPrintable(Autostart::entryPath()));
     m_startAtLoginAction->setChecked(Autostart::isEnabled());
+}
+
+void TrayItem::chooseBasis(bool bielMeanTime)
+{
+    m_basis.confirm(bielMeanTime ? CountBasis::Basis::BielMeanTime : CountBasis::Basis::Utc);
+}
+
+void TrayItem::showBasis()
+{
+    m_bielMeanTimeAction->setChecked(m_basis.basis() == CountBasis::Basis::BielMeanTime);
 }

@@ -1,8 +1,8 @@
 // The count in the desktop's panel: an item in its tray (StatusNotifierItem
 // over D-Bus, or XEmbed on an X11 panel) whose icon is the count, whose
-// tooltip names the city and the local time, whose click shows or hides
-// the main window and whose menu opens Setup, sets the start at login and
-// ends the program.
+// tooltip names the city, the local time and the count on the other basis,
+// whose click shows or hides the main window and whose menu opens Setup,
+// sets the start at login, chooses the count's basis and ends the program.
 //
 // The item is renewed at each change of the count and at once after a
 // change of the computer's time zone, a clock set or a wake from sleep
@@ -23,6 +23,7 @@
 #include <optional>
 
 class ClockEvents;
+class CurrentBasis;
 class CurrentLocation;
 class QAction;
 class QMenu;
@@ -35,10 +36,12 @@ class TrayItem : public QObject
 
 public:
     // The item shows and hides the program's window, and opens Setup by
-    // the function given; it is renewed at once on the clock's events. It
-    // reads the clock given at the moment now gives; tests give their own.
-    TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-             const ClockEvents &clockEvents, Clock::ReadingAt readAt = &Clock::readingAt,
+    // the function given; it is renewed at once on the clock's events and
+    // a change of the basis. It reads the clock given at the moment now
+    // gives; tests give their own.
+    TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
+             std::function<void()> openSetup, const ClockEvents &clockEvents,
+             Clock::ReadingAt readAt = &Clock::readingAt,
              Clock::Now now = &std::chrono::system_clock::now, QObject *parent = nullptr);
     ~TrayItem() override;
 
@@ -81,14 +84,18 @@ private:
     void toggleWindow();
     void nameWindowAction();
     void setStartAtLogin(bool start);
+    void chooseBasis(bool bielMeanTime);
+    void showBasis();
 
     CurrentLocation &m_location;
+    CurrentBasis &m_basis;
     QWidget &m_window;
     const Clock::ReadingAt m_readAt;
     const Clock::Now m_now;
     QMenu *m_menu;
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
+    QAction *m_bielMeanTimeAction;
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
     QSystemTrayIcon *m_embeddedItem = nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 
 class ClockEvents;
+class CurrentBasis;
 class CurrentLocation;
 class QWidget;
 
@@ -13,7 +14,7 @@ namespace TrayMode {
 
 // Runs the program in the panel with the window given hidden, or has the
 // one running there show its window; gives the exit status.
-int run(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-        const ClockEvents &clockEvents);
+int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
+        std::function<void()> openSetup, const ClockEvents &clockEvents);
 
 } // namespace TrayMode

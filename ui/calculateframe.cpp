@@ -1,6 +1,7 @@
 #include "calculateframe.h"
 
 #include "calculatorfield.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "spacedcaption.h"
@@ -35,9 +36,10 @@ QLabel *makeSeparator(const QString &name, const QRect &place, QWidget *parent)
 
 } // namespace
 
-CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source clock,
-                               QWidget *parent)
-    : ClassicFrame(u"Calculate"_s, parent), m_location(location), m_clock(std::move(clock)),
+CalculateFrame::CalculateFrame(const CurrentLocation &location, const CurrentBasis &basis,
+                               Clock::Source clock, QWidget *parent)
+    : ClassicFrame(u"Calculate"_s, parent), m_location(location), m_basis(basis),
+      m_clock(std::move(clock)),
       m_fieldCaption(new SpacedCaption(u"Time 24h                   Beats @"_s, this)),
       m_hours(makeField(u"hoursField"_s, u"Hours"_s, u"00"_s, 2, Twips::rect(810, 240, 285, 285),
                         this)),
@@ -70,14 +72,22 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, Clock::Source cl
 
 void CalculateFrame::convertTimeToBeats()
 {
-    showResult(
-        Calculation::timeToBeats(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
+    showResult(Calculation::timeToBeats(fields(), countingOffset(), m_clock().shiftsOfDay()));
 }
 
 void CalculateFrame::convertBeatsToTime()
 {
-    showResult(
-        Calculation::beatsToTime(fields(), m_location.offsetMinutes(), m_clock().shiftsOfDay()));
+    showResult(Calculation::beatsToTime(fields(), countingOffset(), m_clock().shiftsOfDay()));
+}
+
+// Both directions count on the basis the window counts on, so that a time
+// turned into beats is the count the window shows then.
+std::optional<double> CalculateFrame::countingOffset() const
+{
+    const auto offset = m_location.offsetMinutes();
+    if (!offset)
+        return std::nullopt;
+    return m_basis.countingOffset(*offset);
 }
 
 Calculation::Fields CalculateFrame::fields() const

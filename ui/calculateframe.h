@@ -1,6 +1,7 @@
 // The Calculate frame of the setup window: a time of day at the user's
 // location to a beat count, and a beat count back to a time of day, at the
-// offset the program holds and on the clock's summer time of today.
+// offset the program holds, on its count's basis, and on the clock's
+// summer time of today.
 #pragma once
 
 #include "calculation.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class CalculatorField;
+class CurrentBasis;
 class CurrentLocation;
 class QLabel;
 class QPushButton;
@@ -27,7 +29,8 @@ class CalculateFrame : public ClassicFrame
     Q_OBJECT
 
 public:
-    CalculateFrame(const CurrentLocation &location, Clock::Source clock, QWidget *parent);
+    CalculateFrame(const CurrentLocation &location, const CurrentBasis &basis, Clock::Source clock,
+                   QWidget *parent);
 
     // The fields and buttons in the order the tab key visits them.
     QList<QWidget *> tabOrder() const;
@@ -37,9 +40,11 @@ private:
     void convertBeatsToTime();
 
     Calculation::Fields fields() const;
+    std::optional<double> countingOffset() const;
     void showResult(const std::optional<Calculation::Fields> &result);
 
     const CurrentLocation &m_location;
+    const CurrentBasis &m_basis;
     Clock::Source m_clock;
     QLabel *m_fieldCaption;
     CalculatorField *m_hours;

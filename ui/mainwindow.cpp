@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
@@ -8,6 +9,7 @@
 #include "stopwatchicon.h"
 #include "twips.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,19 +32,29 @@ QString spokenCount(const QString &countText)
     return countText + (one ? u" beat"_s : u" beats"_s);
 }
 
+QAction *makeAction(const QString &name, const QString &text, QWidget *window)
+{
+    auto *action = new QAction(text, window);
+    action->setObjectName(name);
+    window->addAction(action);
+    return action;
+}
+
 } // namespace
 
-MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
-                       Clock::Source clock, QWidget *parent)
+MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
+                       const ClockEvents &clockEvents, Clock::Source clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_location(location), m_clock(std::move(clock)), m_beatDisplay(new QLabel(this)),
+      m_location(location), m_basis(basis), m_clock(std::move(clock)),
+      m_beatDisplay(new QLabel(this)),
       m_setupButton(Look::pushButton(u"setupButton"_s, u"S&etup..."_s,
                                      Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
           Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
-      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this))
+      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this)),
+      m_bielMeanTimeAction(nullptr)
 {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
@@ -73,6 +85,21 @@ MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents
     m_tick->setObjectName(u"tickTimer"_s);
     m_tick->setInterval(tickMilliseconds);
 
+    // The window's actions are its context menu, so that the menu key
+    // opens it too.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(makeAction(u"setupAction"_s, u"Setup..."_s, this), &QAction::triggered, this,
+            &MainWindow::openSetup);
+    connect(makeAction(u"exitAction"_s, u"Exit"_s, this), &QAction::triggered, this,
+            &MainWindow::exitProgram);
+    m_bielMeanTimeAction =
+        makeAction(u"bielMeanTimeAction"_s, u"Count from Biel Mean Time"_s, this);
+    m_bielMeanTimeAction->setCheckable(true);
+    showBasis();
+    connect(m_bielMeanTimeAction, &QAction::triggered, this, &MainWindow::chooseBasis);
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &MainWindow::showBasis);
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &MainWindow::showCount);
+
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
     connect(m_tick, &QTimer::timeout, this, &MainWindow::showCount);
@@ -87,7 +114,7 @@ MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents
 SetupWindow &MainWindow::setupWindow()
 {
     if (!m_setupWindow)
-        m_setupWindow = new SetupWindow(m_location, m_clock, this);
+        m_setupWindow = new SetupWindow(m_location, m_basis, m_clock, this);
     return *m_setupWindow;
 }
 
@@ -110,7 +137,7 @@ void MainWindow::showCount()
     const auto offset = m_location.offsetMinutes();
     if (!offset)
         return;
-    const auto count = m_clock().beatCount(*offset);
+    const auto count = m_clock().beatCount(m_basis.countingOffset(*offset));
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
@@ -184,4 +211,14 @@ void MainWindow::reloadTimeZone()
     // A user who has just moved their computer to another time zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
     Clock::reloadTimeZone();
+}
+
+void MainWindow::chooseBasis(bool bielMeanTime)
+{
+    m_basis.confirm(bielMeanTime ? CountBasis::Basis::BielMeanTime : CountBasis::Basis::Utc);
+}
+
+void MainWindow::showBasis()
+{
+    m_bielMeanTimeAction->setChecked(m_basis.basis() == CountBasis::Basis::BielMeanTime);
 }

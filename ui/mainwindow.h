@@ -1,5 +1,6 @@
 // The main window: the current beat count in large digits and in the title,
-// renewed every three seconds, with buttons to set the location and to exit.
+// renewed every three seconds, with buttons to set the location and to exit,
+// and a context menu with the same two and the choice of the count's basis.
 #pragma once
 
 #include "clock.h"
@@ -8,7 +9,9 @@
 #include <QWidget>
 
 class ClockEvents;
+class CurrentBasis;
 class CurrentLocation;
+class QAction;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -18,6 +21,8 @@ class SetupWindow;
 // same control has in the classic form, for anyone who looks for that one:
 //   mainWindow   Form1      setupButton  Command1   offsetLabel  Label2
 //   countLabel   Label1     exitButton   Command2   tickTimer    Timer1
+// and the context menu's entries, which the classic form had not:
+//   setupAction  exitAction  bielMeanTimeAction
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -25,9 +30,10 @@ class MainWindow : public QWidget
 public:
     // The window restores the location at once, shows its count, and keeps
     // showing the count for whatever location the setup window confirms,
-    // at once after each of the clock's events. It takes the time of day
-    // from the clock given; tests give their own.
-    MainWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+    // at once after each of the clock's events and each change of the
+    // basis, which its context menu chooses. It takes the time of day from
+    // the clock given; tests give their own.
+    MainWindow(CurrentLocation &location, CurrentBasis &basis, const ClockEvents &clockEvents,
                Clock::Source clock = &Clock::now, QWidget *parent = nullptr);
 
     // The setup window, created hidden when it does not exist yet.
@@ -54,15 +60,19 @@ private:
     void exitProgram();
     void showOffset();
     void reloadTimeZone();
+    void chooseBasis(bool bielMeanTime);
+    void showBasis();
 
     void displayCount(const QString &countText);
 
     CurrentLocation &m_location;
+    CurrentBasis &m_basis;
     Clock::Source m_clock;
     QLabel *m_beatDisplay;
     QPushButton *m_setupButton;
     QPushButton *m_exitButton;
     QLabel *m_offsetLabel; // hidden, shows the offset text; nothing reads it
     QTimer *m_tick;
+    QAction *m_bielMeanTimeAction;
     QPointer<SetupWindow> m_setupWindow;
 };

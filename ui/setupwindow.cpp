@@ -61,7 +61,8 @@ void keepOutOfTaskBar(QWidget *window)
 
 } // namespace
 
-SetupWindow::SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow)
+SetupWindow::SetupWindow(CurrentLocation &location, const CurrentBasis &basis, Clock::Source clock,
+                         QWidget *mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_location(location), m_locationFrame(new ClassicFrame(u"Location"_s, this)),
@@ -71,7 +72,7 @@ SetupWindow::SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget
       m_okButton(Look::pushButton(u"okButton"_s, u"&OK"_s, Twips::rect(90, 1680, 1185, 375), this)),
       m_cancelButton(Look::pushButton(u"cancelButton"_s, u"Can&cel"_s,
                                       Twips::rect(1350, 1680, 1185, 375), this)),
-      m_calculator(new CalculateFrame(location, std::move(clock), this))
+      m_calculator(new CalculateFrame(location, basis, std::move(clock), this))
 {
     setObjectName(u"setupWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CalculateFrame;
+class CurrentBasis;
 class ClassicFrame;
 class QComboBox;
 class QLabel;
@@ -27,7 +28,8 @@ public:
     // close box destroy it, so every opening starts from fresh controls.
     // OK confirms the chosen city with the location; the calculator reads
     // the location's offset and the clock.
-    SetupWindow(CurrentLocation &location, Clock::Source clock, QWidget *mainWindow);
+    SetupWindow(CurrentLocation &location, const CurrentBasis &basis, Clock::Source clock,
+                QWidget *mainWindow);
 
     // Select an item by its exact text; false, changing nothing, when the
     // list has no such item. Selecting a continent refills the city list

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void readsMode();
     void readsOptions_data();
     void readsOptions();
+    void readsBasisForTheRun_data();
+    void readsBasisForTheRun();
     void namesDisplayTried_data();
     void namesDisplayTried();
     void endsWithOneLine_data();
@@ -147,6 +149,42 @@ void TestCommandLine::readsOptions()
     QCOMPARE(command.json, json);
 }
 
+void TestCommandLine::readsBasisForTheRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<int>("basis"); // -1: none given, the saved one counts
+
+    using CountBasis::Basis;
+    QTest::newRow("none given") << QStringList{u"--print"_s} << false << -1;
+    QTest::newRow("--print on Biel Mean Time")
+        << QStringList{u"--print"_s, u"--basis"_s, u"bmt"_s} << false << int(Basis::BielMeanTime);
+    QTest::newRow("--follow with = on UTC")
+        << QStringList{u"--follow"_s, u"--basis=utc"_s} << false << int(Basis::Utc);
+    QTest::newRow("--at on Biel Mean Time")
+        << QStringList{u"--at"_s, u"2027-03-28@750"_s, u"--basis"_s, u"bmt"_s} << false
+        << int(Basis::BielMeanTime);
+    QTest::newRow("--until, the last one given counts")
+        << QStringList{u"--until"_s, u"@750"_s, u"--basis"_s, u"bmt"_s, u"--basis"_s, u"utc"_s}
+        << false << int(Basis::Utc);
+    QTest::newRow("the window for the run")
+        << QStringList{u"--basis"_s, u"bmt"_s} << true << int(Basis::BielMeanTime);
+    QTest::newRow("the tray for the run")
+        << QStringList{u"--tray"_s, u"--basis"_s, u"bmt"_s} << true << int(Basis::BielMeanTime);
+}
+
+void TestCommandLine::readsBasisForTheRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withDisplay);
+    QFETCH(int, basis);
+
+    const auto reading = parse(options, withDisplay ? onX : noDisplay);
+    QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
+    const auto &command = std::get<CommandLine::Command>(reading);
+    QCOMPARE(command.basis ? int(*command.basis) : -1, basis);
+}
+
 void TestCommandLine::namesDisplayTried_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -271,6 +309,20 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("--print on a basis that is none")
+        << QStringList{u"--print"_s, u"--basis"_s, u"cet"_s} << false << 2
+        << u"--basis takes utc or bmt, not 'cet'."_s;
+    QTest::newRow("--at on a basis in capitals")
+        << QStringList{u"--at"_s, u"@750"_s, u"--basis=BMT"_s} << false << 2
+        << u"--basis takes utc or bmt, not 'BMT'."_s;
+    QTest::newRow("the window on an empty basis")
+        << QStringList{u"--basis="_s} << true << 2 << u"--basis takes utc or bmt, not ''."_s;
+    QTest::newRow("a bad basis is named before a missing display")
+        << QStringList{u"--basis"_s, u"biel"_s} << false << 2
+        << u"--basis takes utc or bmt, not 'biel'."_s;
+    QTest::newRow("--basis without its value")
+        << QStringList{u"--print"_s, u"--basis"_s} << false << 2
+        << u"Missing value after '--basis'."_s + tryHelp;
 }
 
 void TestCommandLine::endsWithOneLine()
@@ -292,6 +344,7 @@ void TestCommandLine::refusesLeftovers_data()
 
     QTest::newRow("nothing left") << QStringList() << QString();
     QTest::newRow("--tray is the program's") << QStringList{u"--tray"_s} << QString();
+    QTest::newRow("--basis is the program's") << QStringList{u"--basis"_s, u"bmt"_s} << QString();
     QTest::newRow("a toolkit's option the toolkit did not take")
         << QStringList{u"-name=clock"_s} << u"unknown option '-name'."_s + tryHelp;
     QTest::newRow("a stray argument")

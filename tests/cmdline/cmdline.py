@@ -276,7 +276,10 @@ def completion_checks(program, completion):
                            # An example of several words is offered as one.
                            (["--format", "%B"], ["%B\\ beats"]),
                            (["--format", "'%c"], ["'%c %b'"]),
-                           (["--format", "@%w"], ["@%w"])):
+                           (["--format", "@%w"], ["@%w"]),
+                           (["--ba"], ["--basis"]),
+                           (["--print", "--basis", ""], ["utc", "bmt"]),
+                           (["--basis", "b"], ["bmt"])):
         script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tempelo; '
                   'printf "%s\\n" "${COMPREPLY[@]}"')
         done = subprocess.run(["bash", "-c", script, "bash", completion, program, *words],

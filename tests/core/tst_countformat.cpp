@@ -30,6 +30,10 @@ private Q_SLOTS:
     void writesJsonLineAStatusBarReads();
     void traysToolTipSaysTheMinutesOfTheCount_data();
     void traysToolTipSaysTheMinutesOfTheCount();
+    void sharedCountIsOnTheMomentsBasis_data();
+    void sharedCountIsOnTheMomentsBasis();
+    void traysToolTipGivesTheCountOnTheOtherBasis_data();
+    void traysToolTipGivesTheCountOnTheOtherBasis();
 };
 
 namespace {
@@ -251,6 +255,64 @@ void TestCountFormat::traysToolTipSaysTheMinutesOfTheCount()
 
     const CountFormat::TrayToolTip toolTip = CountFormat::trayToolTip(from, until);
     QCOMPARE(toolTip.title, title);
+    QCOMPARE(toolTip.text, text);
+}
+
+void TestCountFormat::sharedCountIsOnTheMomentsBasis_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("basis");
+    QTest::addColumn<QString>("line");
+
+    // 13:00 UTC on 15 January 2026.
+    using CountBasis::Basis;
+    QTest::newRow("%w on UTC") << u"%w"_s << int(Basis::Utc) << u"542"_s;
+    QTest::newRow("%w on Biel Mean Time") << u"%w"_s << int(Basis::BielMeanTime) << u"583"_s;
+    QTest::newRow("%W on UTC") << u"%W"_s << int(Basis::Utc) << u"541.67"_s;
+    QTest::newRow("%W on Biel Mean Time") << u"%W"_s << int(Basis::BielMeanTime) << u"583.33"_s;
+}
+
+void TestCountFormat::sharedCountIsOnTheMomentsBasis()
+{
+    QFETCH(QString, format);
+    QFETCH(int, basis);
+    QFETCH(QString, line);
+
+    CountFormat::Moment shown = moment(542);
+    shown.at = 1768482000000; // 2026-01-15T13:00:00Z
+    shown.basis = CountBasis::Basis(basis);
+    QCOMPARE(CountFormat::formatted(format, shown), line);
+}
+
+void TestCountFormat::traysToolTipGivesTheCountOnTheOtherBasis_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("otherBasis");
+    QTest::addColumn<int>("otherCount");
+    QTest::addColumn<QString>("text");
+
+    using CountBasis::Basis;
+    QTest::newRow("counting on UTC, Biel Mean Time beside")
+        << 750 << int(Basis::BielMeanTime) << 792
+        << u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s;
+    QTest::newRow("counting on Biel Mean Time, UTC beside")
+        << 792 << int(Basis::Utc) << 750 << u"Berlin, Europe: 19:00\nUTC @750"_s;
+    QTest::newRow("a count below 0 beside one above")
+        << -21 << int(Basis::BielMeanTime) << 21 << u"Berlin, Europe: 19:00\nBiel Mean Time @21"_s;
+}
+
+void TestCountFormat::traysToolTipGivesTheCountOnTheOtherBasis()
+{
+    QFETCH(int, count);
+    QFETCH(int, otherBasis);
+    QFETCH(int, otherCount);
+    QFETCH(QString, text);
+
+    const CountFormat::TrayToolTip toolTip = CountFormat::trayToolTip(
+        moment(std::int16_t(count), u"Berlin"_s, u"Europe"_s, QTime(19, 0, 10)), QTime(19, 0, 50),
+        CountFormat::OtherCount{CountBasis::Basis(otherBasis), std::int16_t(otherCount)});
+    // The title, all a panel that shows nothing else tells, stays short.
+    QCOMPARE(toolTip.title, QString::number(count) + u" beats in Berlin, 19:00"_s);
     QCOMPARE(toolTip.text, text);
 }
 

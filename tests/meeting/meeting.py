@@ -255,6 +255,48 @@ def the_default_line(run):
             f"--at writes the default line for each city: {out.splitlines()}, expected {expected}")
 
 
+def the_meeting_on_both_bases(run):
+    """A count of a date on Biel Mean Time is UTC's count of the moment an
+    hour earlier: @750 of 2027-03-28 is 18:00 UTC on UTC, 17:00 UTC on Biel
+    Mean Time, and every city's line gives the same count at that moment.
+    The saved basis counts where --basis gives none; any other saved text
+    counts on UTC."""
+    utc_moment = moment_of("2027-03-28@750", "Berlin")
+    cases = [("UTC, nothing saved", None, [], 0, "20:00:00"),
+             ("--basis utc", None, ["--basis", "utc"], 0, "20:00:00"),
+             ("--basis bmt", None, ["--basis", "bmt"], 3600, "19:00:00"),
+             ("BMT saved", "BMT", [], 3600, "19:00:00"),
+             ("BMT saved, --basis utc for the run", "BMT", ["--basis", "utc"], 0, "20:00:00"),
+             ("another text saved", "Biel", [], 0, "20:00:00")]
+    for name, saved, arguments, earlier, berlin_time in cases:
+        with part(name):
+            stored = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
+            if saved is not None:
+                stored += f"basis={saved}\n"
+            with open(run.store, "w") as store:
+                store.write(stored)
+            moment = utc_moment - earlier
+            expected = []
+            for city in ("Berlin", "New York"):
+                local = datetime.datetime.fromtimestamp(int(moment), ZoneInfo(CITIES[city][2]))
+                expected.append(f"{local.strftime('%Y-%m-%d %H:%M:%S')} {city} @750")
+            status, out, err = run.answer("--at", "2027-03-28@750", "--city", "Berlin", "--city",
+                                          "New York", "--format", "%d %t %c @%b", *arguments)
+            require((status, err) == (0, ""), f"{name}: --at answers: {status} {err!r}")
+            require(out.splitlines() == expected and expected[0].endswith(f"{berlin_time} Berlin @750"),
+                    f"{name}: the lines {out.splitlines()}, expected {expected} "
+                    f"(Berlin at {berlin_time} by zoneinfo)")
+            with open(run.store) as store:
+                require(store.read() == stored, f"{name}: the settings file stays as it was")
+    # --until waits for the same moment as --at shows: a moment that has
+    # passed on one basis has passed on the other too.
+    for basis in ("utc", "bmt"):
+        status, out, err = run.answer("--until", "2001-03-28@750", "--city", "Berlin",
+                                      "--basis", basis)
+        require((status, out) == (1, "") and "has passed" in err,
+                f"--until a passed date on {basis}: {status} {out!r} {err!r}")
+
+
 def the_saved_location_by_this_computers_clock(run):
     with open(run.store, "w") as store:
         store.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
@@ -377,16 +419,27 @@ def follow_hundredths(run):
 # --- --until sleeps until the moment, then writes the lines of --at ---
 
 def until_writes_within_a_fifth_of_a_second(run):
+    until_writes_in_time(run)
+
+
+def until_on_biel_mean_time_writes_within_a_fifth_of_a_second(run):
+    """On Biel Mean Time a count is UTC's count of the moment an hour later,
+    the world's count too: the count and date are Biel's, the moment an
+    hour before UTC's."""
+    until_writes_in_time(run, lead=3600, basis=["--basis", "bmt"])
+
+
+def until_writes_in_time(run, lead=0, basis=()):
     # A fake clock 200 days and a bit behind the real one.
     offset = -200 * 86400 - 1234.5
     fake_now = time.time() + offset
-    target_day = datetime.datetime.fromtimestamp(fake_now + 3, UTC).date()
-    hundredths = math.ceil((Fraction(fake_now + 3) - utc_midnight(target_day))
+    target_day = datetime.datetime.fromtimestamp(fake_now + 3 + lead, UTC).date()
+    hundredths = math.ceil((Fraction(fake_now + 3 + lead) - utc_midnight(target_day))
                            / Fraction(864, 1000))
     when = f"{target_day.isoformat()}@{hundredths // 100}.{hundredths % 100:02d}"
-    moment = moment_of(when, "Berlin")
+    moment = moment_of(when, "Berlin") - lead
     real_moment = float(moment) - offset
-    process = run.start("--until", when, "--city", "Berlin", "--format", "%d %t %W",
+    process = run.start("--until", when, "--city", "Berlin", "--format", "%d %t %W", *basis,
                         offset=offset)
     try:
         early = select.select([process.stdout], [], [], max(0.0, real_moment - time.time()
@@ -401,7 +454,8 @@ def until_writes_within_a_fifth_of_a_second(run):
     finally:
         if process.poll() is None:
             process.kill()
-    _, date, clock, _, centibeats = seen_in("Berlin", moment)
+    _, date, clock, _, _ = seen_in("Berlin", moment)
+    centibeats = seen_in("Berlin", moment + lead)[4]
     require(line == f"{date} {clock} {centibeats}\n",
             f"--until {when} writes {line!r}, expected {date} {clock} {centibeats}")
     require(arrived >= real_moment - 0.01,
@@ -561,11 +615,14 @@ def a_missing_time_zone_is_named(run):
                     "tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
 
 
-PARTS = (conversions, the_default_line, the_saved_location_by_this_computers_clock,
+PARTS = (conversions, the_default_line, the_meeting_on_both_bases,
+         the_saved_location_by_this_computers_clock,
          without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
          follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
          an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
-UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second, until_ends_on_sigterm_with_no_line,
+UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
+               until_on_biel_mean_time_writes_within_a_fifth_of_a_second,
+               until_ends_on_sigterm_with_no_line,
                until_ends_on_sigint_with_no_line, until_ends_on_sighup_with_no_line,
                until_ends_while_its_line_waits_for_a_stalled_reader,
                until_a_moment_passed_today_is_tomorrows)

@@ -157,13 +157,14 @@ manual=$(MANWIDTH=80 man -l "$usr/share/man/man1/tempelo.1.gz")
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT 'SEE ALSO'; do
     check "the manual page has $section" grep -qx -- "$section" <<<"$manual"
 done
-for text in --help --version --print --follow --city --format --json --list-cities \
-            Brennaforge.conf XDG_CONFIG_HOME TZ 'summer time' waybar polybar i3blocks tint2; do
+for text in --help --version --print --follow --city --format --json --basis --list-cities \
+            Brennaforge.conf XDG_CONFIG_HOME TZ 'summer time' 'Biel Mean Time' waybar polybar \
+            i3blocks tint2; do
     check "the manual page mentions $text" grep -qF -- "$text" <<<"$manual"
 done
 # Each option an entry of its own, its name at the left of the options'
 # paragraphs, not run into the entry above it.
-for option in --print --follow --at --until --city --format --json --list-cities --tray; do
+for option in --print --follow --at --until --city --format --json --basis --list-cities --tray; do
     check "the manual page has an entry for $option" grep -qE -- "^ {7}$option( |,|\$)" <<<"$manual"
 done
 metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calculateframe.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "tempstore.h"
 
@@ -25,11 +26,11 @@ public:
         m_store.storeLocation(QString(), QString(), offset);
         m_location = std::make_unique<CurrentLocation>();
         m_location->restore();
-        m_calculator =
-            std::make_unique<CalculateFrame>(*m_location, clock ? clock : Clock::Source([this] {
-                return Clock::Reading{now, summerShift};
-            }),
-                                             nullptr);
+        m_calculator = std::make_unique<CalculateFrame>(*m_location, basis,
+                                                        clock ? clock : Clock::Source([this] {
+                                                            return Clock::Reading{now, summerShift};
+                                                        }),
+                                                        nullptr);
         m_calculator->show();
         QApplication::setActiveWindow(m_calculator.get());
         if (!QTest::qWaitForWindowActive(m_calculator.get()))
@@ -63,6 +64,8 @@ public:
     int summerShift = 0;
     // A clock of the test's own, read in place of the two above.
     Clock::Source clock;
+    // The basis the calculator counts on.
+    CurrentBasis basis;
 
 private:
     TempStore m_store;

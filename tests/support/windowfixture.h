@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
@@ -55,7 +56,9 @@ public:
 
     MainWindow &start()
     {
-        m_mainWindow = std::make_unique<MainWindow>(m_location, m_clockEvents, [this] {
+        // As the entry does, the basis is restored before the window is made.
+        m_basis.restore();
+        m_mainWindow = std::make_unique<MainWindow>(m_location, m_basis, m_clockEvents, [this] {
             return Clock::Reading{now, summerShift};
         });
         return *m_mainWindow;
@@ -63,6 +66,8 @@ public:
     MainWindow &mainWindow() { return *m_mainWindow; }
     // The location the windows share, and its offset as saved.
     const CurrentLocation &location() const { return m_location; }
+    // The basis the windows share, for a test to change elsewhere.
+    CurrentBasis &basis() { return m_basis; }
     QString offsetText() const { return m_location.offsetText(); }
     // Starts at a saved offset and a time of day, and gives the beat display.
     QLabel *startShowing(const QString &offset, QTime time)
@@ -108,6 +113,7 @@ public:
 private:
     TempStore m_store;
     CurrentLocation m_location;
+    CurrentBasis m_basis;
     ClockEvents m_clockEvents;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -46,6 +46,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from fractions import Fraction
 from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -465,6 +466,78 @@ def json_lines(terminal, cities):
                    f"local time: {tooltip!r}")
 
 
+# --- The count's basis ---
+
+# Name, the line the settings file adds to Berlin's, the arguments, whether
+# the count is on Biel Mean Time.
+BASIS_CASES = [
+    ("nothing saved counts on UTC", "", [], False),
+    ("BMT saved", "basis=BMT\n", [], True),
+    ("UTC saved", "basis=UTC\n", [], False),
+    ("a saved text in small letters counts on UTC", "basis=bmt\n", [], False),
+    ("another saved text counts on UTC", "basis=Biel\n", [], False),
+    ("--basis bmt over nothing saved", "", ["--basis", "bmt"], True),
+    ("--basis utc over BMT saved", "basis=BMT\n", ["--basis", "utc"], False),
+    ("--basis bmt over UTC saved", "basis=UTC\n", ["--basis=bmt"], True),
+]
+
+
+def shared_counts(moment):
+    """The world's count on UTC at a moment as %w and %W write it: "542",
+    "541.67"."""
+    whole = round(Fraction(int(moment) * 1000, 86400)) % 1000
+    hundredths = round(Fraction(int(moment) * 1000, 864)) % 100000
+    return f"{whole:03d}", f"{hundredths // 100:03d}.{hundredths % 100:02d}"
+
+
+def bases(terminal, cities):
+    """On Biel Mean Time a count is UTC's count of the moment an hour later:
+    the window's count (not brought into 0 to 999) and the world's count
+    alike. --basis counts for its run and saves nothing."""
+    moment = epoch("Europe/Berlin", "2026-01-15 14:00:00")
+    for name, line, arguments, biel in BASIS_CASES:
+        with part(name):
+            saved = BERLIN_SAVED + line
+            terminal.save(saved)
+            counted = moment + 3600 if biel else moment
+            count = count_in_time_zone(counted, "Europe/Berlin", 60)
+            whole, hundredths = shared_counts(counted)
+            expected = f"{count} {whole} {hundredths} 14:00:00\n"
+            status, out, err = terminal.answer("--print", "--format", "%b %w %W %t", *arguments,
+                                               zone_name="Europe/Berlin", frozen_at=moment)
+            expect((status, out, err) == (0, expected, ""),
+                   f"--print {' '.join(arguments)}: {status} {out!r} {err!r}, "
+                   f"expected {expected!r}")
+            status, out, err = terminal.answer("--print", "--json", *arguments,
+                                               zone_name="Europe/Berlin", frozen_at=moment)
+            expect(status == 0 and json.loads(out or "{}").get("text") == str(count),
+                   f"--print --json {' '.join(arguments)}: {status} {out!r} {err!r}, "
+                   f"expected the text {count}")
+            follower = terminal.follow("--format", "%b", *arguments, zone_name="Europe/Berlin",
+                                       frozen_at=moment)
+            first, _ = follower.first_line(f"--follow {' '.join(arguments)}")
+            expect(first == str(count), f"--follow {' '.join(arguments)} begins with "
+                   f"{first!r}, expected {count}")
+            follower.end()
+            with open(terminal.store, encoding="utf-8") as store:
+                expect(store.read() == saved,
+                       f"{name}: the settings file stays as it was")
+    # The window's count on Biel Mean Time is 41.67 beats more than on UTC
+    # all through the city's day, up to its midnight, where both drop by a
+    # thousand: Berlin's clock at 23:59 is 22:59 UTC (957.64 beats) and
+    # 23:59 in Biel (999.31); at 00:10, -34.72 and 6.94.
+    terminal.save(BERLIN_SAVED)
+    for local_text, counts in (("2026-01-15 23:59:00", ["958", "999"]),
+                               ("2026-01-16 00:10:00", ["-35", "7"])):
+        answered = [terminal.answer("--print", "--basis", basis, zone_name="Europe/Berlin",
+                                    frozen_at=epoch("Europe/Berlin", local_text))
+                    for basis in ("utc", "bmt")]
+        expected = [(0, f"{count}\n", "") for count in counts]
+        expect(answered == expected,
+               f"Berlin at {local_text} on UTC and on Biel Mean Time: {answered}, "
+               f"expected {counts}")
+
+
 # --- Errors ---
 
 NOT_A_NUMBER_STORE = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=sixty\n"
@@ -510,6 +583,11 @@ ERROR_CASES = [
      ["Setup", "--city"]),
     ("--city without its name", ["--print", "--city"], BERLIN_SAVED, 2, ["city"]),
     ("an unknown option beside --print", ["--print", "--bogus"], BERLIN_SAVED, 2, ["bogus"]),
+    ("a basis that is none", ["--print", "--basis", "cet"], BERLIN_SAVED, 2,
+     ["--basis", "utc", "bmt", "cet"]),
+    ("a basis in capitals with --follow", ["--follow", "--basis", "BMT"], BERLIN_SAVED, 2,
+     ["--basis", "BMT"]),
+    ("--basis without its value", ["--print", "--basis"], BERLIN_SAVED, 2, ["--basis"]),
 ]
 
 
@@ -1059,7 +1137,8 @@ def settings_unchanged(terminal, cities):
                f"they were: changed {changed}")
 
 
-PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, errors, no_display,
+PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, bases, errors,
+         no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
          follow_ends_on_signals, follow_ends_while_a_line_waits_for_a_stalled_reader,
          follow_ends_without_reader, follow_across_summer_switch,

@@ -17,7 +17,8 @@ from the program by REFERENCE_ICON; after the next change of the count
 come a NewIcon signal, the new count in the tooltip and the new count's
 icon in the panel. The menu's
 "Setup..." opens the setup window, "Start at login" writes and removes the
-autostart entry, a click shows and hides the window, a second start shows
+autostart entry, "Count from Biel Mean Time" is checked, saved and named
+in the tooltip, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
 waybar_dark: the same panel with a dark background (#222): the item's
@@ -284,9 +285,9 @@ def reads_as_a_panel_does(desktop, test):
     minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
     found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(rf"Berlin, Europe: {minutes}", text),
+            and re.fullmatch(rf"Berlin, Europe: {minutes}\nBiel Mean Time @-?\d+", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time, in the title too")
+            " time, in the title too, and the count on Biel Mean Time")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -346,12 +347,24 @@ def follows_the_change(desktop, test):
     monitor.terminate()
 
 
+def toggle_state(item, label):
+    """The check mark of the menu's entry with that label as the panel
+    reads it: 1 checked, 0 not, None for an entry without one."""
+    _, entries, layout = item.menu()
+    for entry_id, properties in re.findall(r"\((\d+), \{([^}]*)\}", layout):
+        if int(entry_id) == entries.get(label):
+            found = re.search(r"'toggle-state': <(-?\d+)>", properties)
+            return int(found.group(1)) if found else None
+    return None
+
+
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Setup...", "Start at login", "Exit"] ==
+    require(["Show Tempelo", "Setup...", "Start at login", "Count from Biel Mean Time", "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")
-    require("'toggle-type': <'checkmark'>" in layout, "Start at login has a check mark")
+    require(layout.count("'toggle-type': <'checkmark'>") == 2,
+            "Start at login and Count from Biel Mean Time have a check mark")
     entry = os.path.join(desktop.config, "autostart", "tempelo.desktop")
     item.click("Start at login")
     wait_for(lambda: os.path.exists(entry), 10, "Start at login writes the autostart entry")
@@ -360,17 +373,30 @@ def menu_works(desktop, test):
     require("\nExec=tempelo --tray\n" in text and text.startswith("[Desktop Entry]\n"),
             "the entry starts tempelo --tray")
     # The menu the panel reads is renewed just after the entry is written.
-    wait_for(lambda: "'toggle-state': <1>" in item.menu()[2], 10, "Start at login is checked")
+    wait_for(lambda: toggle_state(item, "Start at login") == 1, 10, "Start at login is checked")
     item.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 10, "Start at login again removes the entry")
     # An entry removed by hand: the menu is checked afresh as it opens.
     item.click("Start at login")
-    wait_for(lambda: "'toggle-state': <1>" in item.menu()[2], 10, "Start at login is checked")
+    wait_for(lambda: toggle_state(item, "Start at login") == 1, 10, "Start at login is checked")
     os.remove(entry)
     path, _, _ = item.menu()
     opened = test.bus.call(item.name, path, "com.canonical.dbusmenu.AboutToShow", "0")
-    require(opened == "(true,)" and "'toggle-state': <0>" in item.menu()[2],
+    require(opened == "(true,)" and toggle_state(item, "Start at login") == 0,
             f"the menu opens unchecked once the entry is gone by hand (AboutToShow {opened})")
+    # The basis: checked, saved, and the tooltip gives UTC's count beside.
+    item.click("Count from Biel Mean Time")
+    wait_for(lambda: toggle_state(item, "Count from Biel Mean Time") == 1, 10,
+             "Count from Biel Mean Time is checked")
+    store = os.path.join(desktop.config, "Brennaforge.conf")
+    wait_for(lambda: "basis=BMT" in open(store).read(), 10, "the basis BMT is saved")
+    wait_for(lambda: "\nUTC @" in item.tooltip()[1], 10,
+             "the tooltip gives the count on UTC beside Biel Mean Time's")
+    item.click("Count from Biel Mean Time")
+    wait_for(lambda: toggle_state(item, "Count from Biel Mean Time") == 0, 10,
+             "Count from Biel Mean Time is unchecked again")
+    wait_for(lambda: "\nBiel Mean Time @" in item.tooltip()[1], 10,
+             "the tooltip gives the count on Biel Mean Time again")
     item.click("Setup...")
     wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,
              "Setup... opens the setup window")

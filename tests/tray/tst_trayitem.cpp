@@ -1,8 +1,10 @@
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "tempstore.h"
 #include "trayitem.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void renewsAtTheNextChange();
     void newCityRenewsAtOnce();
     void clockEventRenewsAtOnce();
+    void basisChosenInTheMenuRenewsAtOnce();
+    void basisChosenElsewhereChecksTheMenu();
 
 private:
     TrayItem &startAt(const QString &isoUtc);
@@ -68,6 +72,7 @@ private:
     QTemporaryDir m_config;
     std::unique_ptr<TempStore> m_store;
     std::unique_ptr<CurrentLocation> m_location;
+    std::unique_ptr<CurrentBasis> m_basis;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ClockEvents> m_clockEvents;
     std::unique_ptr<TrayItem> m_item;
@@ -87,6 +92,8 @@ void TestTrayItem::init()
     m_store->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
     m_location = std::make_unique<CurrentLocation>();
     m_location->restore();
+    m_basis = std::make_unique<CurrentBasis>();
+    m_basis->restore();
     m_window = std::make_unique<QWidget>();
     m_clockEvents = std::make_unique<ClockEvents>();
 }
@@ -96,6 +103,7 @@ void TestTrayItem::cleanup()
     m_item.reset();
     m_clockEvents.reset();
     m_window.reset();
+    m_basis.reset();
     m_location.reset();
     m_store.reset();
 }
@@ -104,7 +112,8 @@ TrayItem &TestTrayItem::startAt(const QString &isoUtc)
 {
     m_now = utc(isoUtc);
     m_item = std::make_unique<TrayItem>(
-        *m_location, *m_window, [] {}, *m_clockEvents, &berlinReadingAt, [this] { return m_now; });
+        *m_location, *m_basis, *m_window, [] {}, *m_clockEvents, &berlinReadingAt,
+        [this] { return m_now; });
     return *m_item;
 }
 
@@ -118,13 +127,13 @@ void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
 
     QTest::newRow("an afternoon, just before a change")
         << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"500 beats in Berlin, 13:00"_s
-        << u"Berlin, Europe: 13:00"_s << u"2026-12-25T12:00:44.000Z"_s;
+        << u"Berlin, Europe: 13:00\nBiel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
     QTest::newRow("half a beat rounds to the even count")
         << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"750 beats in Berlin, 19:00"_s
-        << u"Berlin, Europe: 19:00"_s << u"2026-12-25T18:00:44.000Z"_s;
+        << u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s << u"2026-12-25T18:00:44.000Z"_s;
     QTest::newRow("after midnight in Berlin the count is below 0")
         << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"-21 beats in Berlin, 00:30"_s
-        << u"Berlin, Europe: 00:30"_s << u"2026-12-25T23:30:29.000Z"_s;
+        << u"Berlin, Europe: 00:30\nBiel Mean Time @21"_s << u"2026-12-25T23:30:29.000Z"_s;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
@@ -152,7 +161,7 @@ void TestTrayItem::renewsAtTheNextChange()
     QTRY_COMPARE(item.countText(), u"501"_s);
     // Berlin's clock from the change to the second before the next one.
     QCOMPARE(item.toolTipTitle(), u"501 beats in Berlin, 13:00\u201313:02"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00\u201313:02"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00\u201313:02\nBiel Mean Time @542"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T12:02:10.000Z"_s)));
 }
 
@@ -162,7 +171,7 @@ void TestTrayItem::newCityRenewsAtOnce()
     QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
     QCOMPARE(item.countText(), u"459"_s);
     QCOMPARE(item.toolTipTitle(), u"459 beats in Helsinki, 13:00\u201313:01"_s);
-    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01"_s);
+    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500"_s);
 }
 
 void TestTrayItem::clockEventRenewsAtOnce()
@@ -172,8 +181,46 @@ void TestTrayItem::clockEventRenewsAtOnce()
     m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
     Q_EMIT m_clockEvents->changed();
     QCOMPARE(item.countText(), u"750"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
+}
+
+void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
+{
+    const TrayItem &item = startAt(u"2026-12-25T18:00:00.000Z"_s);
+    QAction *bielMeanTime = m_window->findChild<QAction *>(u"bielMeanTimeAction"_s);
+    QVERIFY(bielMeanTime);
+    QVERIFY(bielMeanTime->isCheckable());
+    QVERIFY(!bielMeanTime->isChecked());
+    bielMeanTime->trigger();
+    QCOMPARE(m_basis->basis(), CountBasis::Basis::BielMeanTime);
+    QCOMPARE(m_store->stored(SettingsStore::basisKey), u"BMT"_s);
+    // 18:00 UTC is 19:00 in Biel, 791.67 beats; the count changes next a
+    // second past 792.5 beats, 19:01:12 in Biel, which goes to the even 792.
+    QCOMPARE(item.countText(), u"792"_s);
+    QCOMPARE(item.toolTipTitle(), u"792 beats in Berlin, 19:00\u201319:01"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\u201319:01\nUTC @750"_s);
+    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:01:13.000Z"_s)));
+
+    bielMeanTime->trigger();
+    QCOMPARE(m_basis->basis(), CountBasis::Basis::Utc);
+    QCOMPARE(m_store->stored(SettingsStore::basisKey), u"UTC"_s);
+    QCOMPARE(item.countText(), u"750"_s);
+}
+
+void TestTrayItem::basisChosenElsewhereChecksTheMenu()
+{
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    QAction *bielMeanTime = m_window->findChild<QAction *>(u"bielMeanTimeAction"_s);
+    QVERIFY(bielMeanTime);
+    m_basis->choose(CountBasis::Basis::BielMeanTime);
+    QVERIFY(bielMeanTime->isChecked());
+    QCOMPARE(item.countText(), u"542"_s);
+    // The run's basis is not the user's choice: nothing is saved.
+    QCOMPARE(m_store->stored(SettingsStore::basisKey), QString());
+    m_basis->choose(CountBasis::Basis::Utc);
+    QVERIFY(!bielMeanTime->isChecked());
+    QCOMPARE(item.countText(), u"500"_s);
 }
 
 QTEST_MAIN(TestTrayItem)

@@ -3,6 +3,7 @@
 // clicks and openings a panel passes on. The real panels stay in tray.py.
 #include "clockevents.h"
 #include "counticon.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "menuexport.h"
 #include "statusnotifieritem.h"
@@ -552,11 +553,12 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         {
             EndingWindow window;
             TrayItem tray(
-                location, window, [] {}, clockEvents);
+                location, basis, window, [] {}, clockEvents);
             const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
             if (!refusal.isEmpty())
@@ -581,6 +583,60 @@ private Q_SLOTS:
         }
     }
 
+    void basisCheckEntryAsThePanelReadsAndClicksIt()
+    {
+        // A program has one item on the bus: the tray's takes the test's place.
+        m_item.reset();
+        const QString testItem = m_itemService;
+        const auto restore = qScopeGuard([this] { putItemOnBus(); });
+        TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        CurrentLocation location;
+        location.restore();
+        CurrentBasis basis;
+        basis.restore();
+        ClockEvents clockEvents;
+        QWidget window;
+        const qsizetype itemsBefore = m_watcher.items.size();
+        TrayItem tray(
+            location, basis, window, [] {}, clockEvents);
+        tray.startInTray();
+        QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
+        m_itemService = m_watcher.items.constLast();
+
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"GetLayout"_s, {0, -1, QStringList()});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const auto layout = qdbus_cast<LayoutNode>(reply.arguments().value(1));
+        const QStringList labels = labelsOf(layout.children);
+        const qsizetype at = labels.indexOf(u"Count from Biel Mean Time"_s);
+        QVERIFY2(at >= 0, qPrintable(labels.join(u" | "_s)));
+        const LayoutNode &entry = layout.children.at(at);
+        QCOMPARE(entry.properties.value(u"toggle-type"_s), QVariant(u"checkmark"_s));
+        QCOMPARE(entry.properties.value(u"toggle-state"_s), QVariant(0));
+
+        const auto toggleState = [&] {
+            const QDBusMessage state = call(MenuExport::path, menuInterface, u"GetProperty"_s,
+                                            {entry.id, u"toggle-state"_s});
+            return state.arguments().value(0).value<QDBusVariant>().variant();
+        };
+        // The panel's click chooses Biel Mean Time, saves it, and the entry
+        // shows its check mark.
+        const QDBusMessage clicked =
+            call(MenuExport::path, menuInterface, u"Event"_s,
+                 {entry.id, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+        QCOMPARE(clicked.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(basis.basis(), CountBasis::Basis::BielMeanTime);
+        QCOMPARE(store.stored(SettingsStore::basisKey), u"BMT"_s);
+        QTRY_COMPARE(toggleState(), QVariant(1));
+        // The tooltip now gives the count on UTC beside Biel Mean Time's.
+        QVERIFY2(tray.toolTipText().contains(u"\nUTC @"_s), qPrintable(tray.toolTipText()));
+        // A basis chosen elsewhere, in the window's menu, shows here too.
+        basis.choose(CountBasis::Basis::Utc);
+        QTRY_COMPARE(toggleState(), QVariant(0));
+        m_itemService = testItem;
+    }
+
     void watcherRefusalShownAsWords()
     {
         m_item.reset();
@@ -593,10 +649,11 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         QWidget window;
         TrayItem tray(
-            location, window, [] {}, clockEvents);
+            location, basis, window, [] {}, clockEvents);
         const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
         tray.startInTray();
         QTRY_VERIFY(standardError.written().contains("refused"));
@@ -630,11 +687,12 @@ private Q_SLOTS:
         store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
         CurrentLocation location;
         location.restore();
+        CurrentBasis basis;
         ClockEvents clockEvents;
         QWidget window;
         const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
         QCOMPARE(TrayMode::run(
-                     location, window, [] {}, clockEvents),
+                     location, basis, window, [] {}, clockEvents),
                  EXIT_FAILURE);
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY2(

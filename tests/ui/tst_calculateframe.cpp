@@ -21,6 +21,7 @@ private Q_SLOTS:
     void longCountsAreShownWhole_data();
     void longCountsAreShownWhole();
     void typingStaysWithinTheLimitAfterALongCount();
+    void convertsBothWaysOnTheBasis();
 
 private:
     QLineEdit *field(const char *name) const { return m_fixture->field(name); }
@@ -169,6 +170,27 @@ void TestCalculateFrame::typingStaysWithinTheLimitAfterALongCount()
     QCOMPARE(beats->text(), u"108"_s);
     QTest::keyClicks(beats, u"45"_s);
     QCOMPARE(beats->text(), u"108"_s);
+}
+
+void TestCalculateFrame::convertsBothWaysOnTheBasis()
+{
+    // Berlin's 14:00 in winter: @542 on UTC, @583 on Biel Mean Time, the
+    // counts the main window shows then on each.
+    m_fixture->start(u"60"_s);
+    m_fixture->setTime(u"14"_s, u"00"_s, u"00"_s);
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"542"_s);
+
+    m_fixture->basis.choose(CountBasis::Basis::BielMeanTime);
+    click("toBeatsButton");
+    QCOMPARE(field("beatsField")->text(), u"583"_s);
+    // And back: @583 on Biel Mean Time is a little after 14:00 in Berlin,
+    // @542 an hour earlier.
+    click("toTimeButton");
+    QCOMPARE(texts(), (QStringList{u"13"_s, u"59"_s, u"31"_s, u"583"_s}));
+    field("beatsField")->setText(u"542"_s);
+    click("toTimeButton");
+    QCOMPARE(texts(), (QStringList{u"13"_s, u"00"_s, u"29"_s, u"542"_s}));
 }
 
 QTEST_MAIN(TestCalculateFrame)

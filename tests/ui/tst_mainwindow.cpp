@@ -1,7 +1,10 @@
 #include "windowfixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +44,17 @@ private Q_SLOTS:
     void windowLayout();
     void keyboard();
 
+    void contextMenuHoldsSetupExitAndTheBasis();
+    void basisSwitchedFromTheContextMenuRenewsTheTitle();
+    void restoresSavedBasisAtStart_data();
+    void restoresSavedBasisAtStart();
+    void basisForTheRunIsCheckedAndNotSaved();
+
 private:
+    // Opens the window's context menu as a right click does, and clicks the
+    // entry with that text once the menu is on the screen.
+    void clickContextMenuEntry(MainWindow &window, const QString &text);
+
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
@@ -500,6 +513,114 @@ void TestMainWindow::keyboard()
     QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
     QTRY_COMPARE(exitClicks.count(), 1);
     QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::clickContextMenuEntry(MainWindow &window, const QString &text)
+{
+    bool clicked = false;
+    // The menu runs its own loop until an entry is chosen: the click comes
+    // from within it.
+    QTimer::singleShot(0, &window, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                clicked = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    const QPoint inside = window.rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&window, &rightClick);
+    QVERIFY2(clicked, qPrintable(u"no entry "_s + text + u" in the context menu"_s));
+}
+
+void TestMainWindow::contextMenuHoldsSetupExitAndTheBasis()
+{
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList texts;
+    for (const QAction *action : window.actions())
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{u"Setup..."_s, u"Exit"_s, u"Count from Biel Mean Time"_s}));
+    QVERIFY(window.actions().constLast()->isCheckable());
+    QVERIFY(!window.actions().constLast()->isChecked());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickContextMenuEntry(window, u"Setup..."_s);
+    QVERIFY(m_fixture->dialog());
+    QTRY_VERIFY(m_fixture->dialog()->isVisible());
+}
+
+void TestMainWindow::basisSwitchedFromTheContextMenuRenewsTheTitle()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    // Berlin's 14:00 in winter is 13:00 UTC and 14:00 in Biel.
+    MainWindow &window = m_fixture->start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
+
+    clickContextMenuEntry(window, u"Count from Biel Mean Time"_s);
+    QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
+    QCOMPARE(m_fixture->stored(SettingsStore::basisKey), u"BMT"_s);
+    QVERIFY(window.actions().constLast()->isChecked());
+    // The location stays as it was saved.
+    QCOMPARE(m_fixture->stored(SettingsStore::cityKey), u"Berlin"_s);
+    m_fixture->tick();
+    QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+
+    clickContextMenuEntry(window, u"Count from Biel Mean Time"_s);
+    QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
+    QCOMPARE(m_fixture->stored(SettingsStore::basisKey), u"UTC"_s);
+    QVERIFY(!window.actions().constLast()->isChecked());
+}
+
+void TestMainWindow::restoresSavedBasisAtStart_data()
+{
+    QTest::addColumn<QString>("saved"); // empty: no key
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("nothing saved") << QString() << u"542 Beats (Tempelo V1.2)"_s << false;
+    QTest::newRow("UTC saved") << u"UTC"_s << u"542 Beats (Tempelo V1.2)"_s << false;
+    QTest::newRow("BMT saved") << u"BMT"_s << u"583 Beats (Tempelo V1.2)"_s << true;
+    QTest::newRow("another text saved") << u"Biel"_s << u"542 Beats (Tempelo V1.2)"_s << false;
+}
+
+void TestMainWindow::restoresSavedBasisAtStart()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, title);
+    QFETCH(bool, checked);
+
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    if (!saved.isEmpty()) {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+        store.setValue(SettingsStore::section + u'/' + SettingsStore::basisKey, saved);
+    }
+    const QByteArray before = m_fixture->storeBytes();
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(window.actions().constLast()->isChecked(), checked);
+    QCOMPARE(m_fixture->storeBytes(), before);
+}
+
+void TestMainWindow::basisForTheRunIsCheckedAndNotSaved()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    const QByteArray before = m_fixture->storeBytes();
+    m_fixture->basis().choose(CountBasis::Basis::BielMeanTime);
+    QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
+    QVERIFY(window.actions().constLast()->isChecked());
+    QCOMPARE(m_fixture->storeBytes(), before);
 }
 
 QTEST_MAIN(TestMainWindow)
