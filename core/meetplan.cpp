@@ -1,6 +1,5 @@
 #include "meetplan.h"
 
-#include "beat.h"
 #include "locations.h"
 #include "numbers.h"
 
@@ -186,12 +185,12 @@ QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &cloc
     return {};
 }
 
-Row rowAt(const Place &place, std::int64_t moment)
+Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
 {
     Row row;
     row.place = place;
     const CityClock clock = clockOf(place);
-    const double offsetMinutes = offsetMinutesAt(place, moment);
+    const double offsetMinutes = CountBasis::countingOffset(offsetMinutesAt(place, moment), basis);
     row.fault = Meeting::lineFault(moment, {clock, offsetMinutes});
     if (row.fault)
         return row;
@@ -205,17 +204,26 @@ Row rowAt(const Place &place, std::int64_t moment)
 
 // The first place's count at a moment, in hundredths, with the date its
 // clock shows: the text a step leaves in the field.
-QString frameText(const Place &place, std::int64_t moment)
+QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis basis)
 {
     const CityClock clock = clockOf(place);
     const Clock::Reading reading = readingOf(clock, moment);
     const std::int64_t sinceMidnight =
         std::int64_t(reading.timeOfDay.msecsSinceStartOfDay()) + (moment - secondOf(moment) * 1000);
-    const double offsetMinutes = offsetMinutesOn(place, clock, reading.date.year());
+    const double offsetMinutes =
+        CountBasis::countingOffset(offsetMinutesOn(place, clock, reading.date.year()), basis);
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
     return reading.date.toString(Qt::ISODate) + u'@' +
            centibeatText(roundedQuotient(counted, millisecondsPerCentibeat), 1);
+}
+
+// "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.
+QString sharedCountText(const Plan &plan)
+{
+    const QString count =
+        dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3);
+    return plan.basis == CountBasis::Basis::BielMeanTime ? count + u" BMT"_s : count;
 }
 
 } // namespace
@@ -294,23 +302,30 @@ std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_
     return Meeting::momentOn(when, date, {clock, offset});
 }
 
-Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now)
+Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
+             CountBasis::Basis basis)
 {
     Plan plan;
+    plan.basis = basis;
     if (places.isEmpty())
         return plan;
     const Place &first = places.constFirst();
-    plan.moment = momentOf(when, first, now);
-    plan.sharedCentibeats = Beat::worldCentibeats(plan.moment);
-    const std::int64_t utcDay = Numbers::floorDivide(plan.moment, millisecondsPerDay);
-    const std::int64_t intoDay = plan.moment - utcDay * millisecondsPerDay;
-    plan.utcTime = QTime::fromMSecsSinceStartOfDay(int(intoDay));
-    // The last half hundredth of a UTC day rounds to the next day's 0.
+    plan.moment = momentOf(when, first, now, 0, basis);
+    plan.sharedCentibeats = CountBasis::sharedCentibeats(plan.moment, basis);
+    const auto dayOf = [](std::int64_t moment) {
+        return Numbers::floorDivide(moment, millisecondsPerDay);
+    };
+    plan.utcTime =
+        QTime::fromMSecsSinceStartOfDay(int(plan.moment - dayOf(plan.moment) * millisecondsPerDay));
+    // The day the shared count is on is the basis's own, and its last half
+    // hundredth rounds to the next day's 0.
+    const std::int64_t counted = CountBasis::countedMoment(plan.moment, basis);
+    const std::int64_t intoDay = counted - dayOf(counted) * millisecondsPerDay;
     const bool roundedToNextDay = plan.sharedCentibeats == 0 && intoDay > millisecondsPerDay / 2;
-    plan.sharedDate = QDate(1970, 1, 1).addDays(utcDay + (roundedToNextDay ? 1 : 0));
+    plan.sharedDate = QDate(1970, 1, 1).addDays(dayOf(counted) + (roundedToNextDay ? 1 : 0));
     plan.rows.reserve(places.size());
     for (const Place &place : places)
-        plan.rows.append(rowAt(place, plan.moment));
+        plan.rows.append(rowAt(place, plan.moment, basis));
     Row &firstRow = plan.rows.first();
     if (!firstRow.fault) {
         const CityClock clock = clockOf(first);
@@ -326,8 +341,7 @@ Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t
 
 QString sharedText(const Plan &plan)
 {
-    return dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3) + u" · "_s +
-           minutesText(plan.utcTime) + u" UTC"_s;
+    return sharedCountText(plan) + u" · "_s + minutesText(plan.utcTime) + u" UTC"_s;
 }
 
 QString dayText(int daysAfterFirst)
@@ -354,8 +368,8 @@ QString copyLine(const Plan &plan)
             city += u" ("_s + dayText(row.daysAfterFirst) + u')';
         cities.append(city);
     }
-    return dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3) + u" ("_s +
-           minutesText(plan.utcTime) + u" UTC): "_s + cities.join(u" · "_s);
+    return sharedCountText(plan) + u" ("_s + minutesText(plan.utcTime) + u" UTC): "_s +
+           cities.join(u" · "_s);
 }
 
 QString steppedText(const Plan &plan, int beats, int days)
@@ -364,7 +378,7 @@ QString steppedText(const Plan &plan, int beats, int days)
         return {};
     const std::int64_t moment = plan.moment + std::int64_t(beats) * millisecondsPerBeat +
                                 std::int64_t(days) * millisecondsPerDay;
-    return frameText(plan.rows.constFirst().place, moment);
+    return frameText(plan.rows.constFirst().place, moment, plan.basis);
 }
 
 QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation)

@@ -104,8 +104,11 @@ struct Plan
 {
     // Milliseconds since the epoch.
     std::int64_t moment = 0;
-    // The count the whole world shares then, in hundredths, 0 to 99999,
-    // with the UTC date it falls on and the UTC time.
+    // The basis every count of the plan is on.
+    CountBasis::Basis basis = CountBasis::Basis::Utc;
+    // The count the whole world shares then on the basis, in hundredths, 0
+    // to 99999, with the date it falls on there (UTC's, or Biel Mean
+    // Time's), and the UTC time, which no basis changes.
     std::int64_t sharedCentibeats = 0;
     QDate sharedDate;
     QTime utcTime;
@@ -115,12 +118,15 @@ struct Plan
 
 // The plan of a moment as typed, read in the first place's frame, on the
 // date given or, without one, on the first place's date at `now`
-// (milliseconds since the epoch), as momentOf reads it. Places must not be
-// empty; without any the plan holds no rows.
-Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now);
+// (milliseconds since the epoch), as momentOf reads it, every count on the
+// basis. Places must not be empty; without any the plan holds no rows.
+Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
+             CountBasis::Basis basis = CountBasis::Basis::Utc);
 
 // "2027-03-28@750 · 18:00 UTC": the moment as the one count the world
-// shares, above the rows. The count has three digits as %w writes it
+// shares, above the rows; on Biel Mean Time the basis is named after the
+// count ("2027-03-28@750 BMT · 17:00 UTC"), so that nobody reads it on UTC. The count has three
+// digits as %w writes it
 // ("@042"), and the hundredths of %W only where they are not whole
 // ("@750.50"), so that the text is one --at reads back in UTC; the UTC
 // time is to the minute, as the rows' times are in the copy line.
@@ -132,7 +138,8 @@ QString sharedText(const Plan &plan);
 QString dayText(int daysAfterFirst);
 
 // One line for a chat: "2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 ·
-// New York Sun 14:00 · Sydney Mon 05:00 (+1 day)", the weekday short in
+// New York Sun 14:00 · Sydney Mon 05:00 (+1 day)", the basis named as in
+// sharedText ("2027-03-28@750 BMT (17:00 UTC): ..."), the weekday short in
 // the user's language as %a writes it; a city whose row cannot be shown
 // says why in brackets.
 QString copyLine(const Plan &plan);

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void plansTheMoment();
     void copiesOneLine_data();
     void copiesOneLine();
+    void countsOnBielMeanTime_data();
+    void countsOnBielMeanTime();
     void stepsInTheFirstCitysFrame_data();
     void stepsInTheFirstCitysFrame();
     void findsPlacesByName_data();
@@ -250,6 +252,54 @@ void TestMeetPlan::copiesOneLine()
         QSKIP("a zone of the row is not in this computer's tz database");
     const auto plan = MeetPlan::planFor(*Meeting::readWhen(when), placesNamed(cities), 0);
     QCOMPARE(MeetPlan::copyLine(plan), line);
+}
+
+// On Biel Mean Time @750 is 17:00 UTC: every count, the shared one's date
+// and a step are on that basis, the UTC time is UTC's, and the lines name
+// the basis.
+void TestMeetPlan::countsOnBielMeanTime_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QStringList>("cities");
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("stepped");
+
+    QTest::newRow("a count, an hour before UTC's @750")
+        << u"2027-03-28@750"_s << QStringList{u"Berlin"_s, u"New York"_s}
+        << u"2027-03-28 17:00:00"_s
+        << QStringList{u"Berlin Sun 2027-03-28 19:00:00 @750"_s,
+                       u"New York Sun 2027-03-28 13:00:00 @750"_s}
+        << u"2027-03-28@750 BMT (17:00 UTC): Berlin Sun 19:00 · New York Sun 13:00"_s
+        << u"2027-03-28@751"_s;
+    // 23:30 UTC is already 00:30 of the next day in Biel, and London's
+    // window counts past 1000 until its own midnight.
+    QTest::newRow("the hour between the two midnights")
+        << u"2027-03-27 23:30"_s << QStringList{u"London"_s} << u"2027-03-27 23:30:00"_s
+        << QStringList{u"London Sat 2027-03-27 23:30:00 night @1021"_s}
+        << u"2027-03-28@020.83 BMT (23:30 UTC): London Sat 23:30"_s << u"2027-03-27@1021.83"_s;
+}
+
+void TestMeetPlan::countsOnBielMeanTime()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, cities);
+    QFETCH(QString, moment);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, line);
+    QFETCH(QString, stepped);
+
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(when), placesNamed(cities), 0,
+                                        CountBasis::Basis::BielMeanTime);
+    QCOMPARE(utcText(plan.moment), moment);
+    QStringList shown;
+    for (const MeetPlan::Row &row : plan.rows)
+        shown.append(rowText(row));
+    QCOMPARE(shown, rows);
+    QCOMPARE(MeetPlan::copyLine(plan), line);
+    QVERIFY(MeetPlan::sharedText(plan).startsWith(line.section(u" ("_s, 0, 0) + u" · "_s));
+    QCOMPARE(MeetPlan::steppedText(plan, 1, 0), stepped);
 }
 
 void TestMeetPlan::stepsInTheFirstCitysFrame_data()
