@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -68,7 +69,10 @@ const wl_message decorationManagerRequests[] = {{"destroy", "", anyTypes},
 const wl_interface decorationManager = {"zxdg_decoration_manager_v1", 1, 2,
                                         decorationManagerRequests,    0, nullptr};
 
-// Request numbers, in the order the protocols list them.
+// Request numbers, in the order the protocols list them. Every object the
+// question makes is ended by its request 0, but the compositor and the
+// registry, which have none.
+constexpr uint32_t destroyRequest = 0;
 constexpr uint32_t displayGetRegistry = 1;
 constexpr uint32_t registryBind = 0;
 constexpr uint32_t compositorCreateSurface = 0;
@@ -92,6 +96,7 @@ struct Library
                                     ...) = nullptr;
     void (*marshal)(wl_proxy *, uint32_t, ...) = nullptr;
     int (*addListener)(wl_proxy *, void (**)(void), void *) = nullptr;
+    void (*destroy)(wl_proxy *) = nullptr;
     const wl_interface *registry = nullptr;
     const wl_interface *compositor = nullptr;
     const wl_interface *surface = nullptr;
@@ -105,7 +110,7 @@ struct Library
                find(construct, "wl_proxy_marshal_constructor") &&
                find(constructVersioned, "wl_proxy_marshal_constructor_versioned") &&
                find(marshal, "wl_proxy_marshal") && find(addListener, "wl_proxy_add_listener") &&
-               find(registry, "wl_registry_interface") &&
+               find(destroy, "wl_proxy_destroy") && find(registry, "wl_registry_interface") &&
                find(compositor, "wl_compositor_interface") && find(surface, "wl_surface_interface");
     }
     ~Library()
@@ -181,12 +186,53 @@ const DecorationListener decorationListener = {[](void *data, wl_proxy *, uint32
     static_cast<Answers *>(data)->decorationMode = mode;
 }};
 
-template <typename Listener>
-void listen(const Library &library, wl_proxy *proxy, const Listener &listener, Answers &answers)
+// The objects of one question, each with its listener; they end in the
+// opposite order to the one they were made in, which is the order the
+// protocols ask for (a decoration before its window, a window before its
+// surface), before the connection ends.
+class Objects
 {
-    library.addListener(proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)),
-                        &answers);
-}
+public:
+    Objects(const Library &with, Answers &answering) : library(with), answers(answering) {}
+    Objects(const Objects &) = delete;
+    Objects &operator=(const Objects &) = delete;
+    ~Objects()
+    {
+        for (auto made = objects.rbegin(); made != objects.rend(); ++made) {
+            if (made->endedByRequest)
+                library.marshal(made->proxy, destroyRequest);
+            library.destroy(made->proxy);
+        }
+    }
+
+    // Keeps a new object, which may be null when the connection has failed;
+    // gives it back.
+    wl_proxy *keep(wl_proxy *proxy, bool endedByRequest = true)
+    {
+        if (proxy)
+            objects.push_back({proxy, endedByRequest});
+        return proxy;
+    }
+    template <typename Listener>
+    wl_proxy *keep(wl_proxy *proxy, const Listener &listener, bool endedByRequest = true)
+    {
+        if (keep(proxy, endedByRequest))
+            library.addListener(
+                proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)),
+                &answers);
+        return proxy;
+    }
+
+private:
+    struct Made
+    {
+        wl_proxy *proxy;
+        bool endedByRequest;
+    };
+    const Library &library;
+    Answers &answers;
+    std::vector<Made> objects;
+};
 
 wl_proxy *bind(const Library &library, wl_proxy *registry, uint32_t name,
                const wl_interface *interface)
@@ -202,25 +248,38 @@ bool askForWindow(const Library &library, wl_display *display)
 {
     Answers answers;
     answers.library = &library;
-    auto *registry = library.construct(reinterpret_cast<wl_proxy *>(display), displayGetRegistry,
-                                       library.registry, nullptr);
-    listen(library, registry, registryListener, answers);
-    if (library.roundtrip(display) < 0 || !answers.compositorName || !answers.wmBaseName ||
-        !answers.managerName)
+    Objects objects(library, answers);
+    auto *registry = objects.keep(library.construct(reinterpret_cast<wl_proxy *>(display),
+                                                    displayGetRegistry, library.registry, nullptr),
+                                  registryListener, false);
+    if (!registry || library.roundtrip(display) < 0 || !answers.compositorName ||
+        !answers.wmBaseName || !answers.managerName)
         return false;
-    auto *compositor = bind(library, registry, answers.compositorName, library.compositor);
-    auto *wmBase = bind(library, registry, answers.wmBaseName, &xdgWmBase);
-    auto *manager = bind(library, registry, answers.managerName, &decorationManager);
-    listen(library, wmBase, wmBaseListener, answers);
-    auto *surface =
-        library.construct(compositor, compositorCreateSurface, library.surface, nullptr);
-    auto *window = library.construct(wmBase, wmBaseGetXdgSurface, &xdgSurface, nullptr, surface);
-    listen(library, window, xdgSurfaceListener, answers);
-    auto *toplevel = library.construct(window, xdgSurfaceGetToplevel, &xdgToplevel, nullptr);
-    listen(library, toplevel, toplevelListener, answers);
-    auto *decoration = library.construct(manager, managerGetToplevelDecoration, &toplevelDecoration,
-                                         nullptr, toplevel);
-    listen(library, decoration, decorationListener, answers);
+    auto *compositor =
+        objects.keep(bind(library, registry, answers.compositorName, library.compositor), false);
+    auto *wmBase =
+        objects.keep(bind(library, registry, answers.wmBaseName, &xdgWmBase), wmBaseListener);
+    auto *manager = objects.keep(bind(library, registry, answers.managerName, &decorationManager));
+    if (!compositor || !wmBase || !manager)
+        return false;
+    auto *surface = objects.keep(
+        library.construct(compositor, compositorCreateSurface, library.surface, nullptr));
+    if (!surface)
+        return false;
+    auto *window =
+        objects.keep(library.construct(wmBase, wmBaseGetXdgSurface, &xdgSurface, nullptr, surface),
+                     xdgSurfaceListener);
+    if (!window)
+        return false;
+    auto *toplevel = objects.keep(
+        library.construct(window, xdgSurfaceGetToplevel, &xdgToplevel, nullptr), toplevelListener);
+    if (!toplevel)
+        return false;
+    auto *decoration = objects.keep(library.construct(manager, managerGetToplevelDecoration,
+                                                      &toplevelDecoration, nullptr, toplevel),
+                                    decorationListener);
+    if (!decoration)
+        return false;
     // The toolkit's windows leave the choice to the compositor.
     library.marshal(decoration, decorationUnsetMode);
     library.marshal(surface, surfaceCommit);
