@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "clockevents.h"
 #include "commandline.h"
+#include "compositortitlebars.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "desktopprogram.h"
@@ -27,6 +28,13 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // otherwise, the count is sent along with the drawing request.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // On Wayland the windows are drawn in memory, title bars and all; the
+    // toolkit's own title bars would still have it load a GL driver of some
+    // 50 MiB. Where the compositor draws the title bars itself, the toolkit
+    // would draw none anyway, and is told so before it loads the driver.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") &&
+        CompositorTitleBars::drawnByCompositor())
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     // The menu entry carries the program's reverse-DNS name; on Wayland the
     // window names it too, so that the desktop shows the entry's icon and
     // name for the window. On X the window's class, "tempelo", is named in

@@ -2,8 +2,8 @@
 # How light Tempelo is to leave running: start-up time, memory, idle CPU and
 # wake-ups, measured side by side with the floor (the least Qt Widgets
 # program with one window and one label) and with xclock, all on one Xvfb
-# server; tempelo's memory on Wayland (weston's headless backend) beside
-# its memory on X; then the cost of one display step under callgrind and
+# server; tempelo's memory on Wayland (weston's headless backend and
+# sway's) beside its memory on X; then the cost of one display step under callgrind and
 # strace;
 # last, the terminal modes (bench/terminal.py): --print from start to exit
 # beside --version, `date +%s` and the core floor (the least program on Qt's
@@ -109,7 +109,7 @@ names=(tempelo floor xclock)
 work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
 started=()
 xvfb_pid=
-weston_pid=
+compositor_pid=
 
 # Ends, by their ids, the programs this script started and the X server.
 end_process() {
@@ -128,7 +128,7 @@ clean_up() {
         end_process "$pid"
     done
     [ -n "$xvfb_pid" ] && end_process "$xvfb_pid"
-    [ -n "$weston_pid" ] && end_process "$weston_pid"
+    [ -n "$compositor_pid" ] && end_process "$compositor_pid"
     if [ "${KEEP_FILES:-}" = 1 ]; then
         echo "bench: files kept in $work" >&2
     else
@@ -240,39 +240,65 @@ done
 started=()
 
 # --- tempelo's memory on Wayland, after settling, beside its memory on X. ---
-say "wayland: $copies copies of tempelo on weston's headless backend, ${settle_seconds} s to settle"
-socket=tempelo-bench-$$
-XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --use-pixman \
-    --socket="$socket" --idle-time=0 --width=1280 --height=1024 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do
-    [ -S "$work/runtime/$socket" ] && break
-    sleep 0.1
-done
-[ -S "$work/runtime/$socket" ] || { say "weston did not start"; cat "$work/weston.log" >&2; exit 1; }
-wayland_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket" LANG=C.UTF-8
-    QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=disabled:)
-for ((i = 1; i <= copies; i++)); do
-    "${wayland_env[@]}" "$tempelo" >>"$work/wayland.log" 2>&1 &
-    started+=("$!")
-done
-sleep "$settle_seconds"
-: >"$work/gl.wayland"
-for pid in "${started[@]}"; do
-    awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" >>"$work/rss.wayland"
-    # A GL driver mapped for windows drawn in memory is what made the
-    # difference; its name says why a figure is high.
-    if grep -qE '(EGL_mesa|_dri|LLVM)[^/]*\.so' "/proc/$pid/maps"; then
-        echo "$pid" >>"$work/gl.wayland"
-    fi
-done
-for pid in "${started[@]}"; do
-    end_process "$pid"
-done
-started=()
-end_process "$weston_pid"
-weston_pid=
+# weston leaves the title bars to the program, sway draws them itself; both
+# on their headless backends, drawing in memory.
+start_weston() {
+    XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --use-pixman \
+        --socket="$socket" --idle-time=0 --width=1280 --height=1024 >"$work/weston.log" 2>&1 &
+    compositor_pid=$!
+}
+start_sway() {
+    local command=(sway --config "$work/sway.config")
+    printf 'xwayland disable\noutput HEADLESS-1 mode 1280x1024\n' >"$work/sway.config"
+    # sway refuses to run as root; in a user namespace of its own it runs as
+    # an ordinary user, who is root outside of it.
+    [ "$(id -u)" -eq 0 ] && command=(unshare --user --map-user=1000 --map-group=1000 "${command[@]}")
+    # sway names its socket itself: the first free one in the runtime folder.
+    socket=wayland-1
+    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        "${command[@]}" >"$work/sway.log" 2>&1 &
+    compositor_pid=$!
+}
+# Copies of tempelo on one compositor: their RSS, and which of them map a
+# GL driver.
+wayland_figures() {
+    local compositor=$1 pid
+    socket=tempelo-bench-$compositor-$$
+    say "wayland: $copies copies of tempelo on $compositor's headless backend, ${settle_seconds} s to settle"
+    "start_$compositor"
+    for _ in $(seq 100); do
+        [ -S "$work/runtime/$socket" ] && break
+        sleep 0.1
+    done
+    [ -S "$work/runtime/$socket" ] ||
+        { say "$compositor did not start"; cat "$work/$compositor.log" >&2; exit 1; }
+    wayland_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+        XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket" LANG=C.UTF-8
+        QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=disabled:)
+    for ((i = 1; i <= copies; i++)); do
+        "${wayland_env[@]}" "$tempelo" >>"$work/$compositor.tempelo.log" 2>&1 &
+        started+=("$!")
+    done
+    sleep "$settle_seconds"
+    : >"$work/gl.$compositor"
+    for pid in "${started[@]}"; do
+        awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" >>"$work/rss.$compositor"
+        # A GL driver mapped for windows drawn in memory is what made the
+        # difference; its name says why a figure is high.
+        if grep -qE '(EGL_mesa|_dri|LLVM)[^/]*\.so' "/proc/$pid/maps"; then
+            echo "$pid" >>"$work/gl.$compositor"
+        fi
+    done
+    for pid in "${started[@]}"; do
+        end_process "$pid"
+    done
+    started=()
+    end_process "$compositor_pid"
+    compositor_pid=
+}
+wayland_figures weston
+wayland_figures sway
 
 # --- One display step under callgrind: a dump after every call. ---
 say "display step: tempelo under callgrind for ${callgrind_seconds} s after its window is mapped"
@@ -400,10 +426,12 @@ row "CPU over ${idle_seconds} s (ms)" cpu 1 "%.2f"
 row "wake-ups, main thread" wakeups 1 "%d"
 row "wake-ups, all threads" wakeups-all 1 "%d"
 row "threads" threads 1 "%d"
-read -r median low high < <(stats "$work/rss.wayland")
-printf '%-30s%s\n' "RSS on weston after ${settle_seconds} s" \
-    "$(awk -v m="$median" -v l="$low" -v h="$high" 'BEGIN {printf "%.2f [%.2f-%.2f]", m / 1024, l / 1024, h / 1024}')"
-printf '%-30s%s\n' "  with a GL driver mapped" "$(wc -l <"$work/gl.wayland") of $copies"
+for compositor in weston sway; do
+    read -r median low high < <(stats "$work/rss.$compositor")
+    printf '%-30s%s\n' "RSS on $compositor after ${settle_seconds} s" \
+        "$(awk -v m="$median" -v l="$low" -v h="$high" 'BEGIN {printf "%.2f [%.2f-%.2f]", m / 1024, l / 1024, h / 1024}')"
+    printf '%-30s%s\n' "  with a GL driver mapped" "$(wc -l <"$work/gl.$compositor") of $copies"
+done
 echo
 echo "PSS shares every page among the $((copies * 3)) programs running side by side."
 echo
@@ -437,9 +465,11 @@ extra_wakeups=$(awk -v a="$(median_of wakeups.tempelo)" -v b="$(median_of wakeup
     'BEGIN {print a - b}')
 printf '%-41s%-10s%-10s%s\n' "start until mapped" "$start_ratio" "<= 1.15" "$(verdict "$start_ratio" 1.15)"
 printf '%-41s%-10s%-10s%s\n' "RSS after ${settle_seconds} s" "$rss_ratio" "<= 1.10" "$(verdict "$rss_ratio" 1.10)"
-wayland_ratio=$(ratio "$(median_of rss.wayland)" "$(median_of rss.tempelo)")
-printf '%-41s%-10s%-10s%s\n' "RSS on Wayland / on X" "$wayland_ratio" "<= 1.10" \
-    "$(verdict "$wayland_ratio" 1.10)"
+for compositor in weston sway; do
+    wayland_ratio=$(ratio "$(median_of "rss.$compositor")" "$(median_of rss.tempelo)")
+    printf '%-41s%-10s%-10s%s\n' "RSS on $compositor / on X" "$wayland_ratio" "<= 1.10" \
+        "$(verdict "$wayland_ratio" 1.10)"
+done
 printf '%-41s%-10s%-10s%s\n' "PSS after ${settle_seconds} s" "$pss_ratio" "" ""
 printf '%-41s%-10s%-10s%s\n' "private after ${settle_seconds} s" "$private_ratio" "" ""
 if [ "$cpu_ratio" = none ]; then
