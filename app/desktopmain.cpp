@@ -6,6 +6,7 @@
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "meetwindow.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -48,9 +49,20 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, clockEvents);
+    // One Meet window a run, whichever menu or the command line opens it.
+    MeetOpener meet(location, clockEvents);
+    QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
-            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
+            location, mainWindow, [&mainWindow] { mainWindow.openSetup(); },
+            [&meet] { meet.open(); }, clockEvents);
+    if (command.mode == CommandLine::Mode::Meet) {
+        // The main window stays hidden, so the run ends as the Meet window
+        // closes.
+        mainWindow.hide();
+        meet.open().fill(command.whenText, command.cities);
+        return QApplication::exec();
+    }
     mainWindow.show();
     return QApplication::exec();
 }

@@ -146,6 +146,7 @@ int answer(const Command &command)
         return answerMeeting(command);
     case Mode::Window:
     case Mode::Tray:
+    case Mode::Meet:
         break;
     }
     return EXIT_FAILURE;

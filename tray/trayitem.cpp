@@ -44,8 +44,8 @@ TrayItem::Tray trayNow(bool hostRegistered)
 } // namespace
 
 TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-                   const ClockEvents &clockEvents, Clock::ReadingAt readAt, Clock::Now now,
-                   QObject *parent)
+                   std::function<void()> openMeet, const ClockEvents &clockEvents,
+                   Clock::ReadingAt readAt, Clock::Now now, QObject *parent)
     : QObject(parent), m_location(location), m_window(window), m_readAt(std::move(readAt)),
       m_now(std::move(now)), m_menu(new QMenu(&window)),
       m_windowAction(m_menu->addAction(QString())),
@@ -53,6 +53,7 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
+    QAction *meetAction = m_menu->addAction(u"Meet..."_s);
     QAction *setupAction = m_menu->addAction(u"Setup..."_s);
     m_startAtLoginAction->setCheckable(true);
     m_menu->addAction(m_startAtLoginAction);
@@ -61,6 +62,7 @@ TrayItem::TrayItem(CurrentLocation &location, QWidget &window, std::function<voi
     nameWindowAction();
 
     connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
+    connect(meetAction, &QAction::triggered, this, std::move(openMeet));
     connect(setupAction, &QAction::triggered, this, std::move(openSetup));
     connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
     connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);

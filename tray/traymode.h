@@ -14,6 +14,6 @@ namespace TrayMode {
 // Runs the program in the panel with the window given hidden, or has the
 // one running there show its window; gives the exit status.
 int run(CurrentLocation &location, QWidget &window, std::function<void()> openSetup,
-        const ClockEvents &clockEvents);
+        std::function<void()> openMeet, const ClockEvents &clockEvents);
 
 } // namespace TrayMode

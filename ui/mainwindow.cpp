@@ -9,8 +9,10 @@
 #include "twips.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -42,7 +44,8 @@ MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents
                                      Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
           Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
-      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this))
+      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this)),
+      m_contextMenu(new QMenu(this))
 {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
@@ -72,6 +75,14 @@ MainWindow::MainWindow(CurrentLocation &location, const ClockEvents &clockEvents
 
     m_tick->setObjectName(u"tickTimer"_s);
     m_tick->setInterval(tickMilliseconds);
+
+    m_contextMenu->setObjectName(u"contextMenu"_s);
+    connect(m_contextMenu->addAction(u"&Meet..."_s), &QAction::triggered, this,
+            &MainWindow::meetAsked);
+    connect(m_contextMenu->addAction(u"S&etup..."_s), &QAction::triggered, this,
+            &MainWindow::openSetup);
+    connect(m_contextMenu->addAction(u"E&xit"_s), &QAction::triggered, this,
+            &MainWindow::exitProgram);
 
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitProgram);
@@ -142,6 +153,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     delete m_setupWindow;
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_contextMenu->popup(event->globalPos());
 }
 
 void MainWindow::setVisible(bool visible)

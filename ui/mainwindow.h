@@ -10,6 +10,7 @@
 class ClockEvents;
 class CurrentLocation;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 class SetupWindow;
@@ -18,6 +19,7 @@ class SetupWindow;
 // same control has in the classic form, for anyone who looks for that one:
 //   mainWindow   Form1      setupButton  Command1   offsetLabel  Label2
 //   countLabel   Label1     exitButton   Command2   tickTimer    Timer1
+//   contextMenu  (none: the classic form has no menu)
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -42,7 +44,15 @@ public:
     // the task bar shows its title.
     void setVisible(bool visible) override;
 
+Q_SIGNALS:
+    // The context menu's Meet...: the entry owns the Meet window, which the
+    // tray's menu and the command line open too.
+    void meetAsked();
+
 protected:
+    // A right click offers Meet..., Setup... and Exit; the window's looks
+    // stay those of the classic form.
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Takes the count afresh, and ticks again, when the window shows after
     // the program hid it.
@@ -64,5 +74,6 @@ private:
     QPushButton *m_exitButton;
     QLabel *m_offsetLabel; // hidden, shows the offset text; nothing reads it
     QTimer *m_tick;
+    QMenu *m_contextMenu;
     QPointer<SetupWindow> m_setupWindow;
 };

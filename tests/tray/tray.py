@@ -16,7 +16,7 @@ icon for the count this test works out from the zone's rules, drawn apart
 from the program by REFERENCE_ICON; after the next change of the count
 come a NewIcon signal, the new count in the tooltip and the new count's
 icon in the panel. The menu's
-"Setup..." opens the setup window, "Start at login" writes and removes the
+"Meet..." opens the Meet window, "Setup..." the setup window, "Start at login" writes and removes the
 autostart entry, a click shows and hides the window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
@@ -349,7 +349,7 @@ def follows_the_change(desktop, test):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Setup...", "Start at login", "Exit"] ==
+    require(["Show Tempelo", "Meet...", "Setup...", "Start at login", "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")
     require("'toggle-type': <'checkmark'>" in layout, "Start at login has a check mark")
     entry = os.path.join(desktop.config, "autostart", "tempelo.desktop")
@@ -375,6 +375,10 @@ def menu_works(desktop, test):
     wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,
              "Setup... opens the setup window")
     passed("Setup... opened the setup window")
+    item.click("Meet...")
+    wait_for(lambda: desktop.window_shown("Meet (Tempelo)"), STARTUP_SECONDS,
+             "Meet... opens the Meet window")
+    passed("Meet... opened the Meet window")
     item.activate()
     wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "a click on the item shows the main window")

@@ -556,7 +556,7 @@ private Q_SLOTS:
         {
             EndingWindow window;
             TrayItem tray(
-                location, window, [] {}, clockEvents);
+                location, window, [] {}, [] {}, clockEvents);
             const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
             if (!refusal.isEmpty())
@@ -596,7 +596,7 @@ private Q_SLOTS:
         ClockEvents clockEvents;
         QWidget window;
         TrayItem tray(
-            location, window, [] {}, clockEvents);
+            location, window, [] {}, [] {}, clockEvents);
         const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
         tray.startInTray();
         QTRY_VERIFY(standardError.written().contains("refused"));
@@ -634,7 +634,7 @@ private Q_SLOTS:
         QWidget window;
         const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
         QCOMPARE(TrayMode::run(
-                     location, window, [] {}, clockEvents),
+                     location, window, [] {}, [] {}, clockEvents),
                  EXIT_FAILURE);
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY2(
