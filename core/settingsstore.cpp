@@ -6,12 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
-
-#include <utility>
 
 namespace SettingsStore {
 
@@ -29,16 +26,15 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// The settings file as QSettings itself writes it with the values set,
+// The settings file as QSettings itself writes it with the location set,
 // made in the scratch folder given: whatever else the old file holds,
 // hand-written keys included, comes back in QSettings' own form. QSettings
 // writes into a file of a private folder, so that nothing of a save ever
 // shows in the settings folder but the finished file, and nothing of a
 // failed one lingers in QSettings' memory of the settings file.
-using Values = QList<std::pair<QLatin1StringView, QString>>;
-
-std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const QByteArray &old,
-                                             const Values &values)
+std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, const QByteArray &old,
+                                               const QString &continent, const QString &city,
+                                               const QString &offset)
 {
     const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
@@ -53,8 +49,9 @@ std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        for (const auto &[name, value] : values)
-            settings.setValue(key(name), value);
+        settings.setValue(key(continentKey), continent);
+        settings.setValue(key(cityKey), city);
+        settings.setValue(key(offsetKey), offset);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -74,15 +71,16 @@ std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const
 
 // The same in the first place that can take the scratch folder and its
 // files: one that is read-only or full is passed over.
-std::optional<QByteArray> settingsWithValues(const QString &storeName, const QByteArray &old,
-                                             const Values &values)
+std::optional<QByteArray> settingsWithLocation(const QString &storeName, const QByteArray &old,
+                                               const QString &continent, const QString &city,
+                                               const QString &offset)
 {
     const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
     for (const QString &place : places) {
         const auto scratch = ScratchFolder::make(place);
         if (!scratch)
             continue;
-        if (auto bytes = settingsWithValues(*scratch, old, values))
+        if (auto bytes = settingsWithLocation(*scratch, old, continent, city, offset))
             return bytes;
     }
     return std::nullopt;
@@ -90,14 +88,15 @@ std::optional<QByteArray> settingsWithValues(const QString &storeName, const QBy
 
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeValues(const QString &storeName, const Values &values)
+bool writeLocation(const QString &storeName, const QString &continent, const QString &city,
+                   const QString &offset)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithValues(storeName, *old, values);
+    const auto bytes = settingsWithLocation(storeName, *old, continent, city, offset);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -163,18 +162,9 @@ void removeLeftovers()
 bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeValues(storeName, {{continentKey, continent}, {cityKey, city}, {offsetKey, offset}}))
+    if (writeLocation(storeName, continent, city, offset))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
-    return false;
-}
-
-bool saveText(QLatin1StringView name, const QString &text)
-{
-    const QString storeName = fileName();
-    if (writeValues(storeName, {{name, text}}))
-        return true;
-    qWarning("tempelo: could not save %s to %s", name.data(), qPrintable(storeName));
     return false;
 }
 

@@ -2,10 +2,9 @@
 //
 // On Linux the store is the file Brennaforge.conf in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config), group [Tempelo],
-// keys land (continent), city and zone (offset in minutes), and meet (the
-// Meet window's cities). Every value is a text and comes back exactly as it
-// was written. QSettings reads the file and makes its every byte;
-// AtomicReplace puts a new one in its place.
+// keys land (continent), city and zone (offset in minutes). Every value is a
+// text and comes back exactly as it was written. QSettings reads the file
+// and makes its every byte; AtomicReplace puts a new one in its place.
 #pragma once
 
 #include <QString>
@@ -19,9 +18,6 @@ inline constexpr auto section = QLatin1StringView("Tempelo");
 inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto offsetKey = QLatin1StringView("zone");
-// The cities last used in the Meet window, as MeetPlan::savedText writes
-// them.
-inline constexpr auto meetCitiesKey = QLatin1StringView("meet");
 
 // The settings file's path.
 QString fileName();
@@ -70,9 +66,5 @@ QString read(QLatin1StringView key);
 // crash or a kill, leaves the earlier file or the new one, whole, and
 // nothing beside it (see atomicreplace.h for a kill of the whole session).
 bool saveLocation(const QString &continent, const QString &city, const QString &offset);
-
-// Writes one key's text as saveLocation writes the location, with the
-// same guarantees; false, with a warning, on failure.
-bool saveText(QLatin1StringView key, const QString &text);
 
 } // namespace SettingsStore
