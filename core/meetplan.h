@@ -4,6 +4,7 @@
 // the terminal's --at, so the window and the terminal never disagree.
 #pragma once
 
+#include "cityclock.h"
 #include "meeting.h"
 
 #include <QByteArray>
@@ -48,8 +49,25 @@ std::optional<Place> placeNamed(QStringView name);
 // city parts, each once, in the order the city list shows names in.
 QStringList placeNames();
 
-// A place's offset at a moment, in milliseconds since the epoch.
+// For a name that is no place, the names nearest it, best first, for "did
+// you mean": the table's cities as Locations::nearestCities finds them,
+// else a zone's city part or whole name that differs from it in case alone.
+QStringList nearestNames(QStringView name);
+
+// The clock a place is counted by: its zone's, or this computer's for the
+// saved location.
+CityClock clockOf(const Place &place);
+
+// A place's offset in minutes east of UTC at a moment, in milliseconds since
+// the epoch: the table's, or the zone's standard offset in the year its
+// clock shows then.
 double offsetMinutesAt(const Place &place, std::int64_t moment);
+
+// The moment, in milliseconds since the epoch, that a When names in the
+// first place's frame, as --at reads it: on the date given or, without one,
+// on the first place's date at `now`, so many days later.
+std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                      int daysLater = 0);
 
 // What a city's clock and window show at the moment.
 struct Row
@@ -109,9 +127,16 @@ QString copyLine(const Plan &plan);
 QString steppedText(const Plan &plan, int beats, int days);
 
 // The places last used in the Meet window, as saved; the saved location's
-// city alone where nothing usable is saved.
+// city alone where nothing is saved or any name saved is no longer a place
+// (a zone gone from the computer's tz database). A name saved that is the
+// saved location's city is the saved location, counted by this computer's
+// clock as the main window counts it. A place saved twice counts once.
 QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation);
-// The text that keeps them.
+// The text that keeps them, under SettingsStore::meetKey: their names
+// joined by savedSeparator, a zone by its whole name ("Europe/Kyiv"), the
+// first the city the moment is read in.
 QString savedText(const QList<Place> &places);
+// No city of the table nor any zone's name holds it.
+inline constexpr QChar savedSeparator = u'|';
 
 } // namespace MeetPlan

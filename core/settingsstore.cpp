@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 namespace SettingsStore {
 
 namespace {
@@ -26,15 +28,17 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// The settings file as QSettings itself writes it with the location set,
+// Keys with their new texts, written in this order.
+using Values = QList<std::pair<QLatin1StringView, QString>>;
+
+// The settings file as QSettings itself writes it with the values set,
 // made in the scratch folder given: whatever else the old file holds,
 // hand-written keys included, comes back in QSettings' own form. QSettings
 // writes into a file of a private folder, so that nothing of a save ever
 // shows in the settings folder but the finished file, and nothing of a
 // failed one lingers in QSettings' memory of the settings file.
-std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, const QByteArray &old,
-                                               const QString &continent, const QString &city,
-                                               const QString &offset)
+std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const QByteArray &old,
+                                             const Values &values)
 {
     const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
@@ -49,9 +53,8 @@ std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, con
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        settings.setValue(key(continentKey), continent);
-        settings.setValue(key(cityKey), city);
-        settings.setValue(key(offsetKey), offset);
+        for (const auto &[name, text] : values)
+            settings.setValue(key(name), text);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -71,16 +74,15 @@ std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, con
 
 // The same in the first place that can take the scratch folder and its
 // files: one that is read-only or full is passed over.
-std::optional<QByteArray> settingsWithLocation(const QString &storeName, const QByteArray &old,
-                                               const QString &continent, const QString &city,
-                                               const QString &offset)
+std::optional<QByteArray> settingsWithValues(const QString &storeName, const QByteArray &old,
+                                             const Values &values)
 {
     const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
     for (const QString &place : places) {
         const auto scratch = ScratchFolder::make(place);
         if (!scratch)
             continue;
-        if (auto bytes = settingsWithLocation(*scratch, old, continent, city, offset))
+        if (auto bytes = settingsWithValues(*scratch, old, values))
             return bytes;
     }
     return std::nullopt;
@@ -88,15 +90,14 @@ std::optional<QByteArray> settingsWithLocation(const QString &storeName, const Q
 
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeLocation(const QString &storeName, const QString &continent, const QString &city,
-                   const QString &offset)
+bool writeValues(const QString &storeName, const Values &values)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithLocation(storeName, *old, continent, city, offset);
+    const auto bytes = settingsWithValues(storeName, *old, values);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -162,9 +163,19 @@ void removeLeftovers()
 bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeLocation(storeName, continent, city, offset))
+    if (writeValues(storeName, {{continentKey, continent}, {cityKey, city}, {offsetKey, offset}}))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
+    return false;
+}
+
+bool save(QLatin1StringView name, const QString &text)
+{
+    const QString storeName = fileName();
+    if (writeValues(storeName, {{name, text}}))
+        return true;
+    qWarning("tempelo: could not save the setting %s to %s", qPrintable(QString(name)),
+             qPrintable(storeName));
     return false;
 }
 

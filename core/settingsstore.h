@@ -18,6 +18,8 @@ inline constexpr auto section = QLatin1StringView("Tempelo");
 inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto offsetKey = QLatin1StringView("zone");
+// The Meet window's cities, as MeetPlan::savedText writes them.
+inline constexpr auto meetKey = QLatin1StringView("meet");
 
 // The settings file's path.
 QString fileName();
@@ -66,5 +68,9 @@ QString read(QLatin1StringView key);
 // crash or a kill, leaves the earlier file or the new one, whole, and
 // nothing beside it (see atomicreplace.h for a kill of the whole session).
 bool saveLocation(const QString &continent, const QString &city, const QString &offset);
+
+// Writes one key's text, as saveLocation writes its three and with the
+// same guarantees.
+bool save(QLatin1StringView name, const QString &text);
 
 } // namespace SettingsStore

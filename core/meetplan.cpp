@@ -1,0 +1,381 @@
+#include "meetplan.h"
+
+#include "beat.h"
+#include "locations.h"
+#include "numbers.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace MeetPlan {
+
+namespace {
+
+constexpr std::int64_t millisecondsPerDay = 86'400'000;
+constexpr std::int64_t millisecondsPerBeat = 86'400;
+constexpr std::int64_t millisecondsPerCentibeat = 864;
+
+// The tz database's regions of places; its other names ("Etc/GMT+5",
+// "US/Eastern", "SystemV/EST5") are no city anyone meets in.
+const QStringList &regions()
+{
+    static const QStringList names = {u"Africa"_s, u"America"_s,  u"Antarctica"_s, u"Arctic"_s,
+                                      u"Asia"_s,   u"Atlantic"_s, u"Australia"_s,  u"Europe"_s,
+                                      u"Indian"_s, u"Pacific"_s};
+    return names;
+}
+
+// "Buenos Aires" of "America/Argentina/Buenos_Aires".
+QString cityPart(const QByteArray &zone)
+{
+    return QString::fromLatin1(zone.sliced(zone.lastIndexOf('/') + 1)).replace(u'_', u' ');
+}
+
+QString regionOf(const QByteArray &zone)
+{
+    return QString::fromLatin1(zone.first(zone.indexOf('/')));
+}
+
+// The zones this computer holds, by whole name and by city part, read
+// once: the Meet window's completer asks at every key.
+struct Zones
+{
+    QSet<QByteArray> ids;
+    QHash<QString, QByteArray> byCity;
+    // The city parts that name no city of the table, in the list's order.
+    QStringList cityNames;
+};
+
+// Where two zones share a city part (a computer may list an old name such
+// as America/Buenos_Aires beside America/Argentina/Buenos_Aires), the name
+// with more parts is the tz database's newer one and wins; of two as long,
+// the first in the alphabet, so that every computer picks the same.
+bool takesTheCityPart(const QByteArray &zone, const QByteArray &other)
+{
+    const auto parts = [](const QByteArray &id) { return id.count('/'); };
+    return parts(zone) != parts(other) ? parts(zone) > parts(other) : zone < other;
+}
+
+const Zones &zones()
+{
+    static const Zones held = [] {
+        Zones read;
+        for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+            const qsizetype slash = id.indexOf('/');
+            if (slash <= 0 || slash == id.size() - 1 || !regions().contains(regionOf(id)))
+                continue;
+            read.ids.insert(id);
+            const QString city = cityPart(id);
+            const auto taken = read.byCity.constFind(city);
+            if (taken == read.byCity.constEnd() || takesTheCityPart(id, *taken))
+                read.byCity.insert(city, id);
+        }
+        for (auto each = read.byCity.cbegin(); each != read.byCity.cend(); ++each) {
+            if (!Locations::cityRow(each.key()))
+                read.cityNames.append(each.key());
+        }
+        std::sort(read.cityNames.begin(), read.cityNames.end(),
+                  [](const QString &a, const QString &b) { return Locations::comesBefore(a, b); });
+        return read;
+    }();
+    return held;
+}
+
+Place zonePlace(const QByteArray &zone)
+{
+    return {cityPart(zone), regionOf(zone), zone, std::nullopt};
+}
+
+std::int64_t secondOf(std::int64_t moment)
+{
+    return Numbers::floorDivide(moment, 1000);
+}
+
+Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
+{
+    return clock.readingAt(std::time_t(secondOf(moment)));
+}
+
+double offsetMinutesOn(const Place &place, const CityClock &clock, int year)
+{
+    return place.tableOffset.value_or(clock.standardOffset(year) / 60.0);
+}
+
+// Halves to the even neighbour, as the world's count rounds.
+std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
+{
+    std::int64_t quotient = Numbers::floorDivide(value, by);
+    const std::int64_t rest = value - quotient * by;
+    if (2 * rest > by || (2 * rest == by && quotient % 2 != 0))
+        ++quotient;
+    return quotient;
+}
+
+// "750", "-250", "750.50": a count as readWhen takes it back, with the
+// hundredths only where it has any.
+QString centibeatText(std::int64_t centibeats, int wholeDigits)
+{
+    const std::int64_t magnitude = centibeats < 0 ? -centibeats : centibeats;
+    QString text = Numbers::numberText(magnitude / 100).rightJustified(wholeDigits, u'0');
+    if (magnitude % 100 != 0)
+        text += u'.' + Numbers::numberText(magnitude % 100).rightJustified(2, u'0');
+    return centibeats < 0 ? u'-' + text : text;
+}
+
+// YYYY-MM-DD, past 9999 too: the world's date of a moment that some
+// city's clock still shows on 31 December 9999.
+QString dateText(QDate date)
+{
+    const auto twoDigits = [](int value) { return QString::number(value).rightJustified(2, u'0'); };
+    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + twoDigits(date.month()) +
+           u'-' + twoDigits(date.day());
+}
+
+QString minutesText(QTime time)
+{
+    return time.toString(u"HH:mm");
+}
+
+// The wall time typed, for the note of the hour shown twice: "02:30", or
+// "02:30:15" where it has seconds.
+QString typedTimeText(std::int64_t wallMilliseconds)
+{
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(wallMilliseconds));
+    return time.second() == 0 ? minutesText(time) : time.toString(u"HH:mm:ss");
+}
+
+// Where a wall time typed in the first city falls in a switch of summer
+// time: skipped, or shown twice. The moment is its reading on the date.
+QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &clock,
+                    std::int64_t moment)
+{
+    if (when.centibeats)
+        return {};
+    const QTime typed = QTime::fromMSecsSinceStartOfDay(int(when.wallMilliseconds));
+    const Clock::Reading shown = readingOf(clock, moment);
+    if (shown.date != date ||
+        shown.timeOfDay.msecsSinceStartOfDay() / 1000 != typed.msecsSinceStartOfDay() / 1000)
+        return u"summer time begins"_s;
+    // The same wall time an offset's difference later is its second showing.
+    const std::int64_t wallAsUtc =
+        QDate(1970, 1, 1).daysTo(date) * millisecondsPerDay + when.wallMilliseconds;
+    const std::int64_t halfDay = millisecondsPerDay / 2;
+    for (const std::int64_t around : {moment - halfDay, moment + halfDay}) {
+        const Clock::Reading there = readingOf(clock, around);
+        const int offset = clock.standardOffset(there.date.year()) + there.summerShiftSeconds;
+        const std::int64_t other = wallAsUtc - std::int64_t(offset) * 1000;
+        if (other <= moment)
+            continue;
+        const Clock::Reading again = readingOf(clock, other);
+        if (again.date == date &&
+            again.timeOfDay.msecsSinceStartOfDay() / 1000 == typed.msecsSinceStartOfDay() / 1000)
+            return u"second %1 follows"_s.arg(typedTimeText(when.wallMilliseconds));
+    }
+    return {};
+}
+
+Row rowAt(const Place &place, std::int64_t moment)
+{
+    Row row;
+    row.place = place;
+    const CityClock clock = clockOf(place);
+    const double offsetMinutes = offsetMinutesAt(place, moment);
+    row.fault = Meeting::lineFault(moment, {clock, offsetMinutes});
+    if (row.fault)
+        return row;
+    const Clock::Reading reading = readingOf(clock, moment);
+    row.date = reading.date;
+    row.time = reading.timeOfDay;
+    row.night = row.time >= QTime(22, 0) || row.time < QTime(7, 0);
+    row.count = reading.beatCount(offsetMinutes);
+    return row;
+}
+
+// The first place's count at a moment, in hundredths, with the date its
+// clock shows: the text a step leaves in the field.
+QString frameText(const Place &place, std::int64_t moment)
+{
+    const CityClock clock = clockOf(place);
+    const Clock::Reading reading = readingOf(clock, moment);
+    const std::int64_t sinceMidnight =
+        std::int64_t(reading.timeOfDay.msecsSinceStartOfDay()) + (moment - secondOf(moment) * 1000);
+    const double offsetMinutes = offsetMinutesOn(place, clock, reading.date.year());
+    const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
+                                 std::llround(offsetMinutes * 60'000.0);
+    return reading.date.toString(Qt::ISODate) + u'@' +
+           centibeatText(roundedQuotient(counted, millisecondsPerCentibeat), 1);
+}
+
+} // namespace
+
+std::optional<Place> placeNamed(QStringView name)
+{
+    if (const auto row = Locations::cityRow(name))
+        return Place{row->city, row->continent, row->timeZone, Numbers::readNumber(row->offset)};
+    const Zones &held = zones();
+    const QByteArray id = name.toLatin1();
+    if (held.ids.contains(id) && QString::fromLatin1(id) == name)
+        return zonePlace(id);
+    if (const auto zone = held.byCity.constFind(name.toString()); zone != held.byCity.constEnd())
+        return zonePlace(*zone);
+    return std::nullopt;
+}
+
+QStringList placeNames()
+{
+    QStringList names = zones().cityNames;
+    for (const QString &continent : Locations::continentNames())
+        names += *Locations::cityList(continent);
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return Locations::comesBefore(a, b); });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+QStringList nearestNames(QStringView name)
+{
+    const QStringList nearest = Locations::nearestCities(name);
+    if (!nearest.isEmpty())
+        return nearest;
+    for (const QString &city : zones().cityNames) {
+        if (city.compare(name, Qt::CaseInsensitive) == 0)
+            return {city};
+    }
+    for (const QByteArray &id : zones().ids) {
+        const QString whole = QString::fromLatin1(id);
+        if (whole.compare(name, Qt::CaseInsensitive) == 0)
+            return {whole};
+    }
+    return {};
+}
+
+CityClock clockOf(const Place &place)
+{
+    return place.timeZone.isEmpty() ? CityClock::ofComputer() : CityClock(place.timeZone);
+}
+
+double offsetMinutesAt(const Place &place, std::int64_t moment)
+{
+    if (place.tableOffset)
+        return *place.tableOffset;
+    const CityClock clock = clockOf(place);
+    return offsetMinutesOn(place, clock, readingOf(clock, moment).date.year());
+}
+
+std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                      int daysLater)
+{
+    const CityClock clock = clockOf(first);
+    const QDate date = when.date.value_or(readingOf(clock, now).date.addDays(daysLater));
+    return Meeting::momentOn(when, date, {clock, offsetMinutesOn(first, clock, date.year())});
+}
+
+Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now)
+{
+    Plan plan;
+    if (places.isEmpty())
+        return plan;
+    const Place &first = places.constFirst();
+    plan.moment = momentOf(when, first, now);
+    plan.sharedCentibeats = Beat::worldCentibeats(plan.moment);
+    const std::int64_t utcDay = Numbers::floorDivide(plan.moment, millisecondsPerDay);
+    const std::int64_t intoDay = plan.moment - utcDay * millisecondsPerDay;
+    plan.utcTime = QTime::fromMSecsSinceStartOfDay(int(intoDay));
+    // The last half hundredth of a UTC day rounds to the next day's 0.
+    const bool roundedToNextDay = plan.sharedCentibeats == 0 && intoDay > millisecondsPerDay / 2;
+    plan.sharedDate = QDate(1970, 1, 1).addDays(utcDay + (roundedToNextDay ? 1 : 0));
+    plan.rows.reserve(places.size());
+    for (const Place &place : places)
+        plan.rows.append(rowAt(place, plan.moment));
+    Row &firstRow = plan.rows.first();
+    if (!firstRow.fault) {
+        const CityClock clock = clockOf(first);
+        const QDate date = when.date.value_or(readingOf(clock, now).date);
+        firstRow.shiftNote = shiftNoteOf(when, date, clock, plan.moment);
+    }
+    for (Row &row : plan.rows) {
+        if (!row.fault && !firstRow.fault)
+            row.daysAfterFirst = int(firstRow.date.daysTo(row.date));
+    }
+    return plan;
+}
+
+QString sharedText(const Plan &plan)
+{
+    return dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3) + u" · "_s +
+           minutesText(plan.utcTime) + u" UTC"_s;
+}
+
+QString dayText(int daysAfterFirst)
+{
+    if (daysAfterFirst == 0)
+        return {};
+    const QString sign = daysAfterFirst > 0 ? u"+"_s : u"-"_s;
+    const int days = std::abs(daysAfterFirst);
+    return sign + QString::number(days) + (days == 1 ? u" day"_s : u" days"_s);
+}
+
+QString copyLine(const Plan &plan)
+{
+    QStringList cities;
+    for (const Row &row : plan.rows) {
+        QString city = row.place.name;
+        if (row.fault) {
+            cities.append(city + u" ("_s + Meeting::faultText(*row.fault) + u')');
+            continue;
+        }
+        city += u' ' + QLocale().dayName(row.date.dayOfWeek(), QLocale::ShortFormat) + u' ' +
+                minutesText(row.time);
+        if (row.daysAfterFirst != 0)
+            city += u" ("_s + dayText(row.daysAfterFirst) + u')';
+        cities.append(city);
+    }
+    return dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3) + u" ("_s +
+           minutesText(plan.utcTime) + u" UTC): "_s + cities.join(u" · "_s);
+}
+
+QString steppedText(const Plan &plan, int beats, int days)
+{
+    if (plan.rows.isEmpty())
+        return {};
+    const std::int64_t moment = plan.moment + std::int64_t(beats) * millisecondsPerBeat +
+                                std::int64_t(days) * millisecondsPerDay;
+    return frameText(plan.rows.constFirst().place, moment);
+}
+
+QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation)
+{
+    if (savedText.isEmpty())
+        return {savedLocation};
+    QList<Place> places;
+    for (const QString &name : savedText.split(savedSeparator)) {
+        const auto place =
+            name == savedLocation.name ? std::optional(savedLocation) : placeNamed(name);
+        if (!place)
+            return {savedLocation};
+        if (!places.contains(*place))
+            places.append(*place);
+    }
+    return places;
+}
+
+QString savedText(const QList<Place> &places)
+{
+    QStringList names;
+    for (const Place &place : places) {
+        // A zone is kept by its whole name: its city part may be a table
+        // city's name too ("Europe/Berlin"), or another zone's elsewhere.
+        const bool zone = !place.timeZone.isEmpty() && !place.tableOffset;
+        names.append(zone ? QString::fromLatin1(place.timeZone) : place.name);
+    }
+    return names.join(savedSeparator);
+}
+
+} // namespace MeetPlan

@@ -1,0 +1,445 @@
+#include "locations.h"
+#include "meetplan.h"
+#include "scopedzone.h"
+#include "utcmoment.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using MeetPlan::Place;
+
+Q_DECLARE_METATYPE(std::optional<Place>)
+Q_DECLARE_METATYPE(QList<Place>)
+
+namespace {
+
+// Milliseconds since the epoch of a UTC moment, "2027-03-28T18:00Z".
+qint64 utc(const QString &isoUtc)
+{
+    return qint64(utcMoment(isoUtc)) * 1000;
+}
+
+QString utcText(qint64 moment)
+{
+    return QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// A row as the table below writes it: "Mon 2027-03-29 05:00:00 +1 day
+// night @-250", with the shift note after a semicolon.
+QString rowText(const MeetPlan::Row &row)
+{
+    if (row.fault)
+        return row.place.name + u": "_s + Meeting::faultText(*row.fault);
+    QStringList parts = {row.place.name,
+                         QLocale::c().dayName(row.date.dayOfWeek(), QLocale::ShortFormat),
+                         row.date.toString(Qt::ISODate), row.time.toString(u"HH:mm:ss"_s)};
+    if (row.daysAfterFirst != 0)
+        parts.append(MeetPlan::dayText(row.daysAfterFirst));
+    if (row.night)
+        parts.append(u"night"_s);
+    parts.append(row.count ? u'@' + QString::number(*row.count) : u"no count"_s);
+    QString text = parts.join(u' ');
+    if (!row.shiftNote.isEmpty())
+        text += u"; "_s + row.shiftNote;
+    return text;
+}
+
+QList<Place> placesNamed(const QStringList &names)
+{
+    QList<Place> places;
+    for (const QString &name : names)
+        places.append(*MeetPlan::placeNamed(name));
+    return places;
+}
+
+// A zone the tests name that an old tz database lacks (Kyiv before 2022).
+bool zonesHeld(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!MeetPlan::placeNamed(name))
+            return false;
+    }
+    return true;
+}
+
+Place saved(const QString &city, double offsetMinutes)
+{
+    return {city, u"Europe"_s, {}, offsetMinutes};
+}
+
+} // namespace
+
+// The Meet window's plan of a moment: each city's date, time, day, night
+// and count, the note of a switch of summer time, the world's shared count
+// and the line to copy. The expected times are the tz database's, as
+// Python's zoneinfo gives them.
+class TestMeetPlan : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The weekday in the copy line is the user's; these read it in English.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void plansTheMoment_data();
+    void plansTheMoment();
+    void copiesOneLine_data();
+    void copiesOneLine();
+    void stepsInTheFirstCitysFrame_data();
+    void stepsInTheFirstCitysFrame();
+    void findsPlacesByName_data();
+    void findsPlacesByName();
+    void offersEveryNameOnce();
+    void guessesNearNames_data();
+    void guessesNearNames();
+    void restoresSavedPlaces_data();
+    void restoresSavedPlaces();
+    void keepsPlacesAsText();
+    void countsTheSavedLocationByTheComputersClock();
+    void agreesWithTheTerminalsMoment();
+};
+
+void TestMeetPlan::plansTheMoment_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QStringList>("cities");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("shared");
+    QTest::addColumn<QStringList>("rows");
+
+    const qint64 anyNow = utc(u"2026-12-26T02:00Z"_s);
+    // 18:00 UTC: Berlin on summer time since 01:00 UTC, New York on EDT,
+    // Sydney still on AEDT until April, Kyiv on EEST.
+    QTest::newRow("a count in Berlin, the day after in Sydney, a zone city")
+        << u"2027-03-28@750"_s << QStringList{u"Berlin"_s, u"New York"_s, u"Sydney"_s, u"Kyiv"_s}
+        << anyNow << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 20:00:00 @750"_s,
+                       u"New York Sun 2027-03-28 14:00:00 @750"_s,
+                       u"Sydney Mon 2027-03-29 05:00:00 +1 day night @-250"_s,
+                       u"Kyiv Sun 2027-03-28 21:00:00 @750"_s};
+    QTest::newRow("a wall time in Sydney, the day before elsewhere")
+        << u"2027-03-29 05:00"_s << QStringList{u"Sydney"_s, u"Berlin"_s, u"New York"_s} << anyNow
+        << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"Sydney Mon 2027-03-29 05:00:00 night @-250"_s,
+                       u"Berlin Sun 2027-03-28 20:00:00 -1 day @750"_s,
+                       u"New York Sun 2027-03-28 14:00:00 -1 day @750"_s};
+    QTest::newRow("a count read in a zone city's frame")
+        << u"2027-03-28@750"_s << QStringList{u"Europe/Kyiv"_s, u"Berlin"_s} << anyNow
+        << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"Kyiv Sun 2027-03-28 21:00:00 @750"_s,
+                       u"Berlin Sun 2027-03-28 20:00:00 @750"_s};
+    // Kolkata is no city of the table (Bombay is): a zone half an hour off
+    // the hour, 23:30 by IST.
+    QTest::newRow("a zone half an hour off the hour, at night")
+        << u"2027-03-28T20:00"_s << QStringList{u"Berlin"_s, u"Kolkata"_s, u"Kathmandu"_s} << anyNow
+        << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 20:00:00 @750"_s,
+                       u"Kolkata Sun 2027-03-28 23:30:00 night @750"_s,
+                       u"Kathmandu Sun 2027-03-28 23:45:00 night @750"_s};
+    QTest::newRow("a count without a date, on the first city's day now")
+        << u"@750"_s << QStringList{u"Berlin"_s, u"Sydney"_s} << utc(u"2027-03-28T10:00Z"_s)
+        << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 20:00:00 @750"_s,
+                       u"Sydney Mon 2027-03-29 05:00:00 +1 day night @-250"_s};
+    // Berlin's clock goes from 02:00 to 03:00 on 28 March 2027: 02:30 is
+    // read on the shift before, 01:30 UTC, which the clock shows as 03:30.
+    QTest::newRow("an hour summer time skips")
+        << u"2027-03-28 02:30"_s << QStringList{u"Berlin"_s, u"London"_s} << anyNow
+        << u"2027-03-28 01:30:00"_s << u"2027-03-28@062.50 · 01:30 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 03:30:00 night @62; summer time begins"_s,
+                       u"London Sun 2027-03-28 02:30:00 night @62"_s};
+    // On 31 October 2027 it shows 02:00 to 03:00 twice: the first, on CEST.
+    QTest::newRow("an hour shown twice in autumn")
+        << u"2027-10-31 02:30"_s << QStringList{u"Berlin"_s, u"New York"_s} << anyNow
+        << u"2027-10-31 00:30:00"_s << u"2027-10-31@020.83 · 00:30 UTC"_s
+        << QStringList{u"Berlin Sun 2027-10-31 02:30:00 night @21; second 02:30 follows"_s,
+                       u"New York Sat 2027-10-30 20:30:00 -1 day @1021"_s};
+    QTest::newRow("an hour shown twice, with seconds typed")
+        << u"2027-10-31 02:30:15"_s << QStringList{u"Berlin"_s} << anyNow
+        << u"2027-10-31 00:30:15"_s << u"2027-10-31@021.01 · 00:30 UTC"_s
+        << QStringList{u"Berlin Sun 2027-10-31 02:30:15 night @21; second 02:30:15 follows"_s};
+    // Sydney's clock goes back on 4 April 2027 at 03:00 AEDT.
+    QTest::newRow("an hour shown twice in the southern autumn")
+        << u"2027-04-04 02:30"_s << QStringList{u"Sydney"_s, u"Berlin"_s} << anyNow
+        << u"2027-04-03 15:30:00"_s << u"2027-04-03@645.83 · 15:30 UTC"_s
+        << QStringList{u"Sydney Sun 2027-04-04 02:30:00 night @-354; second 02:30 follows"_s,
+                       u"Berlin Sat 2027-04-03 17:30:00 -1 day @646"_s};
+    QTest::newRow("the hour after a switch has no note")
+        << u"2027-03-28 03:30"_s << QStringList{u"Berlin"_s} << anyNow << u"2027-03-28 01:30:00"_s
+        << u"2027-03-28@062.50 · 01:30 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 03:30:00 night @62"_s};
+    QTest::newRow("hundredths of a count")
+        << u"2027-03-28@750.5"_s << QStringList{u"Berlin"_s} << anyNow << u"2027-03-28 18:00:43"_s
+        << u"2027-03-28@750.50 · 18:00 UTC"_s
+        << QStringList{u"Berlin Sun 2027-03-28 20:00:43 @750"_s};
+    QTest::newRow("the last second of a UTC day")
+        << u"2027-03-28 23:59:59"_s << QStringList{u"UTC/GMT"_s} << anyNow
+        << u"2027-03-28 23:59:59"_s << u"2027-03-28@999.99 · 23:59 UTC"_s
+        << QStringList{u"UTC/GMT Sun 2027-03-28 23:59:59 night @1000"_s};
+    QTest::newRow("a date no line can show")
+        << u"9999-12-31 23:00"_s << QStringList{u"New York"_s, u"Sydney"_s} << anyNow
+        << u"10000-01-01 04:00:00"_s << u"10000-01-01@166.67 · 04:00 UTC"_s
+        << QStringList{u"New York Fri 9999-12-31 23:00:00 night @1167"_s,
+                       u"Sydney: the moment falls after 9999-12-31"_s};
+}
+
+void TestMeetPlan::plansTheMoment()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, cities);
+    QFETCH(qint64, now);
+    QFETCH(QString, moment);
+    QFETCH(QString, shared);
+    QFETCH(QStringList, rows);
+
+    if (!zonesHeld(cities))
+        QSKIP("a zone of the row is not in this computer's tz database");
+    const MeetPlan::Plan plan =
+        MeetPlan::planFor(*Meeting::readWhen(when), placesNamed(cities), now);
+    QCOMPARE(utcText(plan.moment), moment);
+    QCOMPARE(MeetPlan::sharedText(plan), shared);
+    QStringList shown;
+    for (const MeetPlan::Row &row : plan.rows)
+        shown.append(rowText(row));
+    QCOMPARE(shown, rows);
+}
+
+void TestMeetPlan::copiesOneLine_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QStringList>("cities");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("the day after marked")
+        << u"2027-03-28@750"_s << QStringList{u"Berlin"_s, u"New York"_s, u"Sydney"_s}
+        << u"2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · Sydney Mon "
+           "05:00 (+1 day)"_s;
+    QTest::newRow("the day before marked, a zone city")
+        << u"2027-03-29 05:00"_s << QStringList{u"Sydney"_s, u"Kyiv"_s}
+        << u"2027-03-28@750 (18:00 UTC): Sydney Mon 05:00 · Kyiv Sun 21:00 (-1 day)"_s;
+    QTest::newRow("one city") << u"2027-03-28@750.5"_s << QStringList{u"Berlin"_s}
+                              << u"2027-03-28@750.50 (18:00 UTC): Berlin Sun 20:00"_s;
+    QTest::newRow("a city whose line cannot be shown")
+        << u"9999-12-31 23:00"_s << QStringList{u"New York"_s, u"Sydney"_s}
+        << u"10000-01-01@166.67 (04:00 UTC): New York Fri 23:00 · Sydney (the moment falls "
+           "after 9999-12-31)"_s;
+}
+
+void TestMeetPlan::copiesOneLine()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, cities);
+    QFETCH(QString, line);
+
+    if (!zonesHeld(cities))
+        QSKIP("a zone of the row is not in this computer's tz database");
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(when), placesNamed(cities), 0);
+    QCOMPARE(MeetPlan::copyLine(plan), line);
+}
+
+void TestMeetPlan::stepsInTheFirstCitysFrame_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<int>("beats");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("stepped");
+
+    QTest::newRow("a beat later") << u"2027-03-28@750"_s << u"Berlin"_s << 1 << 0
+                                  << u"2027-03-28@751"_s;
+    QTest::newRow("a beat earlier")
+        << u"2027-03-28@750"_s << u"Berlin"_s << -1 << 0 << u"2027-03-28@749"_s;
+    QTest::newRow("a day later, over the switch to summer time")
+        << u"2027-03-27@750"_s << u"Berlin"_s << 0 << 1 << u"2027-03-28@750"_s;
+    QTest::newRow("a day earlier")
+        << u"2027-03-28@750"_s << u"Berlin"_s << 0 << -1 << u"2027-03-27@750"_s;
+    QTest::newRow("from a wall time")
+        << u"2027-03-28 20:00"_s << u"Berlin"_s << 1 << 0 << u"2027-03-28@751"_s;
+    QTest::newRow("hundredths kept")
+        << u"2027-03-28@750.5"_s << u"Berlin"_s << 1 << 0 << u"2027-03-28@751.50"_s;
+    QTest::newRow("below zero in Sydney")
+        << u"2027-03-29@-250"_s << u"Sydney"_s << 1 << 0 << u"2027-03-29@-249"_s;
+    // 959 beats after Berlin's UTC+1 midnight is 01:00:57.6 on its clock
+    // the next day, on summer time: @-41 there.
+    QTest::newRow("past the clock's midnight")
+        << u"2027-03-28@958"_s << u"Berlin"_s << 1 << 0 << u"2027-03-29@-41"_s;
+    QTest::newRow("a zone city") << u"2027-03-28@750"_s << u"Kyiv"_s << 0 << 1
+                                 << u"2027-03-29@750"_s;
+}
+
+void TestMeetPlan::stepsInTheFirstCitysFrame()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, city);
+    QFETCH(int, beats);
+    QFETCH(int, days);
+    QFETCH(QString, stepped);
+
+    if (!zonesHeld({city}))
+        QSKIP("the zone is not in this computer's tz database");
+    const QList<Place> places = placesNamed({city});
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(when), places, 0);
+    const QString text = MeetPlan::steppedText(plan, beats, days);
+    QCOMPARE(text, stepped);
+    // The field reads the text back as the moment stepped to.
+    const auto again = MeetPlan::planFor(*Meeting::readWhen(text), places, 0);
+    QCOMPARE(again.moment, plan.moment + beats * 86'400 + qint64(days) * 86'400'000);
+}
+
+void TestMeetPlan::findsPlacesByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<Place>>("place");
+
+    const std::optional<Place> none;
+    const Place kyiv{u"Kyiv"_s, u"Europe"_s, "Europe/Kyiv", std::nullopt};
+    QTest::newRow("a city of the table, on its offset")
+        << u"Berlin"_s << std::optional(Place{u"Berlin"_s, u"Europe"_s, "Europe/Berlin", 60.0});
+    QTest::newRow("a city of the table whose zone has another name")
+        << u"Bombay"_s << std::optional(Place{u"Bombay"_s, u"Asia"_s, "Asia/Kolkata", 330.0});
+    QTest::newRow("the table before a zone of the same city part")
+        << u"Buenos Aires"_s
+        << std::optional(Place{u"Buenos Aires"_s, u"South America"_s,
+                               "America/Argentina/Buenos_Aires", -180.0});
+    QTest::newRow("a zone by its whole name") << u"Europe/Kyiv"_s << std::optional(kyiv);
+    QTest::newRow("a zone by its city part") << u"Kyiv"_s << std::optional(kyiv);
+    QTest::newRow("a city part with a space")
+        << u"Port Moresby"_s
+        << std::optional(
+               Place{u"Port Moresby"_s, u"Pacific"_s, "Pacific/Port_Moresby", std::nullopt});
+    QTest::newRow("a zone three parts long, its region the first")
+        << u"America/Argentina/Buenos_Aires"_s
+        << std::optional(Place{u"Buenos Aires"_s, u"America"_s, "America/Argentina/Buenos_Aires",
+                               std::nullopt});
+    QTest::newRow("a city part as the zone writes it") << u"Port_Moresby"_s << none;
+    QTest::newRow("a name of nothing") << u"Atlantis"_s << none;
+    QTest::newRow("a table city in another case") << u"berlin"_s << none;
+    QTest::newRow("a zone city in another case") << u"kyiv"_s << none;
+    QTest::newRow("a zone id in another case") << u"europe/kyiv"_s << none;
+    QTest::newRow("a zone of no region") << u"Etc/GMT+5"_s << none;
+    QTest::newRow("an offset's name") << u"UTC+05:30"_s << none;
+    QTest::newRow("a region alone") << u"Europe"_s << none;
+    QTest::newRow("nothing") << QString() << none;
+}
+
+void TestMeetPlan::findsPlacesByName()
+{
+    QFETCH(QString, name);
+    QFETCH(std::optional<Place>, place);
+
+    if (place && !place->timeZone.isEmpty() && !CityClock::ofInstalledZone(place->timeZone))
+        QSKIP("the zone is not in this computer's tz database");
+    QCOMPARE(MeetPlan::placeNamed(name), place);
+}
+
+void TestMeetPlan::offersEveryNameOnce()
+{
+    const QStringList names = MeetPlan::placeNames();
+    for (const QString &name : names)
+        QVERIFY2(MeetPlan::placeNamed(name), qPrintable(name));
+    QVERIFY(names.contains(u"Berlin"_s));
+    QVERIFY(names.contains(u"New York"_s));
+    if (CityClock::ofInstalledZone("Europe/Kyiv"))
+        QVERIFY(names.contains(u"Kyiv"_s));
+    QCOMPARE(names.count(u"Buenos Aires"_s), 1);
+    for (qsizetype i = 1; i < names.size(); ++i)
+        QVERIFY2(Locations::comesBefore(names[i - 1], names[i]), qPrintable(names[i]));
+}
+
+void TestMeetPlan::guessesNearNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("nearest");
+
+    QTest::newRow("a table city in another case") << u"berlin"_s << QStringList{u"Berlin"_s};
+    QTest::newRow("a table city a letter off") << u"Berlim"_s << QStringList{u"Berlin"_s};
+    QTest::newRow("a zone city in another case")
+        << u"port moresby"_s << QStringList{u"Port Moresby"_s};
+    QTest::newRow("a zone id in another case") << u"europe/kyiv"_s << QStringList{u"Europe/Kyiv"_s};
+    QTest::newRow("nothing near") << u"Atlantis"_s << QStringList();
+}
+
+void TestMeetPlan::guessesNearNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, nearest);
+
+    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
+        QSKIP("Europe/Kyiv is not in this computer's tz database");
+    QCOMPARE(MeetPlan::nearestNames(name), nearest);
+}
+
+void TestMeetPlan::restoresSavedPlaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("no key saved") << QString() << QStringList{u"the saved location"_s};
+    QTest::newRow("a table city and a zone")
+        << u"New York|Europe/Kyiv"_s << QStringList{u"New York"_s, u"Europe/Kyiv"_s};
+    QTest::newRow("the saved location's city")
+        << u"Sydney|Berlin"_s << QStringList{u"Sydney"_s, u"the saved location"_s};
+    QTest::newRow("a name no longer known")
+        << u"New York|Atlantis|Sydney"_s << QStringList{u"the saved location"_s};
+    QTest::newRow("an empty name") << u"New York||Sydney"_s << QStringList{u"the saved location"_s};
+    QTest::newRow("a place twice")
+        << u"Sydney|Kyiv|Sydney|Europe/Kyiv"_s << QStringList{u"Sydney"_s, u"Europe/Kyiv"_s};
+}
+
+void TestMeetPlan::restoresSavedPlaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+
+    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
+        QSKIP("Europe/Kyiv is not in this computer's tz database");
+    const Place home = saved(u"Berlin"_s, 60);
+    QList<Place> places;
+    for (const QString &name : names)
+        places.append(name == u"the saved location"_s ? home : *MeetPlan::placeNamed(name));
+    QCOMPARE(MeetPlan::savedPlaces(text, home), places);
+}
+
+void TestMeetPlan::keepsPlacesAsText()
+{
+    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
+        QSKIP("Europe/Kyiv is not in this computer's tz database");
+    const Place home = saved(u"Paris"_s, 60);
+    // Europe/Berlin's city part is a city of the table too: the zone is
+    // kept by its whole name and comes back as the zone.
+    const QList<Place> places = {*MeetPlan::placeNamed(u"Kyiv"_s), home,
+                                 *MeetPlan::placeNamed(u"Europe/Berlin"_s),
+                                 *MeetPlan::placeNamed(u"Berlin"_s)};
+    const QString text = MeetPlan::savedText(places);
+    QCOMPARE(text, u"Europe/Kyiv|Paris|Europe/Berlin|Berlin"_s);
+    QCOMPARE(MeetPlan::savedPlaces(text, home), places);
+}
+
+void TestMeetPlan::countsTheSavedLocationByTheComputersClock()
+{
+    // The main window counts the saved location by the computer's clock,
+    // whatever zone the table gives its city.
+    const ScopedZone sydney("Australia/Sydney");
+    const Place home = saved(u"Berlin"_s, 600);
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(u"2027-03-29 05:00"_s), {home}, 0);
+    QCOMPARE(utcText(plan.moment), u"2027-03-28 18:00:00"_s);
+    QCOMPARE(rowText(plan.rows.constFirst()), u"Berlin Mon 2027-03-29 05:00:00 night @-250"_s);
+}
+
+void TestMeetPlan::agreesWithTheTerminalsMoment()
+{
+    // Without a date the moment is on the first city's date now, as --at
+    // reads it: just after Sydney's midnight, a day ahead of the UTC date.
+    const QList<Place> places = placesNamed({u"Sydney"_s});
+    const qint64 now = utc(u"2027-03-28T13:30Z"_s);
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(u"@0"_s), places, now);
+    QCOMPARE(plan.moment, MeetPlan::momentOf(*Meeting::readWhen(u"@0"_s), places[0], now));
+    QCOMPARE(rowText(plan.rows.constFirst()), u"Sydney Mon 2027-03-29 11:00:00 @0"_s);
+}
+
+QTEST_GUILESS_MAIN(TestMeetPlan)
+#include "tst_meetplan.moc"
