@@ -235,8 +235,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     connect(&clockEvents, &ClockEvents::changed, this, &MeetWindow::renewRows);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MeetWindow::takeSavedLocation);
 
-    m_places = MeetPlan::savedPlaces(SettingsStore::read(SettingsStore::meetCitiesKey),
-                                     savedLocationPlace());
+    m_places =
+        MeetPlan::savedPlaces(SettingsStore::read(SettingsStore::meetKey), savedLocationPlace());
     showPresentMoment();
 }
 
@@ -294,10 +294,8 @@ void MeetWindow::showPresentMoment()
 {
     // The first city's clock now, to the second, as a wall time it reads
     // back exactly.
-    const MeetPlan::Place &first = m_places.constFirst();
-    const CityClock clock =
-        first.timeZone.isEmpty() ? CityClock::ofComputer() : CityClock(first.timeZone);
-    const Clock::Reading reading = clock.readingAt(std::time_t(nowMilliseconds() / 1000));
+    const Clock::Reading reading =
+        MeetPlan::clockOf(m_places.constFirst()).readingAt(std::time_t(nowMilliseconds() / 1000));
     m_momentField->setText(reading.date.toString(Qt::ISODate) + u' ' +
                            reading.timeOfDay.toString(u"HH:mm:ss"_s));
 }
@@ -441,7 +439,7 @@ void MeetWindow::fitRows()
 
 void MeetWindow::keepPlaces()
 {
-    SettingsStore::saveText(SettingsStore::meetCitiesKey, MeetPlan::savedText(m_places));
+    SettingsStore::save(SettingsStore::meetKey, MeetPlan::savedText(m_places));
 }
 
 MeetPlan::Place MeetWindow::savedLocationPlace() const
