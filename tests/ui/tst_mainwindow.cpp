@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,7 @@ private Q_SLOTS:
 
     void windowLayout();
     void keyboard();
+    void contextMenuOffersMeetSetupAndExit();
 
 private:
     std::unique_ptr<WindowFixture> m_fixture;
@@ -499,6 +502,32 @@ void TestMainWindow::keyboard()
     QTRY_COMPARE(setupClicks.count(), 2);
     QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
     QTRY_COMPARE(exitClicks.count(), 1);
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::contextMenuOffersMeetSetupAndExit()
+{
+    m_fixture->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    MainWindow &window = m_fixture->start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *menu = m_fixture->mainControl<QMenu>("contextMenu");
+    QVERIFY(!menu->isVisible());
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                 window.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(&window, &rightClick);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList captions;
+    for (const QAction *action : menu->actions())
+        captions.append(action->text());
+    QCOMPARE(captions, (QStringList{u"&Meet..."_s, u"S&etup..."_s, u"E&xit"_s}));
+
+    QSignalSpy meetAsked(&window, &MainWindow::meetAsked);
+    menu->actions().at(0)->trigger();
+    QCOMPARE(meetAsked.count(), 1);
+    menu->actions().at(1)->trigger();
+    QVERIFY(m_fixture->dialog()->isVisible());
+    menu->actions().at(2)->trigger();
     QVERIFY(!window.isVisible());
 }
 
