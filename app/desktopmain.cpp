@@ -7,6 +7,7 @@
 #include "look.h"
 #include "mainwindow.h"
 #include "meetwindow.h"
+#include "settingsstore.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -16,6 +17,13 @@
 #include <type_traits>
 
 namespace {
+
+// The Meet window's cities, kept in the settings under a key of their own.
+MeetKeeping storeKeeping()
+{
+    return {[] { return SettingsStore::read(SettingsStore::meetKey); },
+            [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+}
 
 int runWindows(int argc, char *argv[], const CommandLine::Command &command)
 {
@@ -50,7 +58,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, clockEvents);
     // One Meet window a run, whichever menu or the command line opens it.
-    MeetOpener meet(location, clockEvents);
+    MeetOpener meet(location, clockEvents, storeKeeping());
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(

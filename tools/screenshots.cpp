@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     dialog.show();
     if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("beatsField")))
         beats->setText(QStringLiteral("1083"));
-    MeetWindow meet(location, clockEvents);
+    MeetWindow meet(location, clockEvents, {[] { return QString(); }, [](const QString &) {}});
     meet.fill(QStringLiteral("2027-03-28@750"),
               {QStringLiteral("Berlin"), QStringLiteral("New York"), QStringLiteral("Sydney"),
                QStringLiteral("Kyiv")});

@@ -5,7 +5,6 @@
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
-#include "settingsstore.h"
 #include "stopwatchicon.h"
 
 #include <QApplication>
@@ -123,10 +122,10 @@ QShortcut *shortcut(const QKeySequence &keys, QWidget *widget, Qt::ShortcutConte
 
 } // namespace
 
-MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents, Now now,
-                       QWidget *parent)
-    : QWidget(parent, Qt::Window), m_location(location), m_now(std::move(now)),
-      m_momentField(new QLineEdit(this)), m_dateEdit(new QDateEdit(this)),
+MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+                       MeetKeeping keeping, Now now, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_location(location), m_keeping(std::move(keeping)),
+      m_now(std::move(now)), m_momentField(new QLineEdit(this)), m_dateEdit(new QDateEdit(this)),
       m_nowButton(button(u"nowButton"_s, u"&Now"_s, this)), m_momentFault(new QLabel(this)),
       m_sharedLabel(new QLabel(this)), m_cityRows(new QTreeWidget(this)),
       m_cityField(new QLineEdit(this)), m_addButton(button(u"addButton"_s, u"&Add"_s, this)),
@@ -235,8 +234,7 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     connect(&clockEvents, &ClockEvents::changed, this, &MeetWindow::renewRows);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MeetWindow::takeSavedLocation);
 
-    m_places =
-        MeetPlan::savedPlaces(SettingsStore::read(SettingsStore::meetKey), savedLocationPlace());
+    m_places = MeetPlan::savedPlaces(m_keeping.read(), savedLocationPlace());
     showPresentMoment();
 }
 
@@ -439,7 +437,7 @@ void MeetWindow::fitRows()
 
 void MeetWindow::keepPlaces()
 {
-    SettingsStore::save(SettingsStore::meetKey, MeetPlan::savedText(m_places));
+    m_keeping.write(MeetPlan::savedText(m_places));
 }
 
 MeetPlan::Place MeetWindow::savedLocationPlace() const
@@ -457,8 +455,9 @@ std::int64_t MeetWindow::nowMilliseconds() const
 }
 
 MeetOpener::MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents,
-                       MeetWindow::Now now)
-    : m_location(location), m_clockEvents(clockEvents), m_now(std::move(now))
+                       MeetKeeping keeping, MeetWindow::Now now)
+    : m_location(location), m_clockEvents(clockEvents), m_keeping(std::move(keeping)),
+      m_now(std::move(now))
 {
 }
 
@@ -467,7 +466,7 @@ MeetOpener::~MeetOpener() = default;
 MeetWindow &MeetOpener::open()
 {
     if (!m_window)
-        m_window = std::make_unique<MeetWindow>(m_location, m_clockEvents, m_now);
+        m_window = std::make_unique<MeetWindow>(m_location, m_clockEvents, m_keeping, m_now);
     m_window->open();
     return *m_window;
 }

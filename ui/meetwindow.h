@@ -20,6 +20,15 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
+// Where the Meet window's cities are kept between openings and runs: the
+// entry hands the settings store's key, tests their own store.
+struct MeetKeeping
+{
+    // The text last kept; empty when there is none.
+    std::function<QString()> read;
+    std::function<void(const QString &)> write;
+};
+
 // The object names of the window and its controls (a window of this
 // program's own, so none has an older name in the classic form):
 //   meetWindow    the window        cityRows      the cities, a row each
@@ -37,9 +46,10 @@ public:
     // Where the window reads the present moment; tests give their own.
     using Now = std::function<std::chrono::system_clock::time_point()>;
 
-    // The cities last used, or the saved location's city; the moment is
-    // the present one until the user types another.
-    MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents,
+    // The cities last kept, or the saved location's city; the moment is
+    // the present one until the user types another. Each change of the
+    // cities is kept at once.
+    MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
                Now now = &std::chrono::system_clock::now, QWidget *parent = nullptr);
 
     // Shows the window in front, unminimized, with the moment's field
@@ -73,6 +83,7 @@ private:
     std::int64_t nowMilliseconds() const;
 
     CurrentLocation &m_location;
+    MeetKeeping m_keeping;
     Now m_now;
     QList<MeetPlan::Place> m_places;
     // The last moment that was read; the rows keep it while the field
@@ -99,7 +110,7 @@ private:
 class MeetOpener
 {
 public:
-    MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents,
+    MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
                MeetWindow::Now now = &std::chrono::system_clock::now);
     ~MeetOpener();
     MeetOpener(const MeetOpener &) = delete;
@@ -113,6 +124,7 @@ public:
 private:
     CurrentLocation &m_location;
     const ClockEvents &m_clockEvents;
+    MeetKeeping m_keeping;
     MeetWindow::Now m_now;
     std::unique_ptr<MeetWindow> m_window;
 };

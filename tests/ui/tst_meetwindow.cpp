@@ -44,8 +44,12 @@ public:
     {
         if (!m_opener) {
             m_location.restore();
-            m_opener =
-                std::make_unique<MeetOpener>(m_location, m_clockEvents, [this] { return now; });
+            // The store the program keeps them in, in the test's own folder.
+            const MeetKeeping keeping{
+                [] { return SettingsStore::read(SettingsStore::meetKey); },
+                [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+            m_opener = std::make_unique<MeetOpener>(m_location, m_clockEvents, keeping,
+                                                    [this] { return now; });
         }
         MeetWindow &window = m_opener->open();
         // The window's keys reach it once it is the active window.
