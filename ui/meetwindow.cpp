@@ -82,6 +82,22 @@ QString spokenRow(const MeetPlan::Row &row)
     return placeText(row.place) + u": "_s + parts.join(u", "_s);
 }
 
+// A cell that shows nothing still says what it means to a screen reader,
+// which reads the cells one by one.
+QString spokenCell(int column, const QString &shown)
+{
+    if (!shown.isEmpty())
+        return shown;
+    switch (column) {
+    case DayColumn:
+        return u"same day"_s;
+    case NoteColumn:
+        return u"daytime"_s;
+    default:
+        return u"none"_s;
+    }
+}
+
 QStringList cellTexts(const MeetPlan::Row &row)
 {
     QStringList cells(Columns);
@@ -411,6 +427,7 @@ void MeetWindow::renewRows()
         for (int column = 0; column < Columns; ++column) {
             item->setText(column, cells.at(column));
             item->setBackground(column, shade);
+            item->setData(column, Qt::AccessibleTextRole, spokenCell(column, cells.at(column)));
         }
         item->setData(0, Qt::UserRole, row);
         item->setData(0, Qt::AccessibleTextRole, spokenRow(planned));
