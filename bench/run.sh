@@ -103,6 +103,8 @@ floor=$build_dir/bench/tempelo-bench-floor
 core_floor=$build_dir/bench/tempelo-bench-corefloor
 firstmap=$build_dir/bench/tempelo-bench-firstmap
 names=(tempelo floor xclock)
+# The Meet window's start is timed beside the main window's, not idled.
+start_names=(tempelo tempelo-meet floor xclock)
 
 work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
 started=()
@@ -163,6 +165,10 @@ run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 command_of() {
     case $1 in
     tempelo) command=("$tempelo") ;;
+    tempelo-meet)
+        command=("$tempelo" --meet --at 2027-03-28@750 --city Berlin --city "New York"
+            --city Sydney --city Kyiv)
+        ;;
     floor) command=("$floor") ;;
     xclock) command=(xclock -digital -update 3) ;;
     esac
@@ -192,12 +198,12 @@ stats() {
 
 # --- Start until the first window is mapped, one program at a time. ---
 say "start-up: $starts starts of each program, one at a time, after one unmeasured start"
-for name in "${names[@]}"; do
+for name in "${start_names[@]}"; do
     command_of "$name"
     "${run_env[@]}" "$firstmap" --log "$work/$name.log" "${command[@]}" >/dev/null
 done
 for ((i = 1; i <= starts; i++)); do
-    for name in "${names[@]}"; do
+    for name in "${start_names[@]}"; do
         command_of "$name"
         "${run_env[@]}" "$firstmap" --log "$work/$name.log" "${command[@]}" |
             awk '{print $2}' >>"$work/start.$name"
@@ -391,6 +397,8 @@ echo "figures: median [minimum-maximum]; start-up over $starts starts, idle over
 echo
 printf '%-30s%-24s%-24s%-24s\n' "" "${names[@]}"
 row "start until mapped (ms)" start 1 "%.1f"
+read -r median low high < <(stats "$work/start.tempelo-meet")
+printf '%-30s%s\n' "  tempelo --meet, 4 cities" "$median [$low-$high]"
 row "RSS after ${settle_seconds} s (MiB)" rss 1024 "%.2f"
 row "PSS after ${settle_seconds} s (MiB)" pss 1024 "%.2f"
 row "private after ${settle_seconds} s (MiB)" private 1024 "%.2f"
@@ -434,6 +442,9 @@ cpu_ratio=$(ratio "$(median_of cpu.tempelo)" "$(median_of cpu.floor)")
 extra_wakeups=$(awk -v a="$(median_of wakeups.tempelo)" -v b="$(median_of wakeups.floor)" \
     'BEGIN {print a - b}')
 printf '%-41s%-10s%-10s%s\n' "start until mapped" "$start_ratio" "<= 1.15" "$(verdict "$start_ratio" 1.15)"
+meet_ratio=$(ratio "$(median_of start.tempelo-meet)" "$(median_of start.tempelo)")
+printf '%-41s%-10s%-10s%s\n' "tempelo --meet / tempelo, start" "$meet_ratio" "<= 1.2" \
+    "$(verdict "$meet_ratio" 1.2)"
 printf '%-41s%-10s%-10s%s\n' "RSS after ${settle_seconds} s" "$rss_ratio" "<= 1.10" "$(verdict "$rss_ratio" 1.10)"
 wayland_ratio=$(ratio "$(median_of rss.wayland)" "$(median_of rss.tempelo)")
 printf '%-41s%-10s%-10s%s\n' "RSS on Wayland / on X" "$wayland_ratio" "<= 1.10" \
