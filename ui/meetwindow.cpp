@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -184,10 +185,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
 
     m_cityField->setObjectName(u"cityField"_s);
     m_cityField->setAccessibleName(u"City to add"_s);
-    auto *completer = new QCompleter(MeetPlan::placeNames(), m_cityField);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    m_cityField->setCompleter(completer);
+    // Some hundreds of names: gathered once the window is up, so that it
+    // shows as soon as the main window would.
+    QTimer::singleShot(0, this, &MeetWindow::offerPlaceNames);
 
     auto *momentLine = new QHBoxLayout;
     momentLine->addWidget(buddyLabel(u"&Moment:"_s, m_momentField, this));
@@ -252,6 +252,14 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
 
     m_places = MeetPlan::savedPlaces(m_keeping.read(), savedLocationPlace());
     showPresentMoment();
+}
+
+void MeetWindow::offerPlaceNames()
+{
+    auto *completer = new QCompleter(MeetPlan::placeNames(), m_cityField);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_cityField->setCompleter(completer);
 }
 
 void MeetWindow::open()

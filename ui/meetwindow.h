@@ -65,6 +65,7 @@ public:
     const MeetPlan::Plan &plan() const { return m_plan; }
 
 private:
+    void offerPlaceNames();
     void readMoment();
     void stepMoment(int beats, int days);
     void showPresentMoment();
