@@ -399,6 +399,11 @@ printf '%-30s%-24s%-24s%-24s\n' "" "${names[@]}"
 row "start until mapped (ms)" start 1 "%.1f"
 read -r median low high < <(stats "$work/start.tempelo-meet")
 printf '%-30s%s\n' "  tempelo --meet, 4 cities" "$median [$low-$high]"
+echo
+echo "The Meet window's rows renewed after one step, the table's 99 cities listed (offscreen):"
+meet_step=$(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "$build_dir/bench/tempelo-bench-meetstep" 2>/dev/null)
+echo "  ${meet_step//$'\n'/$'\n'  }"
 row "RSS after ${settle_seconds} s (MiB)" rss 1024 "%.2f"
 row "PSS after ${settle_seconds} s (MiB)" pss 1024 "%.2f"
 row "private after ${settle_seconds} s (MiB)" private 1024 "%.2f"
@@ -445,6 +450,8 @@ printf '%-41s%-10s%-10s%s\n' "start until mapped" "$start_ratio" "<= 1.15" "$(ve
 meet_ratio=$(ratio "$(median_of start.tempelo-meet)" "$(median_of start.tempelo)")
 printf '%-41s%-10s%-10s%s\n' "tempelo --meet / tempelo, start" "$meet_ratio" "<= 1.2" \
     "$(verdict "$meet_ratio" 1.2)"
+step_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$meet_step")
+printf '%-41s%-10s%-10s%s\n' "Meet step, 99 rows (ms)" "$step_ms" "< 16" "$(verdict "$step_ms" 15.999)"
 printf '%-41s%-10s%-10s%s\n' "RSS after ${settle_seconds} s" "$rss_ratio" "<= 1.10" "$(verdict "$rss_ratio" 1.10)"
 wayland_ratio=$(ratio "$(median_of rss.wayland)" "$(median_of rss.tempelo)")
 printf '%-41s%-10s%-10s%s\n' "RSS on Wayland / on X" "$wayland_ratio" "<= 1.10" \

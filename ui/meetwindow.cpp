@@ -178,7 +178,10 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     m_cityRows->setUniformRowHeights(true);
     m_cityRows->setDragDropMode(QAbstractItemView::InternalMove);
     m_cityRows->setDefaultDropAction(Qt::MoveAction);
-    m_cityRows->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // fitRows sizes the columns once all rows are renewed: a header that
+    // sized them itself would measure every row again at each cell's
+    // change, hundreds of times a step with the table's 99 cities.
+    m_cityRows->header()->setSectionResizeMode(QHeaderView::Fixed);
     m_cityRows->header()->setStretchLastSection(true);
     // fitRows keeps the tree as wide as its columns.
     m_cityRows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -448,15 +451,16 @@ void MeetWindow::fitRows()
 {
     // Every column whole without scrolling sideways, for the longest text
     // the rows hold now; the last one, which stretches, at its texts' width.
-    QHeaderView &header = *m_cityRows->header();
-    header.resizeSections(QHeaderView::ResizeToContents);
     // The tree keeps its own measure of a column's texts protected; the
     // view's is the same one, and public.
     const QAbstractItemView &view = *m_cityRows;
-    int width = 2 * m_cityRows->frameWidth() + m_cityRows->verticalScrollBar()->sizeHint().width() +
-                qMax(view.sizeHintForColumn(NoteColumn), header.sectionSizeHint(NoteColumn));
-    for (int column = 0; column < NoteColumn; ++column)
-        width += header.sectionSize(column);
+    int width =
+        2 * m_cityRows->frameWidth() + m_cityRows->verticalScrollBar()->sizeHint().width() +
+        qMax(view.sizeHintForColumn(NoteColumn), m_cityRows->header()->sectionSizeHint(NoteColumn));
+    for (int column = 0; column < NoteColumn; ++column) {
+        m_cityRows->resizeColumnToContents(column);
+        width += m_cityRows->columnWidth(column);
+    }
     m_cityRows->setMinimumWidth(width);
 }
 
