@@ -123,6 +123,9 @@ private Q_SLOTS:
     void nowButtonGoesBackToThePresent();
     void datePickerMovesTheMoment();
     void rowsShowDayNightAndCount();
+    void rowsTellOfSummerTimesSwitch_data();
+    void rowsTellOfSummerTimesSwitch();
+    void dropReordersCities();
     void addsRemovesAndReordersCities();
     void unknownCityIsNamed();
     void firstCityIsTheFrame();
@@ -289,6 +292,51 @@ void TestMeetWindow::rowsShowDayNightAndCount()
         m_fixture->cityRows()->topLevelItem(2)->data(0, Qt::AccessibleTextRole).toString();
     QCOMPARE(sydney, u"Sydney, Australia: Monday 2027-03-29, 05:00, +1 day, night, the window "
                      "shows -250"_s);
+}
+
+void TestMeetWindow::rowsTellOfSummerTimesSwitch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("an hour skipped, read on the shift before")
+        << u"2027-03-28 02:30"_s << u"03:30"_s << u"night, summer time begins"_s;
+    QTest::newRow("an hour shown twice, read as its first showing")
+        << u"2027-10-31 02:30"_s << u"02:30"_s << u"night, second 02:30 follows"_s;
+    QTest::newRow("an hour like any other") << u"2027-03-28 03:30"_s << u"03:30"_s << u"night"_s;
+}
+
+void TestMeetWindow::rowsTellOfSummerTimesSwitch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, time);
+    QFETCH(QString, note);
+
+    m_fixture->openOn(typed, {u"Berlin"_s, u"Sydney"_s});
+    QCOMPARE(m_fixture->column(2).value(0), time);
+    QCOMPARE(m_fixture->column(5).value(0), note);
+}
+
+void TestMeetWindow::dropReordersCities()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s});
+    // What a drag's drop does to the tree: the row taken out and put back
+    // at its new place.
+    QTreeWidget *rows = m_fixture->cityRows();
+    QTreeWidgetItem *sydney = rows->takeTopLevelItem(2);
+    rows->insertTopLevelItem(0, sydney);
+    rows->setCurrentItem(sydney);
+    // Sydney is the first city now, once the window has taken the drop: the
+    // other days are told against its own.
+    QTRY_COMPARE(m_fixture->column(3), (QStringList{QString(), u"-1 day"_s, u"-1 day"_s}));
+    QCOMPARE(m_fixture->column(0), (QStringList{u"Sydney, Australia"_s, u"Berlin, Europe"_s,
+                                                u"New York, North America"_s}));
+    QCOMPARE(
+        m_fixture->stored(SettingsStore::meetKey),
+        MeetPlan::savedText({*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Berlin"),
+                             *MeetPlan::placeNamed(u"New York")}));
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
 }
 
 void TestMeetWindow::addsRemovesAndReordersCities()
