@@ -1,7 +1,6 @@
 #include "commandline.h"
 
 #include "countformat.h"
-#include "locations.h"
 #include "meetplan.h"
 #include "showntext.h"
 
@@ -53,7 +52,8 @@ const QCommandLineOption cityOption(
     QStringLiteral("city"),
     QStringLiteral("With --print or --follow: the count and time in this city of the list, by "
                    "its own clock, not the saved one's. Nothing is saved. With --at or --until: "
-                   "one line for each city given."),
+                   "one line for each city given. A time zone of the tz database is taken too, "
+                   "by its city (Kyiv) or whole (Europe/Kyiv), counted on its standard offset."),
     QStringLiteral("name"));
 const QCommandLineOption formatOption(
     QStringLiteral("format"),
@@ -247,7 +247,7 @@ Exit usageExit(const QCommandLineParser &parser, const QStringList &arguments)
 // Names the nearest cities of the table, where a name comes near any.
 Exit unknownCity(const QString &city)
 {
-    QStringList nearest = Locations::nearestCities(city);
+    QStringList nearest = MeetPlan::nearestNames(city);
     QString guess;
     if (!nearest.isEmpty()) {
         const QString last = nearest.takeLast();
@@ -320,7 +320,7 @@ Reading readTerminalMode(const QCommandLineParser &parser)
                                     ? command.cities
                                     : QStringList{command.cities.constLast()};
     for (const QString &city : checked) {
-        if (!Locations::cityRow(city))
+        if (!MeetPlan::placeNamed(city))
             return unknownCity(city);
     }
     return command;

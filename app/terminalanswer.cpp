@@ -2,13 +2,15 @@
 
 #include "cityclock.h"
 #include "citylist.h"
+#include "clock.h"
 #include "currentlocation.h"
-#include "locations.h"
 #include "meetingcount.h"
-#include "numbers.h"
+#include "meetplan.h"
 #include "settingsstore.h"
 #include "terminalcount.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace TerminalAnswer {
@@ -82,18 +84,22 @@ int answerCount(const Command &command)
     request.json = command.json;
     CurrentLocation location;
     if (!command.cities.isEmpty()) {
-        location.choose(command.cities.constLast());
-        request.timeZone = location.timeZone();
-        if (const auto refused = refuseMissingZone(*request.timeZone))
+        const auto place = MeetPlan::placeNamed(command.cities.constLast());
+        if (const auto refused = refuseMissingZone(place->timeZone))
             return CommandLine::report(*refused);
+        request.timeZone = place->timeZone;
+        request.continent = place->region;
+        request.city = place->name;
+        const std::int64_t now = Clock::millisecondsOf(std::chrono::system_clock::now());
+        request.offsetMinutes = MeetPlan::offsetMinutesAt(*place, now);
     } else {
         location.restoreReadOnly();
         if (const auto refused = refuseSaved(location))
             return CommandLine::report(*refused);
+        request.continent = location.continent();
+        request.city = location.city();
+        request.offsetMinutes = *location.offsetMinutes();
     }
-    request.continent = location.continent();
-    request.city = location.city();
-    request.offsetMinutes = *location.offsetMinutes();
     if (command.mode == Mode::Follow)
         return TerminalCount::follow(request);
     return TerminalCount::print(request);
@@ -108,11 +114,10 @@ int answerMeeting(const Command &command)
     request.whenText = command.whenText;
     request.format = command.format.value_or(MeetingCount::defaultFormat);
     for (const QString &city : command.cities) {
-        const auto row = Locations::cityRow(city);
-        if (const auto refused = refuseMissingZone(row->timeZone))
+        const auto place = MeetPlan::placeNamed(city);
+        if (const auto refused = refuseMissingZone(place->timeZone))
             return CommandLine::report(*refused);
-        request.cities.append(
-            {row->city, row->continent, *Numbers::readNumber(row->offset), row->timeZone});
+        request.cities.append(*place);
     }
     if (request.cities.isEmpty()) {
         CurrentLocation location;
@@ -120,7 +125,7 @@ int answerMeeting(const Command &command)
         if (const auto refused = refuseSaved(location))
             return CommandLine::report(*refused);
         request.cities.append(
-            {location.city(), location.continent(), *location.offsetMinutes(), std::nullopt});
+            {location.city(), location.continent(), {}, *location.offsetMinutes()});
     }
     if (command.mode == Mode::Until)
         return MeetingCount::until(request);

@@ -57,6 +57,7 @@ terminal_figures() {
 }
 meeting_figures() {
     STARTS=${TERMINAL_STARTS:-30} python3 bench/meeting.py "$tempelo" "$1" "$core_floor"
+    "$(dirname "$tempelo")/../bench/tempelo-bench-meetplan"
 }
 
 # The tray item's figures, on the tray test's desktop.
@@ -86,7 +87,8 @@ if [ "$mode" = tray ]; then
     exit
 fi
 if [ "$mode" != all ]; then
-    cmake --build "$build_dir" --target tempelo tempelo-bench-corefloor --parallel "$(nproc)"
+    cmake --build "$build_dir" --target tempelo tempelo-bench-corefloor tempelo-bench-meetplan \
+        --parallel "$(nproc)"
     tempelo=$(realpath "$build_dir")/app/tempelo
     core_floor=$(realpath "$build_dir")/bench/tempelo-bench-corefloor
     work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)

@@ -88,9 +88,14 @@ const Zones &zones()
     return held;
 }
 
-Place zonePlace(const QByteArray &zone)
+// A zone listed but whose rules are missing (a stripped tz database) would
+// count as UTC under the city's name. Asked of the one zone named, not of
+// all of them when the list is read: that would read every zone's rules.
+std::optional<Place> zonePlace(const QByteArray &zone)
 {
-    return {cityPart(zone), regionOf(zone), zone, std::nullopt};
+    if (!CityClock::ofInstalledZone(zone))
+        return std::nullopt;
+    return Place{cityPart(zone), regionOf(zone), zone, std::nullopt};
 }
 
 std::int64_t secondOf(std::int64_t moment)
@@ -236,6 +241,16 @@ QStringList placeNames()
     std::sort(names.begin(), names.end(),
               [](const QString &a, const QString &b) { return Locations::comesBefore(a, b); });
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+QStringList zoneNames()
+{
+    QStringList names;
+    names.reserve(zones().ids.size());
+    for (const QByteArray &id : zones().ids)
+        names.append(QString::fromLatin1(id));
+    names.sort();
     return names;
 }
 

@@ -45,9 +45,15 @@ struct Place
 // nothing for any other name, nor a zone this computer does not hold.
 std::optional<Place> placeNamed(QStringView name);
 
-// Every name placeNamed takes by a city: the table's cities and the zones'
-// city parts, each once, in the order the city list shows names in.
+// Every name placeNamed takes by a city: the table's cities and the city
+// parts of the zones the computer lists, each once, in the order the city
+// list shows names in. A zone listed whose rules are missing is among
+// them, and placeNamed refuses it.
 QStringList placeNames();
+
+// The whole names of the zones the computer lists ("Europe/Kyiv"), which
+// placeNamed takes too, in the order of the alphabet.
+QStringList zoneNames();
 
 // For a name that is no place, the names nearest it, best first, for "did
 // you mean": the table's cities as Locations::nearestCities finds them,
@@ -106,24 +112,34 @@ struct Plan
 
 // The plan of a moment as typed, read in the first place's frame, on the
 // date given or, without one, on the first place's date at `now`
-// (milliseconds since the epoch). Places must not be empty.
+// (milliseconds since the epoch), as momentOf reads it. Places must not be
+// empty; without any the plan holds no rows.
 Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now);
 
 // "2027-03-28@750 · 18:00 UTC": the moment as the one count the world
-// shares, above the rows.
+// shares, above the rows. The count has three digits as %w writes it
+// ("@042"), and the hundredths of %W only where they are not whole
+// ("@750.50"), so that the text is one --at reads back in UTC; the UTC
+// time is to the minute, as the rows' times are in the copy line.
 QString sharedText(const Plan &plan);
 
-// "+1 day", "-1 day", or nothing.
+// "+1 day", "-1 day", or nothing; "-2 days" where the cities lie more than
+// a day apart (Kiritimati's 00:30 on Monday is Pago Pago's 23:30 on
+// Saturday).
 QString dayText(int daysAfterFirst);
 
 // One line for a chat: "2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 ·
-// New York Sun 14:00 · Sydney Mon 05:00 (+1 day)".
+// New York Sun 14:00 · Sydney Mon 05:00 (+1 day)", the weekday short in
+// the user's language as %a writes it; a city whose row cannot be shown
+// says why in brackets.
 QString copyLine(const Plan &plan);
 
 // The moment's text a step later or earlier, in beats and days, in the
 // first place's frame: "2027-03-28@751" after "2027-03-28@750" or after
-// "2027-03-28 20:00" in Berlin. The field shows it after Up, Down, Page Up
-// and Page Down.
+// "2027-03-28 20:00" in Berlin, always with the date there, the count in
+// hundredths where it has any. A day is 1000 beats, so that the count stays
+// across a switch of summer time. The field shows it after Up, Down, Page
+// Up and Page Down.
 QString steppedText(const Plan &plan, int beats, int days);
 
 // The places last used in the Meet window, as saved; the saved location's

@@ -23,26 +23,16 @@ namespace {
 using std::chrono::system_clock;
 using TerminalCount::Written;
 
-CityClock clockOf(const City &city)
-{
-    return city.timeZone ? CityClock(*city.timeZone) : CityClock::ofComputer();
-}
-
-// The moment the request names, on the date given or, without one, on the
-// first city's date at a moment.
+// The moment the request names, as the Meet window reads it: on the date
+// given or, without one, on the first city's date at a moment.
 std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysLater = 0)
 {
-    const City &first = request.cities.constFirst();
-    const CityClock clock = clockOf(first);
-    const QDate date = request.when.date.value_or(
-        clock.readingAt(std::time_t(Numbers::floorDivide(onTheDayOf, 1000)))
-            .date.addDays(daysLater));
-    return Meeting::momentOn(request.when, date, {clock, first.offsetMinutes});
+    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, daysLater);
 }
 
 QString nameOf(const City &city)
 {
-    return city.city.isEmpty() ? QStringLiteral("the saved location") : city.city;
+    return city.name.isEmpty() ? QStringLiteral("the saved location") : city.name;
 }
 
 // Whether every city's line can be written at the moment, and, for a wait
@@ -51,8 +41,8 @@ QString nameOf(const City &city)
 bool refused(const Request &request, std::int64_t moment, std::optional<std::int64_t> waitFrom)
 {
     for (const City &city : request.cities) {
-        const CityClock clock = clockOf(city);
-        const Meeting::Frame frame{clock, city.offsetMinutes};
+        const CityClock clock = MeetPlan::clockOf(city);
+        const Meeting::Frame frame{clock, MeetPlan::offsetMinutesAt(city, moment)};
         const auto fault = waitFrom ? Meeting::waitFault(moment, *waitFrom, frame)
                                     : Meeting::lineFault(moment, frame);
         if (fault) {
@@ -70,14 +60,14 @@ std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
     QByteArray lines;
     for (const City &city : request.cities) {
         const Clock::Reading reading =
-            clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
-        const auto count = reading.beatCount(city.offsetMinutes);
+            MeetPlan::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
+        const auto count = reading.beatCount(MeetPlan::offsetMinutesAt(city, moment));
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));
             return std::nullopt;
         }
-        const CountFormat::Moment shown{*count,       city.city, city.continent, reading.timeOfDay,
+        const CountFormat::Moment shown{*count,       city.name, city.region, reading.timeOfDay,
                                         reading.date, moment};
         lines += CountFormat::formatted(request.format, shown).toUtf8() + '\n';
     }

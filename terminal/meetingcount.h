@@ -4,25 +4,17 @@
 #pragma once
 
 #include "meeting.h"
+#include "meetplan.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace MeetingCount {
 
-// One city a line is written for.
-struct City
-{
-    QString city;
-    QString continent;
-    double offsetMinutes = 0;
-    // The tz database's zone of a city named on the command line; none for
-    // the saved location, whose clock is this computer's.
-    std::optional<QByteArray> timeZone;
-};
+// One city a line is written for: a city of the table or a zone, as the
+// Meet window lists it, or the saved location, whose clock is this
+// computer's.
+using City = MeetPlan::Place;
 
 // The line when the user gives no format: "Sun 2027-03-28 20:00:00  Berlin,
 // Europe  @750".

@@ -122,6 +122,13 @@ void TestCommandLine::readsOptions_data()
     QTest::newRow("a meeting's cities in their order")
         << QStringList{u"--at"_s, u"12:00"_s, u"--city"_s, u"Sydney"_s, u"--city"_s, u"Berlin"_s}
         << QStringList{u"Sydney"_s, u"Berlin"_s} << QString() << false;
+    QTest::newRow("zones of the tz database by city and whole, beside a table city")
+        << QStringList{u"--at"_s,   u"@750"_s,   u"--city"_s, u"Kyiv"_s,
+                       u"--city"_s, u"Berlin"_s, u"--city"_s, u"America/Argentina/Salta"_s}
+        << QStringList{u"Kyiv"_s, u"Berlin"_s, u"America/Argentina/Salta"_s} << QString() << false;
+    QTest::newRow("a zone's city with a space for the count")
+        << QStringList{u"--print"_s, u"--city"_s, u"Port Moresby"_s}
+        << QStringList{u"Port Moresby"_s} << QString() << false;
     QTest::newRow("the count is for the last city named, an earlier one unchecked")
         << QStringList{u"--print"_s, u"--city"_s, u"Atlantis"_s, u"--city"_s, u"Berlin"_s}
         << QStringList{u"Atlantis"_s, u"Berlin"_s} << QString() << false;
@@ -279,6 +286,13 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("a city with a letter left out")
         << QStringList{u"--print"_s, u"--city"_s, u"Berln"_s} << false << 2
         << u"unknown city 'Berln'; did you mean Berlin? 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("a zone's city not in the list, by case")
+        << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"port moresby"_s} << false << 2
+        << u"unknown city 'port moresby'; did you mean Port Moresby? 'tempelo --list-cities' "
+           "lists them."_s;
+    QTest::newRow("a zone's city as the zone writes it")
+        << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Port_Moresby"_s} << false << 2
+        << u"unknown city 'Port_Moresby'; 'tempelo --list-cities' lists them."_s;
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;

@@ -1,3 +1,4 @@
+#include "localecheck.h"
 #include "locations.h"
 #include "meetplan.h"
 #include "scopedzone.h"
@@ -83,7 +84,12 @@ class TestMeetPlan : public QObject
 
 private Q_SLOTS:
     // The weekday in the copy line is the user's; these read it in English.
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    // The counts are read back with a comma as the decimal separator too.
+    void initTestCase()
+    {
+        checkTheGivenLocale();
+        QLocale::setDefault(QLocale::c());
+    }
     void plansTheMoment_data();
     void plansTheMoment();
     void copiesOneLine_data();
@@ -140,6 +146,11 @@ void TestMeetPlan::plansTheMoment_data()
         << QStringList{u"Berlin Sun 2027-03-28 20:00:00 @750"_s,
                        u"Kolkata Sun 2027-03-28 23:30:00 night @750"_s,
                        u"Kathmandu Sun 2027-03-28 23:45:00 night @750"_s};
+    QTest::newRow("two days apart, on either side of the date line")
+        << u"2027-03-29 00:30"_s << QStringList{u"Kiritimati"_s, u"Pago Pago"_s} << anyNow
+        << u"2027-03-28 10:30:00"_s << u"2027-03-28@437.50 · 10:30 UTC"_s
+        << QStringList{u"Kiritimati Mon 2027-03-29 00:30:00 night @-562"_s,
+                       u"Pago Pago Sat 2027-03-27 23:30:00 -2 days night @1438"_s};
     QTest::newRow("a count without a date, on the first city's day now")
         << u"@750"_s << QStringList{u"Berlin"_s, u"Sydney"_s} << utc(u"2027-03-28T10:00Z"_s)
         << u"2027-03-28 18:00:00"_s << u"2027-03-28@750 · 18:00 UTC"_s
@@ -348,6 +359,13 @@ void TestMeetPlan::offersEveryNameOnce()
     QCOMPARE(names.count(u"Buenos Aires"_s), 1);
     for (qsizetype i = 1; i < names.size(); ++i)
         QVERIFY2(Locations::comesBefore(names[i - 1], names[i]), qPrintable(names[i]));
+    const QStringList zones = MeetPlan::zoneNames();
+    QVERIFY(zones.contains(u"America/Argentina/Buenos_Aires"_s));
+    QVERIFY(!zones.contains(u"Etc/UTC"_s));
+    for (const QString &zone : zones) {
+        const auto place = MeetPlan::placeNamed(zone);
+        QVERIFY2(place && place->timeZone == zone.toLatin1(), qPrintable(zone));
+    }
 }
 
 void TestMeetPlan::guessesNearNames_data()

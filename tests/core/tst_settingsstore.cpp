@@ -67,6 +67,7 @@ private Q_SLOTS:
     void init();
     void emptyStoreReadsEmptyTexts();
     void savedLocationLivesInTheOrganizationFile();
+    void meetCitiesLiveBesideTheLocation();
     void textsComeBackExactly_data();
     void textsComeBackExactly();
     void handEditedListStillReadsAsText();
@@ -194,6 +195,21 @@ void TestSettingsStore::savedLocationLivesInTheOrganizationFile()
     // Nothing else is left behind, in the settings folder or elsewhere.
     QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
     QCOMPARE(entriesOf(m_runtime->path()), QStringList());
+}
+
+void TestSettingsStore::meetCitiesLiveBesideTheLocation()
+{
+    QVERIFY(SettingsStore::saveLocation(u"Europe"_s, u"Berlin"_s, u"60"_s));
+    QVERIFY(SettingsStore::save(SettingsStore::meetKey, u"Berlin|New York|Europe/Kyiv"_s));
+    // A fresh process would read the file, not this process's cache.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
+    QCOMPARE(SettingsStore::read(SettingsStore::meetKey), u"Berlin|New York|Europe/Kyiv"_s);
+    compareStored(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    // The location saved again keeps the cities.
+    QVERIFY(SettingsStore::saveLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder->path());
+    QCOMPARE(SettingsStore::read(SettingsStore::meetKey), u"Berlin|New York|Europe/Kyiv"_s);
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
 }
 
 void TestSettingsStore::textsComeBackExactly_data()

@@ -42,7 +42,8 @@ UTC = datetime.timezone.utc
 GERMAN = os.environ.get("LC_ALL", "").startswith("de")
 
 # The cities the cases name: the table's offset in minutes, and the time
-# zone each lies in.
+# zone each lies in. A zone named by its city, no city of the table, has no
+# offset of its own: it counts on its standard offset of the year.
 CITIES = {
     "Berlin": ("Europe", 60, "Europe/Berlin"),
     "New York": ("North America", -300, "America/New_York"),
@@ -54,6 +55,8 @@ CITIES = {
     "Dubai": ("Asia", 180, "Asia/Dubai"),
     "Newfoundland": ("North America", -210, "America/St_Johns"),
     "UTC/GMT": ("Europe", 0, "UTC"),
+    "Kyiv": ("Europe", None, "Europe/Kyiv"),
+    "Kolkata": ("Asia", None, "Asia/Kolkata"),
 }
 WEEKDAYS = (["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."] if GERMAN
             else ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"])
@@ -63,6 +66,15 @@ def standard_offset(zone, year):
     """The zone's smaller offset of 1 January and 1 July, in seconds."""
     return min(datetime.datetime(year, month, 1, 12, tzinfo=UTC).astimezone(zone).utcoffset()
                for month in (1, 7)).total_seconds()
+
+
+def offset_in(city, year):
+    """The city's offset in minutes in a year: the table's, or its zone's
+    standard offset."""
+    _, offset, zone_name = CITIES[city]
+    if offset is not None:
+        return offset
+    return Fraction(int(standard_offset(ZoneInfo(zone_name), year)), 60)
 
 
 def utc_midnight(date):
@@ -76,11 +88,11 @@ WHEN = re.compile(r"(?:(\d{4}-\d\d-\d\d)(?=[@ T]))?[ T]?(?:@(-?\d+(?:\.\d{1,2})?
 
 def moment_of(when, city, today=None):
     """The moment WHEN names in the city's frame, in seconds, exactly."""
-    _, offset, zone_name = CITIES[city]
-    zone = ZoneInfo(zone_name)
+    zone = ZoneInfo(CITIES[city][2])
     found = WHEN.match(when)
     date = datetime.date.fromisoformat(found[1]) if found[1] else today
     if found[2] is not None:
+        offset = offset_in(city, date.year)
         return (utc_midnight(date) + Fraction(found[2]) * Fraction(864, 10) + offset * 60
                 - Fraction(int(standard_offset(zone, date.year))))
     # A time the clock skips is read on the shift before it, one it shows
@@ -93,10 +105,10 @@ def moment_of(when, city, today=None):
 def seen_in(city, moment):
     """What a window in the city shows at the moment: its date, its time,
     its count, and the world's count in hundredths."""
-    _, offset, zone_name = CITIES[city]
-    zone = ZoneInfo(zone_name)
+    zone = ZoneInfo(CITIES[city][2])
     second = math.floor(moment)
     local = datetime.datetime.fromtimestamp(second, zone)
+    offset = offset_in(city, local.year)
     shift = local.utcoffset().total_seconds() - standard_offset(zone, local.year)
     seconds = local.hour * 3600 + (local.minute - offset) * 60 + local.second - int(shift)
     count = round(Fraction(seconds * 1000, 86400))
@@ -189,6 +201,10 @@ CONVERSIONS = [
     ("Chatham Island, a count on its switch day", "2027-04-04@-400", ["Chatham Island"]),
     ("a city whose offset is not its zone's", "2027-01-10@500", ["Dubai", "Berlin"]),
     ("half an hour behind", "2026-12-24@1145.5", ["Newfoundland", "Berlin"]),
+    ("zones named by their city, one half an hour off", "2027-03-28@750",
+     ["Berlin", "Kyiv", "Kolkata"]),
+    ("a count in a zone's frame, on its standard offset", "2027-03-28@100", ["Kyiv", "Sydney"]),
+    ("a zone's hour shown twice: the first", "2027-10-31 03:30", ["Kyiv", "New York"]),
 ]
 
 
