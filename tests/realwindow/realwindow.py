@@ -12,7 +12,8 @@ and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 The Meet window, opened by tempelo --meet, is typed into, stepped with the
-keys, given and rid of cities, and read through the clipboard with xclip.
+keys, given and rid of cities, and read through the clipboard with xclip;
+opened from the main window's context menu, it is the same window each time.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -339,7 +340,41 @@ def meet_window(desktop, program):
             f"the cities are kept for the next opening: meet={kept!r}")
 
 
-PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window")
+def meet_from_the_menu(desktop, program):
+    """A right click on the main window offers Meet..., which opens the Meet
+    window; Escape closes it and leaves the main window running, and the
+    next Meet... shows the same window again, with the moment typed."""
+    tempelo = Tempelo(desktop, program)
+
+    def shown():
+        return desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                           str(tempelo.process.pid), "--classname", ".", may_fail=True).split()
+    for turn in range(2):
+        desktop.activate(tempelo.main)
+        before = shown()
+        desktop.run("xdotool", "mousemove", "--window", tempelo.main, "20", "20", "click", "3")
+        wait_for(lambda: len(shown()) > len(before), 5, "the right click opens the context menu")
+        desktop.keys("m")
+        meet = wait_for(lambda: desktop.windows(tempelo.process.pid, MEET_TITLE),
+                        STARTUP_SECONDS, "the context menu's Meet... opens the Meet window")
+        require(len(meet) == 1, f"one Meet window: {meet}")
+        desktop.activate(meet[0])
+        if turn == 0:
+            desktop.keys("ctrl+a")
+            desktop.type("2027-03-28@750")
+        else:
+            desktop.keys("alt+c")
+            wait_for(lambda: desktop.clipboard().startswith("2027-03-28@750 (18:00 UTC): Berlin"),
+                     5, "the second Meet... shows the same window, with the moment typed "
+                     f"(the line copied is {desktop.clipboard()!r})")
+        desktop.keys("Escape")
+        wait_for(lambda: not desktop.windows(tempelo.process.pid, MEET_TITLE), 5,
+                 "Escape closes the Meet window")
+        require(tempelo.process.poll() is None, "the main window runs on after the Meet window")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_from_the_menu")
 
 
 def realwindow():
@@ -354,7 +389,8 @@ def realwindow():
         return status
 
     scenarios = {"first_start": first_start, "saved_berlin": saved_berlin,
-                 "task_bar": task_bar(output), "meet_window": meet_window}
+                 "task_bar": task_bar(output), "meet_window": meet_window,
+                 "meet_from_the_menu": meet_from_the_menu}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     for name in chosen(PARTS):
