@@ -259,7 +259,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
 
 void MeetWindow::offerPlaceNames()
 {
-    auto *completer = new QCompleter(MeetPlan::placeNames(), m_cityField);
+    // A city's name first, then the zones by their whole names.
+    auto *completer = new QCompleter(MeetPlan::placeNames() + MeetPlan::zoneNames(), m_cityField);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     m_cityField->setCompleter(completer);

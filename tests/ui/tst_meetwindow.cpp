@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void dropReordersCities();
     void addsRemovesAndReordersCities();
     void unknownCityIsNamed();
+    void completesCitiesAndZones();
     void firstCityIsTheFrame();
     void copiesTheLineForAChat();
     void secondOpeningGivesTheSameWindow();
@@ -389,6 +391,25 @@ void TestMeetWindow::unknownCityIsNamed()
              u"No city or time zone is named “Atlantis”."_s);
     QCOMPARE(cityField->text(), u"Atlantis"_s);
     QCOMPARE(m_fixture->column(0), QStringList{u"Berlin, Europe"_s});
+}
+
+void TestMeetWindow::completesCitiesAndZones()
+{
+    m_fixture->open();
+    QLineEdit *cityField = m_fixture->control<QLineEdit>("cityField");
+    QTRY_VERIFY(cityField->completer());
+    QCompleter *completer = cityField->completer();
+    QStringList offered;
+    for (const QString &typed : {u"kyi"_s, u"Buenos"_s, u"Paris"_s}) {
+        completer->setCompletionPrefix(typed);
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered.append(completer->currentCompletion());
+        }
+    }
+    for (const QString &name : {u"Kyiv"_s, u"Europe/Kyiv"_s, u"Buenos Aires"_s,
+                                u"America/Argentina/Buenos_Aires"_s, u"Paris"_s})
+        QVERIFY2(offered.contains(name), qPrintable(name + u" among "_s + offered.join(u", ")));
 }
 
 void TestMeetWindow::firstCityIsTheFrame()
