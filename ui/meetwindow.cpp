@@ -38,16 +38,16 @@ const QColor nightShade(214, 220, 236);
 // A text that is no moment marks its field, as a form marks a wrong entry.
 const QColor faultShade(255, 214, 214);
 
-// The weekday as the copy line writes it, whatever the user's language, so
-// that the row and the line sent read alike.
+// The weekday in the user's language, as the copy line writes it, so that
+// the row and the line sent read alike.
 QString shortDay(QDate date)
 {
-    return QLocale::c().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+    return QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
 }
 
 QString longDay(QDate date)
 {
-    return QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
+    return QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
 }
 
 QString placeText(const MeetPlan::Place &place)
