@@ -79,6 +79,11 @@ const QCommandLineOption trayOption(
     QStringLiteral("tray"),
     QStringLiteral("Show the count in the panel's tray, the window hidden until the item is "
                    "clicked. A second start shows the running one's window."));
+const QCommandLineOption meetOption(
+    QStringLiteral("meet"),
+    QStringLiteral("Open the Meet window alone and end when it closes: a moment's time in "
+                   "every city of a meeting, and one line to copy. --at and --city fill it; "
+                   "--city takes a time zone's city too (Kyiv, Europe/Kyiv)."));
 const QCommandLineOption listCitiesOption(
     QStringLiteral("list-cities"),
     QStringLiteral("List every city: continent, city and offset in minutes, tab-separated."));
@@ -123,10 +128,19 @@ const Pairing pairings[] = {
     {atOption, Pairing::Excludes, {&untilOption}},
     {atOption, Pairing::Excludes, {&printOption, &followOption}},
     {untilOption, Pairing::Excludes, {&printOption, &followOption}},
-    {cityOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
+    {cityOption,
+     Pairing::Needs,
+     {&printOption, &followOption, &atOption, &untilOption, &meetOption}},
     {formatOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
     {jsonOption, Pairing::Needs, {&printOption, &followOption}},
 };
+
+// The Meet window takes a moment and cities, and nothing of the terminal's
+// lines or the tray.
+const Pairing meetPairing{meetOption,
+                          Pairing::Excludes,
+                          {&printOption, &followOption, &untilOption, &formatOption, &jsonOption,
+                           &listCitiesOption, &trayOption}};
 
 // The options that ask for the terminal instead of a window.
 const QCommandLineOption *const terminalOptions[] = {&printOption, &followOption,    &atOption,
@@ -180,7 +194,7 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
                        "with --at or --until\ngives a line for each city."));
     parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
                        cityOption, formatOption, jsonOption, basisOption, listCitiesOption,
-                       trayOption});
+                       trayOption, meetOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -334,6 +348,26 @@ Reading readTerminalMode(const QCommandLineParser &parser)
     return command;
 }
 
+// --meet's moment and cities, checked before the display is tried.
+std::optional<Exit> readMeetOptions(const QCommandLineParser &parser, Command &command)
+{
+    if (const auto refused = refusePairing(parser, meetPairing))
+        return refused;
+    if (parser.isSet(atOption)) {
+        command.whenText = parser.value(atOption);
+        const auto read = Meeting::readWhenOrFault(command.whenText);
+        if (const auto *fault = std::get_if<Meeting::WhenFault>(&read))
+            return unreadMoment(dashed(atOption), command.whenText, *fault);
+        command.when = std::get<Meeting::When>(read);
+    }
+    command.cities = parser.values(cityOption);
+    for (const QString &city : std::as_const(command.cities)) {
+        if (!MeetPlan::placeNamed(city))
+            return unknownCity(city);
+    }
+    return std::nullopt;
+}
+
 QString displayTriedText(const QCommandLineParser &parser, const DisplayVariables &display)
 {
     QStringList named;
@@ -379,8 +413,15 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
         command.mode = parser.isSet(helpOption) ? Mode::Help : Mode::Version;
         return command;
     }
+    const bool meet = parser.isSet(meetOption);
+    if (meet && usageMistake)
+        return usageExit(parser, arguments);
+    if (meet) {
+        if (const auto refused = readMeetOptions(parser, command))
+            return *refused;
+    }
     for (const QCommandLineOption *option : terminalOptions) {
-        if (!parser.isSet(*option))
+        if (meet || !parser.isSet(*option))
             continue;
         if (usageMistake)
             return usageExit(parser, arguments);
@@ -401,7 +442,7 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
     if (!displayNamed)
         return Exit{noDisplay, QStringLiteral("no display found (DISPLAY is not set); on a machine "
                                               "without a desktop, run it as: xvfb-run tempelo")};
-    command.mode = parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
+    command.mode = meet ? Mode::Meet : parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
     command.displayTried = ShownText::forTerminal(displayTriedText(parser, display)).toLocal8Bit();
     return command;
 }

@@ -19,13 +19,14 @@
 
 namespace CommandLine {
 
-enum class Mode { Window, Tray, Print, Follow, At, Until, ListCities, Help, Version };
+enum class Mode { Window, Tray, Meet, Print, Follow, At, Until, ListCities, Help, Version };
 
 // What the command line asks for, once it holds no mistake.
 struct Command
 {
     Mode mode = Mode::Window;
-    // Every --city, in the order given; each is a city of the list.
+    // Every --city, in the order given; each is a city of the list (for
+    // --meet, or a time zone by its city part or whole name).
     QStringList cities;
     // --format's text, already known to hold only sequences the count's
     // line takes.
@@ -33,7 +34,8 @@ struct Command
     bool json = false;
     // --basis for this run; none for the saved basis.
     std::optional<CountBasis::Basis> basis;
-    // The moment of --at or --until, and its text as the user typed it.
+    // The moment of --at or --until, and its text as the user typed it
+    // (for --meet, empty where --at was not given).
     Meeting::When when;
     QString whenText;
     // The display the toolkit is to open, as the environment and the

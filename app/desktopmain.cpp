@@ -8,6 +8,8 @@
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "meetwindow.h"
+#include "settingsstore.h"
 #include "traymode.h"
 
 #include <QApplication>
@@ -17,6 +19,13 @@
 #include <type_traits>
 
 namespace {
+
+// The Meet window's cities, kept in the settings under a key of their own.
+MeetKeeping storeKeeping()
+{
+    return {[] { return SettingsStore::read(SettingsStore::meetKey); },
+            [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+}
 
 int runWindows(int argc, char *argv[], const CommandLine::Command &command)
 {
@@ -61,9 +70,20 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents);
+    // One Meet window a run, whichever menu or the command line opens it.
+    MeetOpener meet(location, clockEvents, storeKeeping());
+    QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
-            location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);
+            location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); },
+            [&meet] { meet.open(); }, clockEvents);
+    if (command.mode == CommandLine::Mode::Meet) {
+        // The main window stays hidden, so the run ends as the Meet window
+        // closes.
+        mainWindow.hide();
+        meet.open().fill(command.whenText, command.cities);
+        return QApplication::exec();
+    }
     mainWindow.show();
     return QApplication::exec();
 }

@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     switch (command.mode) {
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Tray:
+    case CommandLine::Mode::Meet:
         return DesktopProgram::run(argc, argv, command);
     default:
         return TerminalAnswer::answer(command);

@@ -164,6 +164,7 @@ int answer(const Command &command)
         return answerMeeting(command);
     case Mode::Window:
     case Mode::Tray:
+    case Mode::Meet:
         break;
     }
     return EXIT_FAILURE;

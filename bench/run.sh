@@ -105,6 +105,8 @@ floor=$build_dir/bench/tempelo-bench-floor
 core_floor=$build_dir/bench/tempelo-bench-corefloor
 firstmap=$build_dir/bench/tempelo-bench-firstmap
 names=(tempelo floor xclock)
+# The Meet window's start is timed beside the main window's, not idled.
+start_names=(tempelo tempelo-meet floor xclock)
 
 work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
 started=()
@@ -165,6 +167,10 @@ run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 command_of() {
     case $1 in
     tempelo) command=("$tempelo") ;;
+    tempelo-meet)
+        command=("$tempelo" --meet --at 2027-03-28@750 --city Berlin --city "New York"
+            --city Sydney --city Kyiv)
+        ;;
     floor) command=("$floor") ;;
     xclock) command=(xclock -digital -update 3) ;;
     esac
@@ -194,12 +200,12 @@ stats() {
 
 # --- Start until the first window is mapped, one program at a time. ---
 say "start-up: $starts starts of each program, one at a time, after one unmeasured start"
-for name in "${names[@]}"; do
+for name in "${start_names[@]}"; do
     command_of "$name"
     "${run_env[@]}" "$firstmap" --log "$work/$name.log" "${command[@]}" >/dev/null
 done
 for ((i = 1; i <= starts; i++)); do
-    for name in "${names[@]}"; do
+    for name in "${start_names[@]}"; do
         command_of "$name"
         "${run_env[@]}" "$firstmap" --log "$work/$name.log" "${command[@]}" |
             awk '{print $2}' >>"$work/start.$name"
@@ -419,6 +425,13 @@ echo "figures: median [minimum-maximum]; start-up over $starts starts, idle over
 echo
 printf '%-30s%-24s%-24s%-24s\n' "" "${names[@]}"
 row "start until mapped (ms)" start 1 "%.1f"
+read -r median low high < <(stats "$work/start.tempelo-meet")
+printf '%-30s%s\n' "  tempelo --meet, 4 cities" "$median [$low-$high]"
+echo
+echo "The Meet window's rows renewed after one step, the table's 99 cities listed (offscreen):"
+meet_step=$(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "$build_dir/bench/tempelo-bench-meetstep" 2>/dev/null)
+echo "  ${meet_step//$'\n'/$'\n'  }"
 row "RSS after ${settle_seconds} s (MiB)" rss 1024 "%.2f"
 row "PSS after ${settle_seconds} s (MiB)" pss 1024 "%.2f"
 row "private after ${settle_seconds} s (MiB)" private 1024 "%.2f"
@@ -464,6 +477,11 @@ cpu_ratio=$(ratio "$(median_of cpu.tempelo)" "$(median_of cpu.floor)")
 extra_wakeups=$(awk -v a="$(median_of wakeups.tempelo)" -v b="$(median_of wakeups.floor)" \
     'BEGIN {print a - b}')
 printf '%-41s%-10s%-10s%s\n' "start until mapped" "$start_ratio" "<= 1.15" "$(verdict "$start_ratio" 1.15)"
+meet_ratio=$(ratio "$(median_of start.tempelo-meet)" "$(median_of start.tempelo)")
+printf '%-41s%-10s%-10s%s\n' "tempelo --meet / tempelo, start" "$meet_ratio" "<= 1.2" \
+    "$(verdict "$meet_ratio" 1.2)"
+step_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$meet_step")
+printf '%-41s%-10s%-10s%s\n' "Meet step, 99 rows (ms)" "$step_ms" "< 16" "$(verdict "$step_ms" 15.999)"
 printf '%-41s%-10s%-10s%s\n' "RSS after ${settle_seconds} s" "$rss_ratio" "<= 1.10" "$(verdict "$rss_ratio" 1.10)"
 for compositor in weston sway; do
     wayland_ratio=$(ratio "$(median_of "rss.$compositor")" "$(median_of rss.tempelo)")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Renders both windows to PNG, at 96 dpi and at twice that, without a
+# Renders the windows to PNG, at 96 dpi and at twice that, without a
 # desktop:
 #   scripts/screenshots.sh [BUILD_FOLDER]
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
-# writes mainwindow.png, setupwindow.png and their @2x pairs into
+# writes mainwindow.png, setupwindow.png, meetwindow.png and their @2x pairs into
 # BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ render() {
     shift
     env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
-    for window in mainwindow setupwindow; do
+    for window in mainwindow setupwindow meetwindow; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

@@ -1,13 +1,15 @@
-// Renders both windows to PNG files, for the README and for looking at the
+// Renders the windows to PNG files, for the README and for looking at the
 // windows on a machine without a desktop:
 //   tempelo-screenshots OUTPUT_FOLDER
 // The windows are shown at a fixed time of day, at a location in Europe,
-// with a four-digit count in the calculator's beats field, from a settings
+// with a four-digit count in the calculator's beats field and a meeting of
+// four cities on 2027-03-28@750 in the Meet window, from a settings
 // store in a temporary folder, so the user's own settings are never touched.
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
+#include "meetwindow.h"
 #include "settingsstore.h"
 #include "setupwindow.h"
 
@@ -49,10 +51,16 @@ int main(int argc, char *argv[])
     dialog.show();
     if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("beatsField")))
         beats->setText(QStringLiteral("1083"));
+    MeetWindow meet(location, clockEvents, {[] { return QString(); }, [](const QString &) {}});
+    meet.fill(QStringLiteral("2027-03-28@750"),
+              {QStringLiteral("Berlin"), QStringLiteral("New York"), QStringLiteral("Sydney"),
+               QStringLiteral("Kyiv")});
+    meet.show();
     QApplication::processEvents();
 
     bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("mainwindow.png")));
     saved = dialog.grab().save(output.filePath(QStringLiteral("setupwindow.png"))) && saved;
+    saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow.png"))) && saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;

@@ -45,8 +45,9 @@ TrayItem::Tray trayNow(bool hostRegistered)
 } // namespace
 
 TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-                   std::function<void()> openSetup, const ClockEvents &clockEvents,
-                   Clock::ReadingAt readAt, Clock::Now now, QObject *parent)
+                   std::function<void()> openSetup, std::function<void()> openMeet,
+                   const ClockEvents &clockEvents, Clock::ReadingAt readAt, Clock::Now now,
+                   QObject *parent)
     : QObject(parent), m_location(location), m_basis(basis), m_window(window),
       m_readAt(std::move(readAt)), m_now(std::move(now)), m_menu(new QMenu(&window)),
       m_windowAction(m_menu->addAction(QString())),
@@ -55,6 +56,7 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
+    QAction *meetAction = m_menu->addAction(u"Meet..."_s);
     QAction *setupAction = m_menu->addAction(u"Setup..."_s);
     m_startAtLoginAction->setCheckable(true);
     m_menu->addAction(m_startAtLoginAction);
@@ -66,6 +68,7 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
     nameWindowAction();
 
     connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
+    connect(meetAction, &QAction::triggered, this, std::move(openMeet));
     connect(setupAction, &QAction::triggered, this, std::move(openSetup));
     connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
     connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);

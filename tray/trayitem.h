@@ -35,13 +35,13 @@ class TrayItem : public QObject
     Q_OBJECT
 
 public:
-    // The item shows and hides the program's window, and opens Setup by
-    // the function given; it is renewed at once on the clock's events and
-    // a change of the basis. It reads the clock given at the moment now
-    // gives; tests give their own.
+    // The item shows and hides the program's window, and opens Setup and
+    // the Meet window by the functions given; it is renewed at once on the
+    // clock's events and a change of the basis. It reads the clock given at
+    // the moment now gives; tests give their own.
     TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-             std::function<void()> openSetup, const ClockEvents &clockEvents,
-             Clock::ReadingAt readAt = &Clock::readingAt,
+             std::function<void()> openSetup, std::function<void()> openMeet,
+             const ClockEvents &clockEvents, Clock::ReadingAt readAt = &Clock::readingAt,
              Clock::Now now = &std::chrono::system_clock::now, QObject *parent = nullptr);
     ~TrayItem() override;
 

@@ -64,12 +64,13 @@ int showRunningOne(const QDBusConnection &bus)
 namespace TrayMode {
 
 int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-        std::function<void()> openSetup, const ClockEvents &clockEvents)
+        std::function<void()> openSetup, std::function<void()> openMeet,
+        const ClockEvents &clockEvents)
 {
     // The hidden main window is no reason to end when the setup window
     // closes; the program ends by Exit alone.
     QApplication::setQuitOnLastWindowClosed(false);
-    TrayItem item(location, basis, window, std::move(openSetup), clockEvents);
+    TrayItem item(location, basis, window, std::move(openSetup), std::move(openMeet), clockEvents);
     TrayService service(item);
     // The running one holds the bus's name where there is a session bus,
     // and the lock in the runtime folder with a bus or without one: a start

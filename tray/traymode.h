@@ -15,6 +15,7 @@ namespace TrayMode {
 // Runs the program in the panel with the window given hidden, or has the
 // one running there show its window; gives the exit status.
 int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-        std::function<void()> openSetup, const ClockEvents &clockEvents);
+        std::function<void()> openSetup, std::function<void()> openMeet,
+        const ClockEvents &clockEvents);
 
 } // namespace TrayMode

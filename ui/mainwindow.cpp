@@ -86,14 +86,16 @@ MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
     m_tick->setInterval(tickMilliseconds);
 
     // The window's actions are its context menu, so that the menu key
-    // opens it too.
+    // opens it too; the window's looks stay those of the classic form.
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(makeAction(u"setupAction"_s, u"Setup..."_s, this), &QAction::triggered, this,
+    connect(makeAction(u"meetAction"_s, u"&Meet..."_s, this), &QAction::triggered, this,
+            &MainWindow::meetAsked);
+    connect(makeAction(u"setupAction"_s, u"&Setup..."_s, this), &QAction::triggered, this,
             &MainWindow::openSetup);
-    connect(makeAction(u"exitAction"_s, u"Exit"_s, this), &QAction::triggered, this,
+    connect(makeAction(u"exitAction"_s, u"E&xit"_s, this), &QAction::triggered, this,
             &MainWindow::exitProgram);
     m_bielMeanTimeAction =
-        makeAction(u"bielMeanTimeAction"_s, u"Count from Biel Mean Time"_s, this);
+        makeAction(u"bielMeanTimeAction"_s, u"Count from &Biel Mean Time"_s, this);
     m_bielMeanTimeAction->setCheckable(true);
     showBasis();
     connect(m_bielMeanTimeAction, &QAction::triggered, this, &MainWindow::chooseBasis);

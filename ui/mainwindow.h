@@ -22,7 +22,7 @@ class SetupWindow;
 //   mainWindow   Form1      setupButton  Command1   offsetLabel  Label2
 //   countLabel   Label1     exitButton   Command2   tickTimer    Timer1
 // and the context menu's entries, which the classic form had not:
-//   setupAction  exitAction  bielMeanTimeAction
+//   meetAction  setupAction  exitAction  bielMeanTimeAction
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -47,6 +47,11 @@ public:
     // start, which no hide event tells of; minimized, it ticks on, since
     // the task bar shows its title.
     void setVisible(bool visible) override;
+
+Q_SIGNALS:
+    // The context menu's Meet...: the entry owns the Meet window, which the
+    // tray's menu and the command line open too.
+    void meetAsked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -243,12 +243,46 @@ def saved_berlin(desktop, reader, program):
     require(tempelo.exit() == 0, "Exit's Press action with the dialog open ends the program")
 
 
+def meet_rows(desktop, reader, program):
+    """tempelo --meet: every control named, and each city's row read whole,
+    the night there in words."""
+    process = desktop.start([program, "--meet", "--at", "2027-03-28@750", "--city", "Berlin",
+                             "--city", "Sydney"])
+
+    def application():
+        if process.poll() is not None:
+            raise Failure(f"tempelo --meet ended at start with status {process.returncode}")
+        return reader.application(process.pid)
+    found = reader.wait_for(application, STARTUP_SECONDS,
+                            "tempelo --meet appears on the accessibility bus")
+
+    def meet_window():
+        for window in found:
+            if window is not None and window.name == "Meet (Tempelo)" and reader.showing(window):
+                return window
+        return None
+    window = reader.wait_for(meet_window, STARTUP_SECONDS, "the Meet window appears on the bus")
+    every_control_named(reader, window)
+    expected = ["Berlin, Europe: Sunday 2027-03-28, 20:00, the window shows 750",
+                "Sydney, Australia: Monday 2027-03-29, 05:00, +1 day, night, the window shows "
+                "-250"]
+
+    def rows():
+        return [control.name for control in reader.controls(window)
+                if control.name.startswith(("Berlin, ", "Sydney, "))]
+    reader.wait_for(lambda: rows() == expected, 5, f"the rows read {expected}: {rows()}")
+    passed(f"the Meet window's rows read whole: {rows()}")
+    process.terminate()
+    process.wait(5)
+
+
 def with_screen_reader(desktop, program):
-    """Both scenarios, read by one screen reader that listens from the
+    """The scenarios, read by one screen reader that listens from the
     moment the buses run."""
     reader = ScreenReader()
     first_start(desktop, reader, program)
     saved_berlin(desktop, reader, program)
+    meet_rows(desktop, reader, program)
 
 
 def screenreader():

@@ -36,6 +36,7 @@ const CommandLine::DisplayVariables noDisplay;
 
 const QString tryHelp = u" Try 'tempelo --help'."_s;
 const QString needsTerminalMode = u" needs --print, --follow, --at or --until."_s;
+const QString cityNeedsMode = u"--city needs --print, --follow, --at, --until or --meet."_s;
 
 CommandLine::Reading parse(const QStringList &options, const CommandLine::DisplayVariables &display)
 {
@@ -80,6 +81,10 @@ void TestCommandLine::readsMode_data()
     QTest::newRow("--at") << QStringList{u"--at"_s, u"@750"_s} << false << Mode::At;
     QTest::newRow("--until with a date")
         << QStringList{u"--until=2027-03-28 14:00"_s} << false << Mode::Until;
+    QTest::newRow("--meet on a display") << QStringList{u"--meet"_s} << true << Mode::Meet;
+    QTest::newRow("--meet with a moment and cities is no terminal mode")
+        << QStringList{u"--meet"_s, u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s} << true
+        << Mode::Meet;
     QTest::newRow("--list-cities") << QStringList{u"--list-cities"_s} << false << Mode::ListCities;
     QTest::newRow("--list-cities before --format is read")
         << QStringList{u"--list-cities"_s, u"--print"_s, u"--format"_s, u"%x"_s} << false
@@ -131,6 +136,10 @@ void TestCommandLine::readsOptions_data()
         << QStringList{u"Atlantis"_s, u"Berlin"_s} << QString() << false;
     QTest::newRow("an empty format is a format")
         << QStringList{u"--print"_s, u"--format="_s} << QStringList() << u""_s << false;
+    QTest::newRow("the Meet window's cities in their order, a time zone's city among them")
+        << QStringList{u"--meet"_s, u"-platform"_s, u"offscreen"_s, u"--city"_s,
+                       u"Berlin"_s, u"--city"_s,    u"Kyiv"_s,      u"--city=Europe/Kyiv"_s}
+        << QStringList{u"Berlin"_s, u"Kyiv"_s, u"Europe/Kyiv"_s} << QString() << false;
 }
 
 void TestCommandLine::readsOptions()
@@ -230,6 +239,22 @@ void TestCommandLine::endsWithOneLine_data()
         << QStringList{u"-name=clock"_s} << false << 1 << noDisplayFound;
     QTest::newRow("--tray without a display")
         << QStringList{u"--tray"_s} << false << 1 << noDisplayFound;
+    QTest::newRow("--meet without a display")
+        << QStringList{u"--meet"_s, u"--city"_s, u"Berlin"_s} << false << 1 << noDisplayFound;
+    QTest::newRow("--meet with an unknown city")
+        << QStringList{u"--meet"_s, u"--city"_s, u"Atlantis"_s} << true << 2
+        << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("--meet with a moment that is none")
+        << QStringList{u"--meet"_s, u"--at"_s, u"25:00"_s} << true << 2
+        << u"--at '25:00': 25 is no hour; hours go from 0 to 23."_s;
+    QTest::newRow("--meet with a terminal mode")
+        << QStringList{u"--meet"_s, u"--print"_s} << true << 2
+        << u"--meet cannot be used with --print, --follow, --until, --format, --json, "
+           "--list-cities or --tray."_s;
+    QTest::newRow("--meet with --tray")
+        << QStringList{u"--meet"_s, u"--tray"_s} << true << 2
+        << u"--meet cannot be used with --print, --follow, --until, --format, --json, "
+           "--list-cities or --tray."_s;
     QTest::newRow("an unknown option without a display")
         << QStringList{u"--bogus"_s} << false << 2 << u"unknown option '--bogus'."_s + tryHelp;
     QTest::newRow("a stray argument without a display")
@@ -255,12 +280,12 @@ void TestCommandLine::endsWithOneLine_data()
         << QStringList{u"--print"_s, u"--city"_s} << false << 2
         << u"Missing value after '--city'."_s + tryHelp;
     QTest::newRow("--city alone") << QStringList{u"--city"_s, u"Berlin"_s} << true << 2
-                                  << u"--city"_s + needsTerminalMode;
+                                  << cityNeedsMode;
     QTest::newRow("--format alone")
         << QStringList{u"--format"_s, u"%b"_s} << false << 2 << u"--format"_s + needsTerminalMode;
     QTest::newRow("--city named before --format alone")
         << QStringList{u"--format"_s, u"%b"_s, u"--city"_s, u"Berlin"_s} << false << 2
-        << u"--city"_s + needsTerminalMode;
+        << cityNeedsMode;
     QTest::newRow("--json alone") << QStringList{u"--json"_s} << false << 2
                                   << u"--json needs --print or --follow."_s;
     QTest::newRow("--json with --at") << QStringList{u"--at"_s, u"12:00"_s, u"--json"_s} << false

@@ -113,7 +113,8 @@ check "the installed tempelo opens the installed tempelo-desktop.so: $status $st
 desktop="$usr/share/applications/org.brennaforge.tempelo.desktop"
 check "the menu entry is valid" desktop-file-validate "$desktop"
 for key in 'Name=Tempelo' 'Exec=tempelo' 'Icon=tempelo' 'StartupWMClass=tempelo' \
-           'Categories=Utility;Clock;'; do
+           'Categories=Utility;Clock;' 'Actions=tray;meet;' 'Name=Meet in beats' \
+           'Exec=tempelo --meet'; do
     check "the menu entry has $key" grep -qxF -- "$key" "$desktop"
 done
 for size in 16 32; do
@@ -164,7 +165,8 @@ for text in --help --version --print --follow --city --format --json --basis --l
 done
 # Each option an entry of its own, its name at the left of the options'
 # paragraphs, not run into the entry above it.
-for option in --print --follow --at --until --city --format --json --basis --list-cities --tray; do
+for option in --print --follow --at --until --city --format --json --basis --list-cities --tray \
+    --meet; do
     check "the manual page has an entry for $option" grep -qE -- "^ {7}$option( |,|\$)" <<<"$manual"
 done
 metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"

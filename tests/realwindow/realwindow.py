@@ -11,6 +11,9 @@ killed; no X server and no window outlives it. Each part has an X server
 and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
+The Meet window, opened by tempelo --meet, is typed into, stepped with the
+keys, given and rid of cities, and read through the clipboard with xclip;
+opened from the main window's context menu, it is the same window each time.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -74,7 +77,7 @@ class DrivenDesktop(X11Desktop):
     """The X desktop as a user works it: keys through xdotool, titles, sizes
     and window types through the X properties."""
 
-    TOOLS = {"xdotool": "xdotool", "xwininfo": "x11-utils"}
+    TOOLS = {"xdotool": "xdotool", "xwininfo": "x11-utils", "xclip": "xclip"}
 
     def windows(self, pid, title):
         found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
@@ -100,6 +103,12 @@ class DrivenDesktop(X11Desktop):
 
     def keys(self, *keys):
         self.run("xdotool", "key", "--clearmodifiers", "--delay", "50", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", text)
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard", may_fail=True)
 
 
 class Tempelo:
@@ -272,7 +281,100 @@ def task_bar(output):
     return scenario
 
 
-PARTS = ("first_start", "saved_berlin", "task_bar")
+MEET_TITLE = "Meet (Tempelo)"
+
+
+def meet_window(desktop, program):
+    """tempelo --meet: the window alone, worked from the keyboard, its line
+    read from the clipboard; it ends the program as it closes."""
+    store = os.path.join(desktop.config, STORE_NAME)
+    with open(store, "w") as file:
+        file.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+    process = desktop.start([program, "--meet", "--city", "Berlin", "--city", "Sydney"])
+
+    def meet():
+        if process.poll() is not None:
+            raise Failure(f"tempelo --meet ended at start with status {process.returncode}")
+        found = desktop.windows(process.pid, MEET_TITLE)
+        return found[0] if found else None
+    window = wait_for(meet, STARTUP_SECONDS, "tempelo --meet opens the Meet window")
+    require(not desktop.windows(process.pid, PROGRAM_TITLE),
+            "tempelo --meet shows the Meet window alone")
+    desktop.activate(window)
+
+    def copied(what, expected):
+        desktop.keys("alt+c")
+        wait_for(lambda: desktop.clipboard() == expected, 5,
+                 f"{what}: Alt+C puts {expected!r} on the clipboard (it holds "
+                 f"{desktop.clipboard()!r})")
+        print(f"ok: {what}: {expected!r}", flush=True)
+
+    # The moment's field has the focus at the start.
+    desktop.keys("ctrl+a")
+    desktop.type("2027-03-28@750")
+    copied("a moment typed",
+           "2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 · Sydney Mon 05:00 (+1 day)")
+    desktop.keys("alt+m", "Up")
+    copied("Up a beat later",
+           "2027-03-28@751 (18:01 UTC): Berlin Sun 20:01 · Sydney Mon 05:01 (+1 day)")
+    desktop.keys("alt+m", "Prior")
+    copied("Page Up a day later",
+           "2027-03-29@751 (18:01 UTC): Berlin Mon 20:01 · Sydney Tue 05:01 (+1 day)")
+    desktop.keys("alt+y")
+    desktop.type("New York")
+    desktop.keys("Return")
+    copied("New York added", "2027-03-29@751 (18:01 UTC): Berlin Mon 20:01 · Sydney Tue "
+           "05:01 (+1 day) · New York Mon 14:01")
+    # From the list's first row, Down reaches Sydney.
+    desktop.keys("alt+i", "Home", "Down", "Delete")
+    copied("Sydney removed",
+           "2027-03-29@751 (18:01 UTC): Berlin Mon 20:01 · New York Mon 14:01")
+    desktop.keys("Escape")
+    try:
+        status = process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("Escape closes the Meet window, and tempelo --meet ends with it")
+    require(status == 0, f"tempelo --meet ends with 0 as its window closes: {status}")
+    kept = saved_location(store).get("meet", "")
+    require("New York" in kept and "Sydney" not in kept and kept.startswith("Berlin"),
+            f"the cities are kept for the next opening: meet={kept!r}")
+
+
+def meet_from_the_menu(desktop, program):
+    """A right click on the main window offers Meet..., which opens the Meet
+    window; Escape closes it and leaves the main window running, and the
+    next Meet... shows the same window again, with the moment typed."""
+    tempelo = Tempelo(desktop, program)
+
+    def shown():
+        return desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                           str(tempelo.process.pid), "--classname", ".", may_fail=True).split()
+    for turn in range(2):
+        desktop.activate(tempelo.main)
+        before = shown()
+        desktop.run("xdotool", "mousemove", "--window", tempelo.main, "20", "20", "click", "3")
+        wait_for(lambda: len(shown()) > len(before), 5, "the right click opens the context menu")
+        desktop.keys("m")
+        meet = wait_for(lambda: desktop.windows(tempelo.process.pid, MEET_TITLE),
+                        STARTUP_SECONDS, "the context menu's Meet... opens the Meet window")
+        require(len(meet) == 1, f"one Meet window: {meet}")
+        desktop.activate(meet[0])
+        if turn == 0:
+            desktop.keys("ctrl+a")
+            desktop.type("2027-03-28@750")
+        else:
+            desktop.keys("alt+c")
+            wait_for(lambda: desktop.clipboard().startswith("2027-03-28@750 (18:00 UTC): Berlin"),
+                     5, "the second Meet... shows the same window, with the moment typed "
+                     f"(the line copied is {desktop.clipboard()!r})")
+        desktop.keys("Escape")
+        wait_for(lambda: not desktop.windows(tempelo.process.pid, MEET_TITLE), 5,
+                 "Escape closes the Meet window")
+        require(tempelo.process.poll() is None, "the main window runs on after the Meet window")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
+
+
+PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_from_the_menu")
 
 
 def realwindow():
@@ -287,7 +389,8 @@ def realwindow():
         return status
 
     scenarios = {"first_start": first_start, "saved_berlin": saved_berlin,
-                 "task_bar": task_bar(output)}
+                 "task_bar": task_bar(output), "meet_window": meet_window,
+                 "meet_from_the_menu": meet_from_the_menu}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     for name in chosen(PARTS):

@@ -16,9 +16,10 @@ icon for the count this test works out from the zone's rules, drawn apart
 from the program by REFERENCE_ICON; after the next change of the count
 come a NewIcon signal, the new count in the tooltip and the new count's
 icon in the panel. The menu's
-"Setup..." opens the setup window, "Start at login" writes and removes the
-autostart entry, "Count from Biel Mean Time" is checked, saved and named
-in the tooltip, a click shows and hides the window, a second start shows
+"Meet..." opens the Meet window, "Setup..." the setup window, "Start at
+login" writes and removes the autostart entry, "Count from Biel Mean Time"
+is checked, saved and named in the tooltip, a click shows and hides the
+window, a second start shows
 the window and ends with 0 and "Exit" ends the program with 0.
 
 waybar_dark: the same panel with a dark background (#222): the item's
@@ -361,7 +362,8 @@ def toggle_state(item, label):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Setup...", "Start at login", "Count from Biel Mean Time", "Exit"] ==
+    require(["Show Tempelo", "Meet...", "Setup...", "Start at login", "Count from Biel Mean Time",
+             "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")
     require(layout.count("'toggle-type': <'checkmark'>") == 2,
             "Start at login and Count from Biel Mean Time have a check mark")
@@ -401,6 +403,10 @@ def menu_works(desktop, test):
     wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,
              "Setup... opens the setup window")
     passed("Setup... opened the setup window")
+    item.click("Meet...")
+    wait_for(lambda: desktop.window_shown("Meet (Tempelo)"), STARTUP_SECONDS,
+             "Meet... opens the Meet window")
+    passed("Meet... opened the Meet window")
     item.activate()
     wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
              "a click on the item shows the main window")

@@ -112,7 +112,7 @@ TrayItem &TestTrayItem::startAt(const QString &isoUtc)
 {
     m_now = utc(isoUtc);
     m_item = std::make_unique<TrayItem>(
-        *m_location, *m_basis, *m_window, [] {}, *m_clockEvents, &berlinReadingAt,
+        *m_location, *m_basis, *m_window, [] {}, [] {}, *m_clockEvents, &berlinReadingAt,
         [this] { return m_now; });
     return *m_item;
 }

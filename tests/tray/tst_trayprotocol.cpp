@@ -558,7 +558,7 @@ private Q_SLOTS:
         {
             EndingWindow window;
             TrayItem tray(
-                location, basis, window, [] {}, clockEvents);
+                location, basis, window, [] {}, [] {}, clockEvents);
             const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
             if (!refusal.isEmpty())
@@ -599,7 +599,7 @@ private Q_SLOTS:
         QWidget window;
         const qsizetype itemsBefore = m_watcher.items.size();
         TrayItem tray(
-            location, basis, window, [] {}, clockEvents);
+            location, basis, window, [] {}, [] {}, clockEvents);
         tray.startInTray();
         QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
         m_itemService = m_watcher.items.constLast();
@@ -653,7 +653,7 @@ private Q_SLOTS:
         ClockEvents clockEvents;
         QWidget window;
         TrayItem tray(
-            location, basis, window, [] {}, clockEvents);
+            location, basis, window, [] {}, [] {}, clockEvents);
         const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
         tray.startInTray();
         QTRY_VERIFY(standardError.written().contains("refused"));
@@ -692,7 +692,7 @@ private Q_SLOTS:
         QWidget window;
         const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
         QCOMPARE(TrayMode::run(
-                     location, basis, window, [] {}, clockEvents),
+                     location, basis, window, [] {}, [] {}, clockEvents),
                  EXIT_FAILURE);
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY2(

@@ -44,7 +44,7 @@ private Q_SLOTS:
     void windowLayout();
     void keyboard();
 
-    void contextMenuHoldsSetupExitAndTheBasis();
+    void contextMenuHoldsMeetSetupExitAndTheBasis();
     void basisSwitchedFromTheContextMenuRenewsTheTitle();
     void restoresSavedBasisAtStart_data();
     void restoresSavedBasisAtStart();
@@ -525,7 +525,7 @@ void TestMainWindow::clickContextMenuEntry(MainWindow &window, const QString &te
         if (!menu)
             return;
         for (QAction *action : menu->actions()) {
-            if (action->text() == text) {
+            if (QString(action->text()).remove(u'&') == text) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
                 clicked = true;
                 return;
@@ -539,22 +539,28 @@ void TestMainWindow::clickContextMenuEntry(MainWindow &window, const QString &te
     QVERIFY2(clicked, qPrintable(u"no entry "_s + text + u" in the context menu"_s));
 }
 
-void TestMainWindow::contextMenuHoldsSetupExitAndTheBasis()
+void TestMainWindow::contextMenuHoldsMeetSetupExitAndTheBasis()
 {
     MainWindow &window = m_fixture->start();
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList texts;
     for (const QAction *action : window.actions())
         texts.append(action->text());
-    QCOMPARE(texts, (QStringList{u"Setup..."_s, u"Exit"_s, u"Count from Biel Mean Time"_s}));
+    QCOMPARE(texts, (QStringList{u"&Meet..."_s, u"&Setup..."_s, u"E&xit"_s,
+                                 u"Count from &Biel Mean Time"_s}));
     QVERIFY(window.actions().constLast()->isCheckable());
     QVERIFY(!window.actions().constLast()->isChecked());
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy meetAsked(&window, &MainWindow::meetAsked);
+    clickContextMenuEntry(window, u"Meet..."_s);
+    QCOMPARE(meetAsked.count(), 1);
     clickContextMenuEntry(window, u"Setup..."_s);
     QVERIFY(m_fixture->dialog());
     QTRY_VERIFY(m_fixture->dialog()->isVisible());
+    clickContextMenuEntry(window, u"Exit"_s);
+    QVERIFY(!window.isVisible());
 }
 
 void TestMainWindow::basisSwitchedFromTheContextMenuRenewsTheTitle()

@@ -1,0 +1,549 @@
+#include "clockevents.h"
+#include "currentlocation.h"
+#include "meetplan.h"
+#include "meetwindow.h"
+#include "scopedzone.h"
+#include "settingsstore.h"
+#include "tempstore.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// 2027-03-28 18:00 UTC: @750 for the whole world, 20:00 in Berlin on the
+// first day of its summer time.
+constexpr auto meetingMoment = std::chrono::sys_days{std::chrono::year{2027} / 3 / 28} + 18h;
+
+} // namespace
+
+// The Meet window as the program makes it: through its opener, at the
+// saved location Berlin on a computer set to Berlin's time zone, with a
+// clock the test sets and a store of the test's own.
+class MeetFixture
+{
+public:
+    MeetFixture() { m_store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s); }
+
+    MeetWindow &open()
+    {
+        if (!m_opener) {
+            m_location.restore();
+            // The store the program keeps them in, in the test's own folder.
+            const MeetKeeping keeping{
+                [] { return SettingsStore::read(SettingsStore::meetKey); },
+                [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+            m_opener = std::make_unique<MeetOpener>(m_location, m_clockEvents, keeping,
+                                                    [this] { return now; });
+        }
+        MeetWindow &window = m_opener->open();
+        // The window's keys reach it once it is the active window.
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the Meet window did not become active");
+        return window;
+    }
+    // Opens the window on a moment, for the cities named in their order.
+    MeetWindow &openOn(const QString &moment, const QStringList &cities)
+    {
+        MeetWindow &window = open();
+        window.fill(moment, cities);
+        return window;
+    }
+
+    template <typename Control> Control *control(const char *name) const
+    {
+        return m_opener->window()->findChild<Control *>(QLatin1StringView(name));
+    }
+    QLineEdit *momentField() const { return control<QLineEdit>("momentField"); }
+    QTreeWidget *cityRows() const { return control<QTreeWidget>("cityRows"); }
+    QString shared() const { return control<QLabel>("sharedLabel")->text(); }
+    QString momentFault() const { return control<QLabel>("momentFault")->text(); }
+
+    // A column of every row, top to bottom.
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < cityRows()->topLevelItemCount(); ++row)
+            texts.append(cityRows()->topLevelItem(row)->text(column));
+        return texts;
+    }
+    void selectRow(int row) const { cityRows()->setCurrentItem(cityRows()->topLevelItem(row)); }
+
+    void storeText(QLatin1StringView key, const QString &text) const
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+        store.setValue(SettingsStore::section + u'/' + key, text);
+    }
+    QString stored(QLatin1StringView key) const { return m_store.stored(key); }
+
+    CurrentLocation &location() { return m_location; }
+    ClockEvents &clockEvents() { return m_clockEvents; }
+    MeetOpener &opener() { return *m_opener; }
+
+    std::chrono::system_clock::time_point now = meetingMoment;
+
+private:
+    ScopedZone m_berlin{"Europe/Berlin"};
+    TempStore m_store;
+    CurrentLocation m_location;
+    ClockEvents m_clockEvents;
+    std::unique_ptr<MeetOpener> m_opener;
+};
+
+class TestMeetWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<MeetFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void opensOnThePresentMomentAtTheSavedCity();
+    void readsTheMomentAsTyped_data();
+    void readsTheMomentAsTyped();
+    void textThatIsNoMomentKeepsTheRows_data();
+    void textThatIsNoMomentKeepsTheRows();
+    void keysStepTheMoment_data();
+    void keysStepTheMoment();
+    void nowButtonGoesBackToThePresent();
+    void datePickerMovesTheMoment();
+    void rowsShowDayNightAndCount();
+    void rowsTellOfSummerTimesSwitch_data();
+    void rowsTellOfSummerTimesSwitch();
+    void dropReordersCities();
+    void addsRemovesAndReordersCities();
+    void unknownCityIsNamed();
+    void completesCitiesAndZones();
+    void firstCityIsTheFrame();
+    void copiesTheLineForAChat();
+    void secondOpeningGivesTheSameWindow();
+    void escapeCloses();
+    void restoresSavedCities_data();
+    void restoresSavedCities();
+    void followsTheSavedLocation();
+    void followsTheClocksEvents();
+    void keyboardReachesEveryControl();
+
+private:
+    std::unique_ptr<MeetFixture> m_fixture;
+};
+
+void TestMeetWindow::opensOnThePresentMomentAtTheSavedCity()
+{
+    MeetWindow &window = m_fixture->open();
+    QCOMPARE(window.windowTitle(), u"Meet (Tempelo)"_s);
+    QVERIFY(window.isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_fixture->momentField());
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-28 20:00:00"_s);
+    QCOMPARE(m_fixture->column(0), QStringList{u"Berlin, Europe"_s});
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 · 18:00 UTC"_s);
+    QCOMPARE(m_fixture->control<QDateEdit>("dateEdit")->date(), QDate(2027, 3, 28));
+}
+
+void TestMeetWindow::readsTheMomentAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shared");
+    QTest::addColumn<QString>("berlinTime");
+
+    QTest::newRow("a count, today") << u"@750"_s << u"2027-03-28@750 · 18:00 UTC"_s << u"20:00"_s;
+    QTest::newRow("a count with a half")
+        << u"@750.5"_s << u"2027-03-28@750.50 · 18:00 UTC"_s << u"20:00"_s;
+    QTest::newRow("a wall time, today")
+        << u"21:00"_s << u"2027-03-28@791.67 · 19:00 UTC"_s << u"21:00"_s;
+    QTest::newRow("a count on a date")
+        << u"2027-04-02@500"_s << u"2027-04-02@500 · 12:00 UTC"_s << u"14:00"_s;
+    QTest::newRow("a wall time on a date after a space")
+        << u"2027-03-28 20:00"_s << u"2027-03-28@750 · 18:00 UTC"_s << u"20:00"_s;
+    QTest::newRow("a wall time on a date after a T")
+        << u"2027-03-28T20:00"_s << u"2027-03-28@750 · 18:00 UTC"_s << u"20:00"_s;
+}
+
+void TestMeetWindow::readsTheMomentAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shared);
+    QFETCH(QString, berlinTime);
+
+    m_fixture->open();
+    m_fixture->momentField()->clear();
+    QTest::keyClicks(m_fixture->momentField(), typed);
+    QCOMPARE(m_fixture->momentFault(), QString());
+    QCOMPARE(m_fixture->shared(), shared);
+    QCOMPARE(m_fixture->column(2), QStringList{berlinTime});
+}
+
+void TestMeetWindow::textThatIsNoMomentKeepsTheRows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("an hour past 23") << u"25:00"_s << u"25 is no hour; hours go from 0 to 23"_s;
+    QTest::newRow("a count without its @") << u"750"_s << u"a count needs an @ before it: @750"_s;
+    QTest::newRow("a day no calendar has") << u"2027-02-30@750"_s << u"February 2027 has no 30th"_s;
+}
+
+void TestMeetWindow::textThatIsNoMomentKeepsTheRows()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, fault);
+
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"Sydney"_s});
+    const QString shared = m_fixture->shared();
+    const QStringList times = m_fixture->column(2);
+    m_fixture->momentField()->clear();
+    QTest::keyClicks(m_fixture->momentField(), typed);
+    QCOMPARE(m_fixture->momentFault(), fault);
+    QCOMPARE(m_fixture->momentField()->accessibleDescription(), fault);
+    QCOMPARE(m_fixture->shared(), shared);
+    QCOMPARE(m_fixture->column(2), times);
+    // Up steps from the last moment read.
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_Up);
+    QCOMPARE(m_fixture->momentFault(), QString());
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@751 · 18:01 UTC"_s);
+}
+
+void TestMeetWindow::keysStepTheMoment_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("stepped");
+    QTest::addColumn<QString>("shared");
+
+    QTest::newRow("Up a beat later") << u"2027-03-28@750"_s << Qt::Key_Up << u"2027-03-28@751"_s
+                                     << u"2027-03-28@751 · 18:01 UTC"_s;
+    QTest::newRow("Down a beat earlier") << u"2027-03-28@750"_s << Qt::Key_Down
+                                         << u"2027-03-28@749"_s << u"2027-03-28@749 · 17:58 UTC"_s;
+    QTest::newRow("Page Up a day later") << u"2027-03-28@750"_s << Qt::Key_PageUp
+                                         << u"2027-03-29@750"_s << u"2027-03-29@750 · 18:00 UTC"_s;
+    QTest::newRow("Page Down a day earlier")
+        << u"2027-03-28@750"_s << Qt::Key_PageDown << u"2027-03-27@750"_s
+        << u"2027-03-27@750 · 18:00 UTC"_s;
+    QTest::newRow("Up from a wall time gives its count and one more")
+        << u"2027-03-28 20:00"_s << Qt::Key_Up << u"2027-03-28@751"_s
+        << u"2027-03-28@751 · 18:01 UTC"_s;
+}
+
+void TestMeetWindow::keysStepTheMoment()
+{
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, stepped);
+    QFETCH(QString, shared);
+
+    m_fixture->openOn(typed, {u"Berlin"_s});
+    QTest::keyClick(m_fixture->momentField(), key);
+    QCOMPARE(m_fixture->momentField()->text(), stepped);
+    QCOMPARE(m_fixture->shared(), shared);
+}
+
+void TestMeetWindow::nowButtonGoesBackToThePresent()
+{
+    m_fixture->openOn(u"2027-04-02@500"_s, {u"Berlin"_s, u"New York"_s});
+    QTest::mouseClick(m_fixture->control<QPushButton>("nowButton"), Qt::LeftButton);
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-28 20:00:00"_s);
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 · 18:00 UTC"_s);
+}
+
+void TestMeetWindow::datePickerMovesTheMoment()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    auto *dateEdit = m_fixture->control<QDateEdit>("dateEdit");
+    dateEdit->setFocus();
+    // The day's section, last of the picker's, takes the arrow.
+    dateEdit->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(dateEdit, Qt::Key_Up);
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-29@750"_s);
+    QCOMPARE(m_fixture->shared(), u"2027-03-29@750 · 18:00 UTC"_s);
+
+    m_fixture->momentField()->setText(u"20:00"_s);
+    QTest::keyClick(dateEdit, Qt::Key_Up);
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-29 20:00"_s);
+}
+
+void TestMeetWindow::rowsShowDayNightAndCount()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s, u"Kyiv"_s});
+    QCOMPARE(m_fixture->column(0), (QStringList{u"Berlin, Europe"_s, u"New York, North America"_s,
+                                                u"Sydney, Australia"_s, u"Kyiv, Europe"_s}));
+    QCOMPARE(m_fixture->column(1), (QStringList{u"Sun 2027-03-28"_s, u"Sun 2027-03-28"_s,
+                                                u"Mon 2027-03-29"_s, u"Sun 2027-03-28"_s}));
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s, u"21:00"_s}));
+    QCOMPARE(m_fixture->column(3), (QStringList{QString(), QString(), u"+1 day"_s, QString()}));
+    QCOMPARE(m_fixture->column(4), (QStringList{u"750"_s, u"750"_s, u"-250"_s, u"750"_s}));
+    QCOMPARE(m_fixture->column(5), (QStringList{QString(), QString(), u"night"_s, QString()}));
+
+    // The screen reader hears each row whole, the night in words.
+    const QString sydney =
+        m_fixture->cityRows()->topLevelItem(2)->data(0, Qt::AccessibleTextRole).toString();
+    QCOMPARE(sydney, u"Sydney, Australia: Monday 2027-03-29, 05:00, +1 day, night, the window "
+                     "shows -250"_s);
+}
+
+void TestMeetWindow::rowsTellOfSummerTimesSwitch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("an hour skipped, read on the shift before")
+        << u"2027-03-28 02:30"_s << u"03:30"_s << u"night, summer time begins"_s;
+    QTest::newRow("an hour shown twice, read as its first showing")
+        << u"2027-10-31 02:30"_s << u"02:30"_s << u"night, second 02:30 follows"_s;
+    QTest::newRow("an hour like any other") << u"2027-03-28 03:30"_s << u"03:30"_s << u"night"_s;
+}
+
+void TestMeetWindow::rowsTellOfSummerTimesSwitch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, time);
+    QFETCH(QString, note);
+
+    m_fixture->openOn(typed, {u"Berlin"_s, u"Sydney"_s});
+    QCOMPARE(m_fixture->column(2).value(0), time);
+    QCOMPARE(m_fixture->column(5).value(0), note);
+}
+
+void TestMeetWindow::dropReordersCities()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s});
+    // What a drag's drop does to the tree: the row taken out and put back
+    // at its new place.
+    QTreeWidget *rows = m_fixture->cityRows();
+    QTreeWidgetItem *sydney = rows->takeTopLevelItem(2);
+    rows->insertTopLevelItem(0, sydney);
+    rows->setCurrentItem(sydney);
+    // Sydney is the first city now, once the window has taken the drop: the
+    // other days are told against its own.
+    QTRY_COMPARE(m_fixture->column(3), (QStringList{QString(), u"-1 day"_s, u"-1 day"_s}));
+    QCOMPARE(m_fixture->column(0), (QStringList{u"Sydney, Australia"_s, u"Berlin, Europe"_s,
+                                                u"New York, North America"_s}));
+    QCOMPARE(
+        m_fixture->stored(SettingsStore::meetKey),
+        MeetPlan::savedText({*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Berlin"),
+                             *MeetPlan::placeNamed(u"New York")}));
+    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+}
+
+void TestMeetWindow::addsRemovesAndReordersCities()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    QLineEdit *cityField = m_fixture->control<QLineEdit>("cityField");
+    QTest::keyClicks(cityField, u"New York"_s);
+    QTest::keyClick(cityField, Qt::Key_Return);
+    QCOMPARE(cityField->text(), QString());
+    QTest::keyClicks(cityField, u"Kyiv"_s);
+    QTest::mouseClick(m_fixture->control<QPushButton>("addButton"), Qt::LeftButton);
+    QTest::keyClicks(cityField, u"Sydney"_s);
+    QTest::keyClick(cityField, Qt::Key_Return);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"21:00"_s, u"05:00"_s}));
+    // Each change is kept at once.
+    QCOMPARE(
+        m_fixture->stored(SettingsStore::meetKey),
+        MeetPlan::savedText({*MeetPlan::placeNamed(u"Berlin"), *MeetPlan::placeNamed(u"New York"),
+                             *MeetPlan::placeNamed(u"Kyiv"), *MeetPlan::placeNamed(u"Sydney")}));
+
+    m_fixture->cityRows()->setFocus();
+    m_fixture->selectRow(2);
+    QTest::keyClick(m_fixture->cityRows(), Qt::Key_Delete);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}));
+    m_fixture->selectRow(2);
+    QTest::keyClick(m_fixture->cityRows(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"05:00"_s, u"14:00"_s}));
+    QCOMPARE(m_fixture->cityRows()->currentItem(), m_fixture->cityRows()->topLevelItem(1));
+    QTest::keyClick(m_fixture->cityRows(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}));
+    m_fixture->selectRow(0);
+    QTest::mouseClick(m_fixture->control<QPushButton>("removeButton"), Qt::LeftButton);
+    QTest::mouseClick(m_fixture->control<QPushButton>("removeButton"), Qt::LeftButton);
+    // The last city stays: a moment is read in its frame.
+    QCOMPARE(m_fixture->column(0), QStringList{u"Sydney, Australia"_s});
+    QVERIFY(!m_fixture->control<QPushButton>("removeButton")->isEnabled());
+    QTest::keyClick(m_fixture->cityRows(), Qt::Key_Delete);
+    QCOMPARE(m_fixture->column(0), QStringList{u"Sydney, Australia"_s});
+    QCOMPARE(m_fixture->stored(SettingsStore::meetKey),
+             MeetPlan::savedText({*MeetPlan::placeNamed(u"Sydney")}));
+}
+
+void TestMeetWindow::unknownCityIsNamed()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    QLineEdit *cityField = m_fixture->control<QLineEdit>("cityField");
+    QTest::keyClicks(cityField, u"Atlantis"_s);
+    QTest::keyClick(cityField, Qt::Key_Return);
+    QCOMPARE(m_fixture->control<QLabel>("cityFault")->text(),
+             u"No city or time zone is named “Atlantis”."_s);
+    QCOMPARE(cityField->text(), u"Atlantis"_s);
+    QCOMPARE(m_fixture->column(0), QStringList{u"Berlin, Europe"_s});
+}
+
+void TestMeetWindow::completesCitiesAndZones()
+{
+    m_fixture->open();
+    QLineEdit *cityField = m_fixture->control<QLineEdit>("cityField");
+    QTRY_VERIFY(cityField->completer());
+    QCompleter *completer = cityField->completer();
+    QStringList offered;
+    for (const QString &typed : {u"kyi"_s, u"Buenos"_s, u"Paris"_s}) {
+        completer->setCompletionPrefix(typed);
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered.append(completer->currentCompletion());
+        }
+    }
+    for (const QString &name : {u"Kyiv"_s, u"Europe/Kyiv"_s, u"Buenos Aires"_s,
+                                u"America/Argentina/Buenos_Aires"_s, u"Paris"_s})
+        QVERIFY2(offered.contains(name), qPrintable(name + u" among "_s + offered.join(u", ")));
+}
+
+void TestMeetWindow::firstCityIsTheFrame()
+{
+    m_fixture->openOn(u"2027-03-28 20:00"_s, {u"Berlin"_s, u"New York"_s});
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 · 18:00 UTC"_s);
+    m_fixture->cityRows()->setFocus();
+    m_fixture->selectRow(1);
+    QTest::keyClick(m_fixture->cityRows(), Qt::Key_Up, Qt::AltModifier);
+    // 20:00 is now New York's.
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"02:00"_s}));
+    QCOMPARE(m_fixture->column(3), (QStringList{QString(), u"+1 day"_s}));
+    QCOMPARE(m_fixture->shared(), u"2027-03-29@000 · 00:00 UTC"_s);
+}
+
+void TestMeetWindow::copiesTheLineForAChat()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s});
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(m_fixture->control<QPushButton>("copyButton"), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(),
+             u"2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · Sydney Mon "
+             "05:00 (+1 day)"_s);
+}
+
+void TestMeetWindow::secondOpeningGivesTheSameWindow()
+{
+    MeetWindow &first = m_fixture->open();
+    first.showMinimized();
+    first.close();
+    MeetWindow &second = m_fixture->open();
+    QCOMPARE(&second, &first);
+    QVERIFY(second.isVisible());
+    QVERIFY(!(second.windowState() & Qt::WindowMinimized));
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+}
+
+void TestMeetWindow::escapeCloses()
+{
+    MeetWindow &window = m_fixture->open();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(m_fixture->opener().window(), &window);
+}
+
+void TestMeetWindow::restoresSavedCities_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QStringList>("cities");
+
+    QTest::newRow("nothing saved: the saved location")
+        << QString() << QStringList{u"Berlin, Europe"_s};
+    QTest::newRow("the cities last used, a zone among them")
+        << MeetPlan::savedText(
+               {*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Europe/Kyiv")})
+        << QStringList{u"Sydney, Australia"_s, u"Kyiv, Europe"_s};
+    QTest::newRow("a name no longer known: the saved location")
+        << u"Sydney|Atlantis"_s << QStringList{u"Berlin, Europe"_s};
+}
+
+void TestMeetWindow::restoresSavedCities()
+{
+    QFETCH(QString, saved);
+    QFETCH(QStringList, cities);
+
+    if (!saved.isEmpty())
+        m_fixture->storeText(SettingsStore::meetKey, saved);
+    m_fixture->open();
+    QCOMPARE(m_fixture->column(0), cities);
+}
+
+void TestMeetWindow::followsTheSavedLocation()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {});
+    QCOMPARE(m_fixture->column(0), QStringList{u"Berlin, Europe"_s});
+    const ScopedZone newYork("America/New_York");
+    m_fixture->location().confirm(u"North America"_s, u"New York"_s);
+    QCOMPARE(m_fixture->column(0), QStringList{u"New York, North America"_s});
+    // A count is the same moment in every frame.
+    QCOMPARE(m_fixture->column(2), QStringList{u"14:00"_s});
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 · 18:00 UTC"_s);
+}
+
+void TestMeetWindow::followsTheClocksEvents()
+{
+    m_fixture->openOn(u"@750"_s, {u"Berlin"_s});
+    m_fixture->now += 24h;
+    Q_EMIT m_fixture->clockEvents().changed();
+    QCOMPARE(m_fixture->shared(), u"2027-03-29@750 · 18:00 UTC"_s);
+}
+
+void TestMeetWindow::keyboardReachesEveryControl()
+{
+    MeetWindow &window = m_fixture->open();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<QWidget *> expected = {
+        m_fixture->momentField(),
+        m_fixture->control<QDateEdit>("dateEdit"),
+        m_fixture->control<QPushButton>("nowButton"),
+        m_fixture->control<QPushButton>("copyButton"),
+        m_fixture->cityRows(),
+        m_fixture->control<QLineEdit>("cityField"),
+        m_fixture->control<QPushButton>("addButton"),
+        m_fixture->control<QPushButton>("removeButton"),
+    };
+    QList<QWidget *> reached;
+    QWidget *focused = m_fixture->momentField();
+    for (int step = 0; step < expected.size(); ++step) {
+        reached.append(focused);
+        focused = focused->nextInFocusChain();
+        while (!(focused->focusPolicy() & Qt::TabFocus) || focused->focusProxy())
+            focused = focused->nextInFocusChain();
+    }
+    QCOMPARE(reached, expected);
+    // Each has a mnemonic: a button in its caption, a field in its label's.
+    QStringList mnemonics;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (!button->text().isEmpty())
+            mnemonics.append(button->text());
+    }
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->buddy())
+            mnemonics.append(label->text());
+    }
+    QCOMPARE(mnemonics.size(), expected.size());
+    QSet<QChar> keys;
+    for (const QString &caption : mnemonics) {
+        const qsizetype at = caption.indexOf(u'&');
+        QVERIFY2(at >= 0, qPrintable(caption));
+        keys.insert(caption.at(at + 1).toLower());
+    }
+    QCOMPARE(keys.size(), mnemonics.size());
+}
+
+QTEST_MAIN(TestMeetWindow)
+#include "tst_meetwindow.moc"

@@ -1,0 +1,131 @@
+// The Meet window: a moment typed or stepped, the cities a meeting joins,
+// and for each what its clock and its window show then, with one line to
+// copy for a chat. The moment is read as the terminal's --at reads it, by
+// the same plan in core, so the window and the terminal never disagree.
+#pragma once
+
+#include "meetplan.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ClockEvents;
+class CurrentLocation;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// Where the Meet window's cities are kept between openings and runs: the
+// entry hands the settings store's key, tests their own store.
+struct MeetKeeping
+{
+    // The text last kept; empty when there is none.
+    std::function<QString()> read;
+    std::function<void(const QString &)> write;
+};
+
+// The object names of the window and its controls (a window of this
+// program's own, so none has an older name in the classic form):
+//   meetWindow    the window        cityRows      the cities, a row each
+//   momentField   the moment        cityField     a city to add
+//   dateEdit      its date          addButton     adds that city
+//   nowButton     back to now       removeButton  removes the selected one
+//   momentFault   why the moment    cityFault     why the city is unknown
+//                 is none           copyButton    the line for a chat
+//   sharedLabel   the count the world shares
+class MeetWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Where the window reads the present moment; tests give their own.
+    using Now = std::function<std::chrono::system_clock::time_point()>;
+
+    // The cities last kept, or the saved location's city; the moment is
+    // the present one until the user types another. Each change of the
+    // cities is kept at once.
+    MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
+               Now now = &std::chrono::system_clock::now, QWidget *parent = nullptr);
+
+    // Shows the window in front, unminimized, with the moment's field
+    // focused.
+    void open();
+
+    // Fills the window as the command line asks: a moment's text (as typed
+    // after --at; empty for the present one) and the cities (none keeps
+    // those last used). A city the plan does not know is passed over.
+    void fill(const QString &momentText, const QStringList &cityNames);
+
+    // The plan the rows show now.
+    const MeetPlan::Plan &plan() const { return m_plan; }
+
+private:
+    void offerPlaceNames();
+    void readMoment();
+    void stepMoment(int beats, int days);
+    void showPresentMoment();
+    void moveMomentToDate();
+    void addCity();
+    void removeCity();
+    void moveCity(int by);
+    void takeDroppedOrder();
+    void takeSavedLocation();
+    void copyLine();
+    void renewRows();
+    void fitRows();
+
+    void keepPlaces();
+    MeetPlan::Place savedLocationPlace() const;
+    std::int64_t nowMilliseconds() const;
+
+    CurrentLocation &m_location;
+    MeetKeeping m_keeping;
+    Now m_now;
+    QList<MeetPlan::Place> m_places;
+    // The last moment that was read; the rows keep it while the field
+    // holds a text that is no moment.
+    Meeting::When m_when;
+    MeetPlan::Plan m_plan;
+
+    QLineEdit *m_momentField;
+    QDateEdit *m_dateEdit;
+    QPushButton *m_nowButton;
+    QLabel *m_momentFault;
+    QLabel *m_sharedLabel;
+    QTreeWidget *m_cityRows;
+    QLineEdit *m_cityField;
+    QPushButton *m_addButton;
+    QPushButton *m_removeButton;
+    QLabel *m_cityFault;
+    QPushButton *m_copyButton;
+};
+
+// The program's one Meet window: made at its first opening, and the same
+// one brought to the front at every later one, from the main window's menu,
+// the tray's or the command line.
+class MeetOpener
+{
+public:
+    MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
+               MeetWindow::Now now = &std::chrono::system_clock::now);
+    ~MeetOpener();
+    MeetOpener(const MeetOpener &) = delete;
+    MeetOpener &operator=(const MeetOpener &) = delete;
+
+    // Opens the window, made if it does not exist yet.
+    MeetWindow &open();
+    // The window, or null before its first opening.
+    MeetWindow *window() const { return m_window.get(); }
+
+private:
+    CurrentLocation &m_location;
+    const ClockEvents &m_clockEvents;
+    MeetKeeping m_keeping;
+    MeetWindow::Now m_now;
+    std::unique_ptr<MeetWindow> m_window;
+};
