@@ -71,7 +71,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents);
     // One Meet window a run, whichever menu or the command line opens it.
-    MeetOpener meet(location, clockEvents, storeKeeping());
+    MeetOpener meet(location, basis, clockEvents, storeKeeping());
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(

@@ -7,6 +7,7 @@
 // Runs on the offscreen platform unless another is set, from a settings
 // store in a temporary folder.
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "locations.h"
 #include "meetplan.h"
@@ -38,8 +39,10 @@ int main(int argc, char *argv[])
         cities += Locations::cityList(continent).value_or(QStringList());
 
     CurrentLocation location;
+    CurrentBasis basis;
     const ClockEvents clockEvents;
-    MeetWindow window(location, clockEvents, {[] { return QString(); }, [](const QString &) {}});
+    MeetWindow window(location, basis, clockEvents,
+                      {[] { return QString(); }, [](const QString &) {}});
     window.fill(QStringLiteral("2027-03-28@750"), cities);
     window.show();
     QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "cityclock.h"
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBrush>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QCompleter>
 #include <QDateEdit>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
@@ -130,6 +133,18 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return made;
 }
 
+QRadioButton *basisButton(const QString &name, const QString &caption, CountBasis::Basis basis,
+                          QButtonGroup *group, QWidget *parent)
+{
+    auto *made = new QRadioButton(caption, parent);
+    made->setObjectName(name);
+    // The caption alone, away from "Count from:", would not say what it
+    // chooses.
+    made->setAccessibleName(u"Count from "_s + QString(caption).remove(u'&'));
+    group->addButton(made, int(basis));
+    return made;
+}
+
 QShortcut *shortcut(const QKeySequence &keys, QWidget *widget, Qt::ShortcutContext context)
 {
     auto *made = new QShortcut(keys, widget);
@@ -139,11 +154,13 @@ QShortcut *shortcut(const QKeySequence &keys, QWidget *widget, Qt::ShortcutConte
 
 } // namespace
 
-MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents,
-                       MeetKeeping keeping, Now now, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_location(location), m_keeping(std::move(keeping)),
-      m_now(std::move(now)), m_momentField(new QLineEdit(this)), m_dateEdit(new QDateEdit(this)),
-      m_nowButton(button(u"nowButton"_s, u"&Now"_s, this)), m_momentFault(new QLabel(this)),
+MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
+                       const ClockEvents &clockEvents, MeetKeeping keeping, Now now,
+                       QWidget *parent)
+    : QWidget(parent, Qt::Window), m_location(location), m_basis(basis),
+      m_keeping(std::move(keeping)), m_now(std::move(now)), m_momentField(new QLineEdit(this)),
+      m_dateEdit(new QDateEdit(this)), m_nowButton(button(u"nowButton"_s, u"&Now"_s, this)),
+      m_momentFault(new QLabel(this)), m_basisButtons(new QButtonGroup(this)),
       m_sharedLabel(new QLabel(this)), m_cityRows(new QTreeWidget(this)),
       m_cityField(new QLineEdit(this)), m_addButton(button(u"addButton"_s, u"&Add"_s, this)),
       m_removeButton(button(u"removeButton"_s, u"&Remove"_s, this)), m_cityFault(new QLabel(this)),
@@ -198,6 +215,15 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     momentLine->addWidget(buddyLabel(u"Da&te:"_s, m_dateEdit, this));
     momentLine->addWidget(m_dateEdit);
     momentLine->addWidget(m_nowButton);
+    auto *basisLine = new QHBoxLayout;
+    basisLine->addWidget(new QLabel(u"Count from:"_s, this));
+    auto *utcButton =
+        basisButton(u"utcButton"_s, u"&UTC"_s, CountBasis::Basis::Utc, m_basisButtons, this);
+    auto *bielMeanTimeButton = basisButton(u"bielMeanTimeButton"_s, u"&Biel Mean Time (UTC+1)"_s,
+                                           CountBasis::Basis::BielMeanTime, m_basisButtons, this);
+    basisLine->addWidget(utcButton);
+    basisLine->addWidget(bielMeanTimeButton);
+    basisLine->addStretch(1);
     auto *sharedLine = new QHBoxLayout;
     sharedLine->addWidget(m_sharedLabel, 1);
     sharedLine->addWidget(m_copyButton);
@@ -209,6 +235,7 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     auto *lines = new QVBoxLayout(this);
     lines->addLayout(momentLine);
     lines->addWidget(m_momentFault);
+    lines->addLayout(basisLine);
     lines->addLayout(sharedLine);
     lines->addWidget(buddyLabel(u"C&ities:"_s, m_cityRows, this));
     lines->addWidget(m_cityRows, 1);
@@ -217,7 +244,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
 
     setTabOrder(m_momentField, m_dateEdit);
     setTabOrder(m_dateEdit, m_nowButton);
-    setTabOrder(m_nowButton, m_copyButton);
+    setTabOrder(m_nowButton, utcButton);
+    setTabOrder(utcButton, bielMeanTimeButton);
+    setTabOrder(bielMeanTimeButton, m_copyButton);
     setTabOrder(m_copyButton, m_cityRows);
     setTabOrder(m_cityRows, m_cityField);
     setTabOrder(m_cityField, m_addButton);
@@ -244,6 +273,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
     connect(m_dateEdit, &QDateEdit::userDateChanged, this, &MeetWindow::moveMomentToDate);
     connect(m_nowButton, &QPushButton::clicked, this, &MeetWindow::showPresentMoment);
     connect(m_copyButton, &QPushButton::clicked, this, &MeetWindow::copyLine);
+    // Clicked, not toggled: only the user's choice is saved, never the
+    // window's showing of a basis chosen elsewhere.
+    connect(m_basisButtons, &QButtonGroup::idClicked, this, &MeetWindow::chooseBasis);
     connect(m_cityField, &QLineEdit::returnPressed, this, &MeetWindow::addCity);
     connect(m_addButton, &QPushButton::clicked, this, &MeetWindow::addCity);
     connect(m_removeButton, &QPushButton::clicked, this, &MeetWindow::removeCity);
@@ -252,8 +284,14 @@ MeetWindow::MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents
             &MeetWindow::takeDroppedOrder, Qt::QueuedConnection);
     connect(&clockEvents, &ClockEvents::changed, this, &MeetWindow::renewRows);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MeetWindow::takeSavedLocation);
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &MeetWindow::showBasis);
+    // A count typed is read on the new basis: told "@750" by someone who
+    // counts from Biel Mean Time, the user picks that basis and sees the
+    // hour meant.
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &MeetWindow::renewRows);
 
     m_places = MeetPlan::savedPlaces(m_keeping.read(), savedLocationPlace());
+    showBasis();
     showPresentMoment();
 }
 
@@ -414,9 +452,19 @@ void MeetWindow::copyLine()
     QApplication::clipboard()->setText(MeetPlan::copyLine(m_plan));
 }
 
+void MeetWindow::chooseBasis(int basis)
+{
+    m_basis.confirm(CountBasis::Basis(basis));
+}
+
+void MeetWindow::showBasis()
+{
+    m_basisButtons->button(int(m_basis.basis()))->setChecked(true);
+}
+
 void MeetWindow::renewRows()
 {
-    m_plan = MeetPlan::planFor(m_when, m_places, nowMilliseconds());
+    m_plan = MeetPlan::planFor(m_when, m_places, nowMilliseconds(), m_basis.basis());
     m_sharedLabel->setText(MeetPlan::sharedText(m_plan));
     if (!m_plan.rows.isEmpty()) {
         const QSignalBlocker quiet(m_dateEdit);
@@ -484,10 +532,10 @@ std::int64_t MeetWindow::nowMilliseconds() const
     return Clock::millisecondsOf(m_now());
 }
 
-MeetOpener::MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents,
-                       MeetKeeping keeping, MeetWindow::Now now)
-    : m_location(location), m_clockEvents(clockEvents), m_keeping(std::move(keeping)),
-      m_now(std::move(now))
+MeetOpener::MeetOpener(CurrentLocation &location, CurrentBasis &basis,
+                       const ClockEvents &clockEvents, MeetKeeping keeping, MeetWindow::Now now)
+    : m_location(location), m_basis(basis), m_clockEvents(clockEvents),
+      m_keeping(std::move(keeping)), m_now(std::move(now))
 {
 }
 
@@ -496,7 +544,8 @@ MeetOpener::~MeetOpener() = default;
 MeetWindow &MeetOpener::open()
 {
     if (!m_window)
-        m_window = std::make_unique<MeetWindow>(m_location, m_clockEvents, m_keeping, m_now);
+        m_window =
+            std::make_unique<MeetWindow>(m_location, m_basis, m_clockEvents, m_keeping, m_now);
     m_window->open();
     return *m_window;
 }

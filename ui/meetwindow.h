@@ -13,7 +13,9 @@
 #include <memory>
 
 class ClockEvents;
+class CurrentBasis;
 class CurrentLocation;
+class QButtonGroup;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -38,6 +40,8 @@ struct MeetKeeping
 //   momentFault   why the moment    cityFault     why the city is unknown
 //                 is none           copyButton    the line for a chat
 //   sharedLabel   the count the world shares
+//   utcButton           counts from UTC
+//   bielMeanTimeButton  counts from Biel Mean Time
 class MeetWindow : public QWidget
 {
     Q_OBJECT
@@ -48,9 +52,11 @@ public:
 
     // The cities last kept, or the saved location's city; the moment is
     // the present one until the user types another. Each change of the
-    // cities is kept at once.
-    MeetWindow(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
-               Now now = &std::chrono::system_clock::now, QWidget *parent = nullptr);
+    // cities is kept at once. Every count is on the run's basis, which the
+    // window's own choice confirms as the main window's menu does.
+    MeetWindow(CurrentLocation &location, CurrentBasis &basis, const ClockEvents &clockEvents,
+               MeetKeeping keeping, Now now = &std::chrono::system_clock::now,
+               QWidget *parent = nullptr);
 
     // Shows the window in front, unminimized, with the moment's field
     // focused.
@@ -76,6 +82,8 @@ private:
     void takeDroppedOrder();
     void takeSavedLocation();
     void copyLine();
+    void chooseBasis(int basis);
+    void showBasis();
     void renewRows();
     void fitRows();
 
@@ -84,6 +92,7 @@ private:
     std::int64_t nowMilliseconds() const;
 
     CurrentLocation &m_location;
+    CurrentBasis &m_basis;
     MeetKeeping m_keeping;
     Now m_now;
     QList<MeetPlan::Place> m_places;
@@ -96,6 +105,7 @@ private:
     QDateEdit *m_dateEdit;
     QPushButton *m_nowButton;
     QLabel *m_momentFault;
+    QButtonGroup *m_basisButtons;
     QLabel *m_sharedLabel;
     QTreeWidget *m_cityRows;
     QLineEdit *m_cityField;
@@ -111,8 +121,8 @@ private:
 class MeetOpener
 {
 public:
-    MeetOpener(CurrentLocation &location, const ClockEvents &clockEvents, MeetKeeping keeping,
-               MeetWindow::Now now = &std::chrono::system_clock::now);
+    MeetOpener(CurrentLocation &location, CurrentBasis &basis, const ClockEvents &clockEvents,
+               MeetKeeping keeping, MeetWindow::Now now = &std::chrono::system_clock::now);
     ~MeetOpener();
     MeetOpener(const MeetOpener &) = delete;
     MeetOpener &operator=(const MeetOpener &) = delete;
@@ -124,6 +134,7 @@ public:
 
 private:
     CurrentLocation &m_location;
+    CurrentBasis &m_basis;
     const ClockEvents &m_clockEvents;
     MeetKeeping m_keeping;
     MeetWindow::Now m_now;

@@ -1,4 +1,5 @@
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "meetplan.h"
 #include "meetwindow.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
@@ -49,7 +51,7 @@ public:
             const MeetKeeping keeping{
                 [] { return SettingsStore::read(SettingsStore::meetKey); },
                 [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
-            m_opener = std::make_unique<MeetOpener>(m_location, m_clockEvents, keeping,
+            m_opener = std::make_unique<MeetOpener>(m_location, m_basis, m_clockEvents, keeping,
                                                     [this] { return now; });
         }
         MeetWindow &window = m_opener->open();
@@ -74,6 +76,21 @@ public:
     QTreeWidget *cityRows() const { return control<QTreeWidget>("cityRows"); }
     QString shared() const { return control<QLabel>("sharedLabel")->text(); }
     QString momentFault() const { return control<QLabel>("momentFault")->text(); }
+    // The object name of the basis button checked; empty for none.
+    QString checkedBasis() const
+    {
+        for (auto *button : m_opener->window()->findChildren<QRadioButton *>()) {
+            if (button->isChecked())
+                return button->objectName();
+        }
+        return QString();
+    }
+    QString copied() const
+    {
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(control<QPushButton>("copyButton"), Qt::LeftButton);
+        return QApplication::clipboard()->text();
+    }
 
     // A column of every row, top to bottom.
     QStringList column(int column) const
@@ -93,6 +110,7 @@ public:
     QString stored(QLatin1StringView key) const { return m_store.stored(key); }
 
     CurrentLocation &location() { return m_location; }
+    CurrentBasis &basis() { return m_basis; }
     ClockEvents &clockEvents() { return m_clockEvents; }
     MeetOpener &opener() { return *m_opener; }
 
@@ -102,6 +120,7 @@ private:
     ScopedZone m_berlin{"Europe/Berlin"};
     TempStore m_store;
     CurrentLocation m_location;
+    CurrentBasis m_basis;
     ClockEvents m_clockEvents;
     std::unique_ptr<MeetOpener> m_opener;
 };
@@ -132,6 +151,11 @@ private Q_SLOTS:
     void completesCitiesAndZones();
     void firstCityIsTheFrame();
     void copiesTheLineForAChat();
+    void countsOnTheRunsBasis_data();
+    void countsOnTheRunsBasis();
+    void basisButtonsConfirmTheChoice_data();
+    void basisButtonsConfirmTheChoice();
+    void followsABasisChosenElsewhere();
     void secondOpeningGivesTheSameWindow();
     void escapeCloses();
     void restoresSavedCities_data();
@@ -435,6 +459,134 @@ void TestMeetWindow::copiesTheLineForAChat()
              "05:00 (+1 day)"_s);
 }
 
+void TestMeetWindow::countsOnTheRunsBasis_data()
+{
+    QTest::addColumn<CountBasis::Basis>("basis");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shared");
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("checked");
+
+    using CountBasis::Basis;
+    QTest::newRow("UTC: @750 is 18:00 UTC")
+        << Basis::Utc << u"2027-03-28@750"_s << u"2027-03-28@750 · 18:00 UTC"_s
+        << QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}
+        << QStringList{u"750"_s, u"750"_s, u"-250"_s}
+        << u"2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · Sydney Mon "
+           "05:00 (+1 day)"_s
+        << u"utcButton"_s;
+    QTest::newRow("Biel Mean Time: @750 is 17:00 UTC, the basis named")
+        << Basis::BielMeanTime << u"2027-03-28@750"_s << u"2027-03-28@750 BMT · 17:00 UTC"_s
+        << QStringList{u"19:00"_s, u"13:00"_s, u"04:00"_s}
+        << QStringList{u"750"_s, u"750"_s, u"-250"_s}
+        << u"2027-03-28@750 BMT (17:00 UTC): Berlin Sun 19:00 · New York Sun 13:00 · Sydney "
+           "Mon 04:00 (+1 day)"_s
+        << u"bielMeanTimeButton"_s;
+    QTest::newRow("Biel Mean Time: a wall time keeps its hour, every count 41.67 more")
+        << Basis::BielMeanTime << u"2027-03-28 20:00"_s << u"2027-03-28@791.67 BMT · 18:00 UTC"_s
+        << QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}
+        << QStringList{u"792"_s, u"792"_s, u"-208"_s}
+        << u"2027-03-28@791.67 BMT (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · "
+           "Sydney Mon 05:00 (+1 day)"_s
+        << u"bielMeanTimeButton"_s;
+}
+
+void TestMeetWindow::countsOnTheRunsBasis()
+{
+    QFETCH(CountBasis::Basis, basis);
+    QFETCH(QString, typed);
+    QFETCH(QString, shared);
+    QFETCH(QStringList, times);
+    QFETCH(QStringList, counts);
+    QFETCH(QString, line);
+    QFETCH(QString, checked);
+
+    // As --basis sets it: for the run.
+    m_fixture->basis().choose(basis);
+    m_fixture->openOn(typed, {u"Berlin"_s, u"New York"_s, u"Sydney"_s});
+    QCOMPARE(m_fixture->shared(), shared);
+    QCOMPARE(m_fixture->column(2), times);
+    QCOMPARE(m_fixture->column(4), counts);
+    QCOMPARE(m_fixture->copied(), line);
+    QCOMPARE(m_fixture->checkedBasis(), checked);
+    QCOMPARE(m_fixture->stored(SettingsStore::basisKey), QString());
+}
+
+void TestMeetWindow::basisButtonsConfirmTheChoice_data()
+{
+    QTest::addColumn<CountBasis::Basis>("runBasis");
+    // The button clicked; empty where a key is pressed instead, on the
+    // basis button that Tab reaches.
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<CountBasis::Basis>("chosen");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shared");
+
+    using CountBasis::Basis;
+    const QKeyCombination none;
+    QTest::newRow("a click on Biel Mean Time")
+        << Basis::Utc << u"bielMeanTimeButton"_s << none << Basis::BielMeanTime << u"BMT"_s
+        << u"2027-03-28@750 BMT · 17:00 UTC"_s;
+    QTest::newRow("a click on UTC, from Biel Mean Time for the run")
+        << Basis::BielMeanTime << u"utcButton"_s << none << Basis::Utc << u"UTC"_s
+        << u"2027-03-28@750 · 18:00 UTC"_s;
+    QTest::newRow("a click on the basis of the run saves it")
+        << Basis::BielMeanTime << u"bielMeanTimeButton"_s << none << Basis::BielMeanTime << u"BMT"_s
+        << u"2027-03-28@750 BMT · 17:00 UTC"_s;
+    QTest::newRow("Alt+B, its mnemonic")
+        << Basis::Utc << QString() << (Qt::ALT | Qt::Key_B) << Basis::BielMeanTime << u"BMT"_s
+        << u"2027-03-28@750 BMT · 17:00 UTC"_s;
+    QTest::newRow("an arrow key from UTC to the other")
+        << Basis::Utc << QString() << QKeyCombination(Qt::Key_Right) << Basis::BielMeanTime
+        << u"BMT"_s << u"2027-03-28@750 BMT · 17:00 UTC"_s;
+    QTest::newRow("Alt+U back from Biel Mean Time")
+        << Basis::BielMeanTime << QString() << (Qt::ALT | Qt::Key_U) << Basis::Utc << u"UTC"_s
+        << u"2027-03-28@750 · 18:00 UTC"_s;
+}
+
+void TestMeetWindow::basisButtonsConfirmTheChoice()
+{
+    QFETCH(CountBasis::Basis, runBasis);
+    QFETCH(QString, clicked);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(CountBasis::Basis, chosen);
+    QFETCH(QString, stored);
+    QFETCH(QString, shared);
+
+    m_fixture->basis().choose(runBasis);
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    if (!clicked.isEmpty()) {
+        QTest::mouseClick(m_fixture->control<QRadioButton>(qPrintable(clicked)), Qt::LeftButton);
+    } else {
+        auto *reached = window.findChild<QRadioButton *>(m_fixture->checkedBasis());
+        reached->setFocus();
+        QTest::keyClick(reached, keys.key(), keys.keyboardModifiers());
+    }
+    // A mnemonic clicks its button a moment after the key.
+    QTRY_COMPARE(m_fixture->basis().basis(), chosen);
+    QCOMPARE(m_fixture->stored(SettingsStore::basisKey), stored);
+    QCOMPARE(m_fixture->shared(), shared);
+    QCOMPARE(m_fixture->checkedBasis(),
+             chosen == CountBasis::Basis::Utc ? u"utcButton"_s : u"bielMeanTimeButton"_s);
+}
+
+void TestMeetWindow::followsABasisChosenElsewhere()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"Sydney"_s});
+    // As the main window's or the tray's check entry chooses it.
+    m_fixture->basis().confirm(CountBasis::Basis::BielMeanTime);
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 BMT · 17:00 UTC"_s);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"19:00"_s, u"04:00"_s}));
+    QCOMPARE(m_fixture->checkedBasis(), u"bielMeanTimeButton"_s);
+    m_fixture->basis().confirm(CountBasis::Basis::Utc);
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@750 · 18:00 UTC"_s);
+    QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"05:00"_s}));
+    QCOMPARE(m_fixture->checkedBasis(), u"utcButton"_s);
+}
+
 void TestMeetWindow::secondOpeningGivesTheSameWindow()
 {
     MeetWindow &first = m_fixture->open();
@@ -510,6 +662,8 @@ void TestMeetWindow::keyboardReachesEveryControl()
         m_fixture->momentField(),
         m_fixture->control<QDateEdit>("dateEdit"),
         m_fixture->control<QPushButton>("nowButton"),
+        m_fixture->control<QRadioButton>("utcButton"),
+        m_fixture->control<QRadioButton>("bielMeanTimeButton"),
         m_fixture->control<QPushButton>("copyButton"),
         m_fixture->cityRows(),
         m_fixture->control<QLineEdit>("cityField"),
