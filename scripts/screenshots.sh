@@ -3,7 +3,8 @@
 # desktop:
 #   scripts/screenshots.sh [BUILD_FOLDER]
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
-# writes mainwindow.png, setupwindow.png, meetwindow.png and their @2x pairs into
+# writes mainwindow.png, setupwindow.png, meetwindow.png (counted from UTC),
+# meetwindow-bmt.png (from Biel Mean Time) and their @2x pairs into
 # BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ render() {
     shift
     env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
-    for window in mainwindow setupwindow meetwindow; do
+    for window in mainwindow setupwindow meetwindow meetwindow-bmt; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

@@ -3,8 +3,9 @@
 //   tempelo-screenshots OUTPUT_FOLDER
 // The windows are shown at a fixed time of day, at a location in Europe,
 // with a four-digit count in the calculator's beats field and a meeting of
-// four cities on 2027-03-28@750 in the Meet window, from a settings
-// store in a temporary folder, so the user's own settings are never touched.
+// four cities on 2027-03-28@750 in the Meet window, counted from UTC and
+// again from Biel Mean Time (meetwindow-bmt.png), from a settings store in a
+// temporary folder, so the user's own settings are never touched.
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
@@ -51,7 +52,8 @@ int main(int argc, char *argv[])
     dialog.show();
     if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("beatsField")))
         beats->setText(QStringLiteral("1083"));
-    MeetWindow meet(location, clockEvents, {[] { return QString(); }, [](const QString &) {}});
+    MeetWindow meet(location, basis, clockEvents,
+                    {[] { return QString(); }, [](const QString &) {}});
     meet.fill(QStringLiteral("2027-03-28@750"),
               {QStringLiteral("Berlin"), QStringLiteral("New York"), QStringLiteral("Sydney"),
                QStringLiteral("Kyiv")});
@@ -61,6 +63,9 @@ int main(int argc, char *argv[])
     bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("mainwindow.png")));
     saved = dialog.grab().save(output.filePath(QStringLiteral("setupwindow.png"))) && saved;
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow.png"))) && saved;
+    basis.choose(CountBasis::Basis::BielMeanTime);
+    QApplication::processEvents();
+    saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-bmt.png"))) && saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;
