@@ -180,6 +180,9 @@ void TestCommandLine::readsBasisForTheRun_data()
         << QStringList{u"--basis"_s, u"bmt"_s} << true << int(Basis::BielMeanTime);
     QTest::newRow("the tray for the run")
         << QStringList{u"--tray"_s, u"--basis"_s, u"bmt"_s} << true << int(Basis::BielMeanTime);
+    QTest::newRow("the Meet window for the run")
+        << QStringList{u"--meet"_s, u"--at"_s, u"2027-03-28@750"_s, u"--basis"_s, u"bmt"_s} << true
+        << int(Basis::BielMeanTime);
 }
 
 void TestCommandLine::readsBasisForTheRun()
