@@ -12,8 +12,9 @@ and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 The Meet window, opened by tempelo --meet, is typed into, stepped with the
-keys, given and rid of cities, and read through the clipboard with xclip;
-opened from the main window's context menu, it is the same window each time.
+keys, given and rid of cities, moved to Biel Mean Time, and read through
+the clipboard with xclip; opened from the main window's context menu, it is
+the same window each time.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -329,6 +330,10 @@ def meet_window(desktop, program):
     desktop.keys("alt+i", "Home", "Down", "Delete")
     copied("Sydney removed",
            "2027-03-29@751 (18:01 UTC): Berlin Mon 20:01 · New York Mon 14:01")
+    # Told the count by someone who counts from Biel Mean Time.
+    desktop.keys("alt+b")
+    copied("Biel Mean Time chosen",
+           "2027-03-29@751 BMT (17:01 UTC): Berlin Mon 19:01 · New York Mon 13:01")
     desktop.keys("Escape")
     try:
         status = process.wait(10)
@@ -338,6 +343,8 @@ def meet_window(desktop, program):
     kept = saved_location(store).get("meet", "")
     require("New York" in kept and "Sydney" not in kept and kept.startswith("Berlin"),
             f"the cities are kept for the next opening: meet={kept!r}")
+    basis = saved_location(store).get("basis")
+    require(basis == "BMT", f"the basis chosen is saved: basis={basis!r}")
 
 
 def meet_from_the_menu(desktop, program):
