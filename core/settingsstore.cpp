@@ -26,15 +26,14 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// The settings file as QSettings itself writes it with the location set,
-// made in the scratch folder given: whatever else the old file holds,
-// hand-written keys included, comes back in QSettings' own form. QSettings
-// writes into a file of a private folder, so that nothing of a save ever
-// shows in the settings folder but the finished file, and nothing of a
-// failed one lingers in QSettings' memory of the settings file.
-std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, const QByteArray &old,
-                                               const QString &continent, const QString &city,
-                                               const QString &offset)
+// The settings file as QSettings itself writes it with the edit made, in
+// the scratch folder given: whatever else the old file holds, hand-written
+// keys included, comes back in QSettings' own form. QSettings writes into a
+// file of a private folder, so that nothing of a save ever shows in the
+// settings folder but the finished file, and nothing of a failed one
+// lingers in QSettings' memory of the settings file.
+std::optional<QByteArray> editedSettings(const ScratchFolder &scratch, const QByteArray &old,
+                                         const Edit &edit)
 {
     const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
@@ -49,9 +48,7 @@ std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, con
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        settings.setValue(key(continentKey), continent);
-        settings.setValue(key(cityKey), city);
-        settings.setValue(key(offsetKey), offset);
+        edit(settings);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -71,16 +68,15 @@ std::optional<QByteArray> settingsWithLocation(const ScratchFolder &scratch, con
 
 // The same in the first place that can take the scratch folder and its
 // files: one that is read-only or full is passed over.
-std::optional<QByteArray> settingsWithLocation(const QString &storeName, const QByteArray &old,
-                                               const QString &continent, const QString &city,
-                                               const QString &offset)
+std::optional<QByteArray> editedSettings(const QString &storeName, const QByteArray &old,
+                                         const Edit &edit)
 {
     const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
     for (const QString &place : places) {
         const auto scratch = ScratchFolder::make(place);
         if (!scratch)
             continue;
-        if (auto bytes = settingsWithLocation(*scratch, old, continent, city, offset))
+        if (auto bytes = editedSettings(*scratch, old, edit))
             return bytes;
     }
     return std::nullopt;
@@ -88,15 +84,14 @@ std::optional<QByteArray> settingsWithLocation(const QString &storeName, const Q
 
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeLocation(const QString &storeName, const QString &continent, const QString &city,
-                   const QString &offset)
+bool writeEdited(const QString &storeName, const Edit &edit)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithLocation(storeName, *old, continent, city, offset);
+    const auto bytes = editedSettings(storeName, *old, edit);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -105,26 +100,42 @@ bool writeLocation(const QString &storeName, const QString &continent, const QSt
 QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names, ReadFault &fault)
 {
     QStringList texts;
-    // Something other than a file in the store's place (a FIFO would hold
-    // the program at its start for ever) is a store that cannot be read.
-    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
-        // What is there and no file, or a place that cannot be looked at.
-        fault = QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
-        return texts;
-    }
-    const QSettings store = openStore();
-    fault = store.status() == QSettings::AccessError ? ReadFault::CannotRead : ReadFault::None;
-    for (const QLatin1StringView name : names) {
-        const QVariant value = store.value(key(name));
-        // A value edited by hand as "a, b" reads back as a list; the user
-        // still meant one text.
-        texts.append(value.typeId() == QMetaType::QStringList ? value.toStringList().join(u", ")
-                                                              : value.toString());
-    }
+    fault = readWith([&](const QSettings &store) {
+        for (const QLatin1StringView name : names)
+            texts.append(textOf(store.value(key(name))));
+    });
     return texts;
 }
 
 } // namespace
+
+QString textOf(const QVariant &value)
+{
+    // A value edited by hand as "a, b" reads back as a list; the user
+    // still meant one text.
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u", ")
+                                                    : value.toString();
+}
+
+ReadFault readWith(const std::function<void(const QSettings &)> &reader)
+{
+    // Something other than a file in the store's place (a FIFO would hold
+    // the program at its start for ever) is a store that cannot be read.
+    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
+        // What is there and no file, or a place that cannot be looked at.
+        return QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
+    }
+    const QSettings store = openStore();
+    if (store.status() == QSettings::AccessError)
+        return ReadFault::CannotRead;
+    reader(store);
+    return ReadFault::None;
+}
+
+bool saveEdited(const Edit &edit)
+{
+    return writeEdited(fileName(), edit);
+}
 
 QString fileName()
 {
@@ -162,7 +173,12 @@ void removeLeftovers()
 bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeLocation(storeName, continent, city, offset))
+    const auto setLocation = [&](QSettings &settings) {
+        settings.setValue(key(continentKey), continent);
+        settings.setValue(key(cityKey), city);
+        settings.setValue(key(offsetKey), offset);
+    };
+    if (writeEdited(storeName, setLocation))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
     return false;
