@@ -1,5 +1,7 @@
 #include "instanceguard.h"
 
+#include "runningtempelo.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
@@ -27,20 +29,12 @@ QByteArray encoded(const QString &path)
 
 QString InstanceGuard::runtimeFolder()
 {
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat status
-    {
-    };
-    if (!folder.startsWith(u'/') || ::stat(encoded(folder).constData(), &status) != 0 ||
-        !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return {};
-    return folder;
+    return RunningTempelo::runtimeFolder();
 }
 
 InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
-    : QObject(parent), m_lockPath(folder + QLatin1StringView("/tempelo-tray.lock")),
-      m_fifoPath(folder + QLatin1StringView("/tempelo-tray.fifo"))
+    : QObject(parent), m_lockPath(RunningTempelo::lockPath(folder)),
+      m_fifoPath(RunningTempelo::fifoPath(folder))
 {
 }
 
