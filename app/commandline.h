@@ -18,7 +18,19 @@
 
 namespace CommandLine {
 
-enum class Mode { Window, Tray, Print, Follow, At, Until, ListCities, Help, Version };
+enum class Mode {
+    Window,
+    Tray,
+    Print,
+    Follow,
+    At,
+    Until,
+    Remind,
+    ListReminders,
+    ListCities,
+    Help,
+    Version
+};
 
 // What the command line asks for, once it holds no mistake.
 struct Command
@@ -30,9 +42,12 @@ struct Command
     // line takes.
     std::optional<QString> format;
     bool json = false;
-    // The moment of --at or --until, and its text as the user typed it.
+    // The moment of --at, --until or --remind, and its text as the user
+    // typed it.
     Meeting::When when;
     QString whenText;
+    // --remind's --text.
+    QString reminderText;
     // The display the toolkit is to open, as the environment and the
     // command line name it, in one line fit for the terminal.
     QByteArray displayTried;
