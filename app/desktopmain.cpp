@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "currentlocation.h"
 #include "desktopprogram.h"
+#include "desktopreminders.h"
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
@@ -48,6 +49,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, clockEvents);
+    const DesktopReminders reminders(location, clockEvents, mainWindow);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
             location, mainWindow, [&mainWindow] { mainWindow.openSetup(); }, clockEvents);

@@ -33,19 +33,30 @@ QString fifoPath(const QString &folder)
     return folder + QLatin1StringView("/tempelo-tray.fifo");
 }
 
-bool isListening()
+QString reminderLockPath(const QString &folder)
+{
+    return folder + QLatin1StringView("/tempelo-reminders.lock");
+}
+
+QString reminderFifoPath(const QString &folder)
+{
+    return folder + QLatin1StringView("/tempelo-reminders.fifo");
+}
+
+bool tellRemindersChanged()
 {
     const QString folder = runtimeFolder();
     if (folder.isEmpty())
         return false;
     // Opening a FIFO's end for writing without waiting fails where no one
     // holds its other end: a file in its place opens, and is told apart.
-    const FileDescriptor writer(::open(QFile::encodeName(fifoPath(folder)).constData(),
+    const FileDescriptor writer(::open(QFile::encodeName(reminderFifoPath(folder)).constData(),
                                        O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat status
     {
     };
-    return writer.isValid() && ::fstat(writer.get(), &status) == 0 && S_ISFIFO(status.st_mode);
+    return writer.isValid() && ::fstat(writer.get(), &status) == 0 && S_ISFIFO(status.st_mode) &&
+           ::write(writer.get(), "r", 1) == 1;
 }
 
 } // namespace RunningTempelo

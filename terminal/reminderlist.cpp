@@ -18,7 +18,7 @@ int remind(const MeetingCount::Request &moment, const QString &text)
         MeetingCount::nextMoment(moment, Clock::millisecondsOf(std::chrono::system_clock::now()));
     if (!found || !Reminders::add(Reminders::at(*found, text)))
         return EXIT_FAILURE;
-    if (!RunningTempelo::isListening())
+    if (!RunningTempelo::tellRemindersChanged())
         std::fputs("tempelo: no Tempelo is running; the reminder waits for its next start.\n",
                    stderr);
     return EXIT_SUCCESS;

@@ -9,9 +9,9 @@
 namespace ReminderList {
 
 // Saves a reminder with its text for the moment --until would wait for
-// (the request's first city reads it); gives the exit status. Where no
-// Tempelo runs to fire it, one line on standard error says that it waits
-// for the next start.
+// (the request's first city reads it), and tells the running Tempelo that
+// fires the reminders; gives the exit status. Where none runs, one line on
+// standard error says that it waits for the next start.
 int remind(const MeetingCount::Request &moment, const QString &text);
 
 // The pending reminders, one a line in the order they fire: the moment in

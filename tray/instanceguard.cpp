@@ -33,8 +33,12 @@ QString InstanceGuard::runtimeFolder()
 }
 
 InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
-    : QObject(parent), m_lockPath(RunningTempelo::lockPath(folder)),
-      m_fifoPath(RunningTempelo::fifoPath(folder))
+    : InstanceGuard(RunningTempelo::lockPath(folder), RunningTempelo::fifoPath(folder), parent)
+{
+}
+
+InstanceGuard::InstanceGuard(const QString &lockPath, const QString &fifoPath, QObject *parent)
+    : QObject(parent), m_lockPath(lockPath), m_fifoPath(fifoPath)
 {
 }
 
@@ -80,11 +84,11 @@ InstanceGuard::Claim InstanceGuard::claim()
 void InstanceGuard::readAsks()
 {
     char asks[64];
-    bool asked = false;
+    bool anyAsk = false;
     while (::read(m_reader.get(), asks, sizeof asks) > 0)
-        asked = true;
-    if (asked)
-        Q_EMIT showAsked();
+        anyAsk = true;
+    if (anyAsk)
+        Q_EMIT asked();
 }
 
 bool InstanceGuard::askHolderToShow() const

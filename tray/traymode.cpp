@@ -98,7 +98,7 @@ int run(CurrentLocation &location, QWidget &window, std::function<void()> openSe
             }
         }
         if (claim == InstanceGuard::Claim::Taken)
-            QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
+            QObject::connect(guard.get(), &InstanceGuard::asked, &item, &TrayItem::showWindow);
     }
     item.startInTray();
     return QApplication::exec();

@@ -165,9 +165,9 @@ def a_hand_broken_entry_is_named_and_kept(run):
            f"the broken entry stays as it was, the new one under a name of its own: {group}")
 
 
-def a_running_tempelo_is_not_said_missing(run):
+def a_running_tempelo_is_told(run):
     run.save(BERLIN_STORE)
-    fifo = os.path.join(run.runtime, "tempelo-tray.fifo")
+    fifo = os.path.join(run.runtime, "tempelo-reminders.fifo")
     os.mkfifo(fifo, 0o600)
     answered = run.answer("--remind", "2030-03-28@750")
     expect(answered == (0, "", NOT_RUNNING),
@@ -177,6 +177,8 @@ def a_running_tempelo_is_not_said_missing(run):
         answered = run.answer("--remind", "2030-03-28@751")
         expect(answered == (0, "", ""),
                f"with one listening on the FIFO, nothing is said: {answered}")
+        told = os.read(listening, 16)
+        expect(told == b"r", f"the one listening is told the store has changed: {told!r}")
     finally:
         os.close(listening)
     expect(len(run.listed().splitlines()) == 2, "both are saved")
@@ -184,7 +186,7 @@ def a_running_tempelo_is_not_said_missing(run):
 
 PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one, a_reminder_read_in_a_city,
          a_passed_moment_is_refused, a_text_stays_on_its_line,
-         a_hand_broken_entry_is_named_and_kept, a_running_tempelo_is_not_said_missing)
+         a_hand_broken_entry_is_named_and_kept, a_running_tempelo_is_told)
 FAKED_CLOCK_PARTS = (without_a_date_the_next_one,)
 
 
