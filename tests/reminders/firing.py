@@ -165,6 +165,11 @@ class Session:
         self.scratch.cleanup()
 
 
+def moment_listed(line):
+    """The moment of a line of --reminders, in seconds since the epoch."""
+    return datetime.datetime.fromisoformat(line.split("\t")[0].replace("Z", "+00:00")).timestamp()
+
+
 def local_time(moment):
     return datetime.datetime.fromtimestamp(moment, BERLIN).strftime("%H:%M")
 
@@ -191,16 +196,20 @@ def arrives_within_half_a_second_with_its_texts_and_actions(session):
 
 def in_10_beats_sets_it_again(session):
     session.start_tempelo()
-    session.remind(2)
+    first = session.remind(2)
     call = session.next_notification(30)
     clicked = time.time()
     session.play(f"action {call['id']} snooze")
-    listed = wait_for(session.listed, 10, "In 10 beats puts it back")
-    moment = datetime.datetime.fromisoformat(listed[0].split("\t")[0].replace("Z", "+00:00"))
-    ahead = moment.timestamp() - clicked
+    def snoozed():
+        # The fired one may still be on its way out of the store.
+        listed = session.listed()
+        return listed if any(moment_listed(line) > first + 60 for line in listed) else None
+
+    listed = wait_for(snoozed, 10, "In 10 beats puts it back")
+    ahead = moment_listed(listed[0]) - clicked
     expect(len(listed) == 1 and listed[0].endswith("\tStandup") and
            10 * BEAT - 1 < ahead < 10 * BEAT + 1,
-           f"set again ten beats after the click ({ahead:.1f} s): {listed}")
+           f"set again ten beats after the click ({ahead:.1f} s), the fired one gone: {listed}")
     closed = wait_for(lambda: session.calls.get(timeout=10), 10, "the notification is closed")
     expect(closed == {**closed, "call": "CloseNotification", "id": call["id"]},
            f"the answered notification is taken away: {closed}")
