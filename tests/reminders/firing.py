@@ -15,6 +15,7 @@ import json
 import math
 import os
 import queue
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,9 +25,10 @@ import time
 from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
 from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, die_with_this_test, wait_for  # noqa: E402
+from pictures import grab_root  # noqa: E402
 
 PROGRAM = None
 RECORDER = None
@@ -84,11 +86,10 @@ class Session:
             ready = self.calls.get(timeout=STARTUP_SECONDS)
             require(ready["call"] == "ready", f"the notification service is on the bus: {ready}")
 
-    def start(self, command, **pipes):
-        process = subprocess.Popen(command, env=self.env, stdin=pipes.get("stdin"),
-                                   stdout=pipes.get("stdout", subprocess.DEVNULL),
-                                   stderr=pipes.get("stderr", subprocess.DEVNULL),
-                                   preexec_fn=die_with_this_test)
+    def start(self, command, stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+              **options):
+        process = subprocess.Popen(command, env=self.env, stdin=stdin, stdout=stdout,
+                                   stderr=stderr, preexec_fn=die_with_this_test, **options)
         self.started.append(process)
         return process
 
@@ -248,7 +249,9 @@ def two_running_one_notification(session):
 
 
 def missed_while_nothing_ran(session):
-    five_beats_ago = time.time() - 5 * BEAT + 1
+    # Less half a minute, so that a start that takes that long still finds it
+    # missed by 5 beats.
+    five_beats_ago = time.time() - 5 * BEAT + 30
     when = datetime.datetime.fromtimestamp(five_beats_ago, datetime.timezone.utc)
     with open(session.store, "a", encoding="utf-8") as store:
         store.write("[TempeloReminders]\n"
@@ -270,10 +273,41 @@ def without_a_service_the_window_shows_it(session):
            f"one line on standard error says why: {line!r}")
 
 
+def a_real_notification_in_dunst_on_xvfb(session):
+    """Debian's dunst, on an X server of the test's own, shows it; the
+    screenshot is left beside the recorder, in the build folder."""
+    reader, writer = os.pipe()
+    session.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+    os.close(writer)
+    with os.fdopen(reader) as display:
+        session.env["DISPLAY"] = ":" + display.readline().strip()
+    session.start(["dunst"])
+    wait_for(lambda: subprocess.run(["dunstctl", "is-paused"], env=session.env,
+                                    capture_output=True).returncode == 0,
+             STARTUP_SECONDS, "dunst is on the bus")
+    session.start_tempelo()
+    session.remind(2)
+
+    def displayed():
+        counted = subprocess.run(["dunstctl", "count", "displayed"], env=session.env,
+                                 capture_output=True, text=True)
+        return counted.stdout.strip() == "1"
+    wait_for(displayed, 30, "dunst shows one notification")
+    shot = os.path.join(os.path.dirname(os.path.abspath(RECORDER)), "dunst.png")
+    picture = grab_root(session.env["DISPLAY"])
+    picture.save_png(shot)
+    # dunst draws on a black screen: some pixels are not black.
+    drawn = any(any(row) for row in picture.rows)
+    expect(drawn, f"something is drawn on the screen, in {shot}")
+
+
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
-         missed_while_nothing_ran, without_a_service_the_window_shows_it)
+         missed_while_nothing_ran, without_a_service_the_window_shows_it,
+         a_real_notification_in_dunst_on_xvfb)
+WITHOUT_RECORDER = (without_a_service_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
 
 
 def firing():
@@ -286,10 +320,17 @@ def firing():
     if not os.path.exists("/usr/bin/dbus-daemon"):
         print("skipped: no dbus-daemon for a session bus of the test's own")
         return SKIPPED
-    for each in chosen(PARTS):
+    parts = chosen(PARTS)
+    if a_real_notification_in_dunst_on_xvfb in parts and not all(
+            shutil.which(tool) for tool in ("dunst", "dunstctl", "Xvfb")):
+        print("skipped: dunst on Xvfb, a tool is missing (./test.sh installs dunst and xvfb)")
+        parts.remove(a_real_notification_in_dunst_on_xvfb)
+        if not parts:
+            return SKIPPED
+    for each in parts:
         session = None
         try:
-            session = Session(with_service=each is not without_a_service_the_window_shows_it)
+            session = Session(with_service=each not in WITHOUT_RECORDER)
             run_parts([each], session)
         finally:
             if session:
