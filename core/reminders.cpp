@@ -164,17 +164,21 @@ std::optional<Basis> readBasis(QStringView text)
     return std::nullopt;
 }
 
-QList<Stored> read()
+QList<Stored> read(QSet<QString> *named)
 {
     QList<Stored> pending;
     SettingsStore::readWith([&](const QSettings &store) {
         const auto entries = entriesOf(store);
         for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
             const EntryReading reading = readEntry(entry.value());
-            if (const auto *why = std::get_if<QString>(&reading))
-                reportUnread(entry.key(), *why);
-            else
+            if (const auto *why = std::get_if<QString>(&reading)) {
+                if (!named || !named->contains(entry.key()))
+                    reportUnread(entry.key(), *why);
+                if (named)
+                    named->insert(entry.key());
+            } else {
                 pending.append({entry.key(), std::get<Reminder>(reading)});
+            }
         }
     });
     std::stable_sort(pending.begin(), pending.end(), [](const Stored &one, const Stored &other) {

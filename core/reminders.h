@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -78,7 +79,10 @@ struct Stored
 // in the order they were added. An entry that cannot be read (edited by
 // hand, say) is left out with one line on standard error that names it, and
 // stays in the store as it is: nothing here ever removes or rewrites it.
-QList<Stored> read();
+// Given the keys already named, a read names only the others and adds
+// them: a running program that reads the store at each wake names each
+// entry once.
+QList<Stored> read(QSet<QString> *named = nullptr);
 
 // Adds a reminder under a new group; its key, or nothing when the store
 // cannot be written (a line on standard error says so).

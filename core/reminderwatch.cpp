@@ -15,7 +15,7 @@ ReminderWatch::ReminderWatch(const ClockEvents &clockEvents, Clock::Now now, QOb
 
 void ReminderWatch::reload()
 {
-    const QList<Reminders::Stored> pending = Reminders::read();
+    const QList<Reminders::Stored> pending = Reminders::read(&m_named);
     const auto now = m_now();
     const std::int64_t nowMilliseconds = Clock::millisecondsOf(now);
     for (const Reminders::Firing &firing : Reminders::dueAt(pending, nowMilliseconds)) {

@@ -35,6 +35,8 @@ private:
     void takeAlarm();
 
     Clock::Now m_now;
+    // The store's entries that cannot be read, each named once a run.
+    QSet<QString> m_named;
     WallClockAlarm m_alarm;
     QSocketNotifier m_alarmNotifier;
 };

@@ -3,7 +3,8 @@
 #include "reminderwatch.h"
 #include "tempstore.h"
 
-#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void oneMissedWhileNothingRanFiresAtTheStartOnce();
     void aClockSetPastTheMomentFiresItAtOnce();
     void oneAddedLaterIsWaitedForAfterAReload();
+    void aHandBrokenEntryIsNamedOnceARun();
 
 private:
     std::int64_t nowMilliseconds() const { return Clock::millisecondsOf(m_now()); }
@@ -137,6 +139,28 @@ void TestReminderWatch::oneAddedLaterIsWaitedForAfterAReload()
     watch.reload();
     QVERIFY(fired.wait(waitMilliseconds));
     QCOMPARE(firingOf(fired, 0).stored.reminder.text, u"Standup"_s);
+}
+
+void TestReminderWatch::aHandBrokenEntryIsNamedOnceARun()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+    store.setValue(u"TempeloReminders/7/moment"_s, u"tomorrow"_s);
+    store.sync();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler earlier = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings.append(text); });
+    const auto restore = qScopeGuard([earlier] { qInstallMessageHandler(earlier); });
+    ReminderWatch watch(*m_clockEvents, m_now);
+    watch.reload();
+    Q_EMIT m_clockEvents->changed();
+    watch.reload();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.constFirst().startsWith(u"tempelo: the reminder 7 in [TempeloReminders]"_s));
+    // A second run names it again.
+    ReminderWatch nextRun(*m_clockEvents, m_now);
+    nextRun.reload();
+    QCOMPARE(warnings.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestReminderWatch)
