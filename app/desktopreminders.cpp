@@ -22,7 +22,8 @@ DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockE
     const Clock::Now now = [] { return std::chrono::system_clock::now(); };
     m_watch = std::make_unique<ReminderWatch>(clockEvents, now);
     m_notifier = std::make_unique<ReminderNotifier>(location, now);
-    connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
+    if (m_guard)
+        connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
     connect(m_watch.get(), &ReminderWatch::fired, m_notifier.get(),
             &ReminderNotifier::showReminder);
     connect(m_notifier.get(), &ReminderNotifier::reminderAdded, m_watch.get(),

@@ -261,7 +261,9 @@ QString summary(const Reminder &reminder)
 
 QString body(const QString &localTime, const QString &city, std::optional<int> missedBeats)
 {
-    const QString where = u"%1 in %2"_s.arg(localTime, city);
+    // No location chosen yet: the time alone, which the computer's clock
+    // shows.
+    const QString where = city.isEmpty() ? localTime : u"%1 in %2"_s.arg(localTime, city);
     if (!missedBeats)
         return where;
     return where + (*missedBeats == 1 ? u", missed by 1 beat"_s

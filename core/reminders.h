@@ -130,8 +130,9 @@ Reminder snoozed(const Reminder &reminder, std::int64_t now);
 // The notification's summary: "@750 Standup", or "@750" without a text.
 QString summary(const Reminder &reminder);
 
-// The notification's body: where and when ("20:00 in Berlin"), and for a
-// late one how late ("20:00 in Berlin, missed by 3 beats").
+// The notification's body: where and when ("20:00 in Berlin"; the time
+// alone where no city is saved), and for a late one how late ("20:00 in
+// Berlin, missed by 3 beats").
 QString body(const QString &localTime, const QString &city, std::optional<int> missedBeats);
 
 } // namespace Reminders

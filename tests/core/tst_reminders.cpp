@@ -95,6 +95,7 @@ private Q_SLOTS:
     void snoozeSetsTheReminderTenBeatsAfterTheAction();
     void notificationTexts_data();
     void notificationTexts();
+    void bodyWithoutASavedCityIsTheTimeAlone();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -472,6 +473,12 @@ void TestReminders::notificationTexts()
         missedBeats < 0 ? std::nullopt : std::optional<int>(missedBeats);
     QCOMPARE(Reminders::summary(Reminders::at(ms(moment), text)), summary);
     QCOMPARE(Reminders::body(u"20:00"_s, u"Berlin"_s, missed), body);
+}
+
+void TestReminders::bodyWithoutASavedCityIsTheTimeAlone()
+{
+    QCOMPARE(Reminders::body(u"20:00"_s, QString(), std::nullopt), u"20:00"_s);
+    QCOMPARE(Reminders::body(u"20:00"_s, QString(), 2), u"20:00, missed by 2 beats"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReminders)
