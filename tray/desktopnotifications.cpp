@@ -2,6 +2,7 @@
 
 #include "notificationsinterface.h"
 
+#include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
@@ -33,6 +34,14 @@ DesktopNotifications::~DesktopNotifications() = default;
 quint64 DesktopNotifications::show(const QString &summary, const QString &body)
 {
     const quint64 notification = ++m_lastNotification;
+    // Without a bus a call would never be answered, not even with an error.
+    if (!m_service->connection().isConnected()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, notification] { Q_EMIT failed(notification, QStringLiteral("no session bus")); },
+            Qt::QueuedConnection);
+        return notification;
+    }
     const QStringList actions = {dismissKey, QStringLiteral("Dismiss"), snoozeKey,
                                  QStringLiteral("In 10 beats")};
     const QVariantMap hints = {{QStringLiteral("desktop-entry"), QString(desktopEntry)}};

@@ -5,8 +5,6 @@
 
 #include <QDBusConnection>
 
-#include <cstdio>
-
 ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent)
     : ReminderNotifier(location, std::move(now), QDBusConnection::sessionBus(), parent)
 {
@@ -45,10 +43,7 @@ void ReminderNotifier::showUnseen(quint64 notification, const QString &why)
 {
     const Shown shown = m_shown.take(notification);
     const QString summary = Reminders::summary(shown.reminder);
-    std::fprintf(stderr,
-                 "tempelo: no notification service took the reminder %s (%s); the window "
-                 "shows it.\n",
-                 qPrintable(ShownText::forTerminal(summary)),
-                 qPrintable(ShownText::forTerminal(why)));
+    qWarning("tempelo: no notification service took the reminder %s (%s); the window shows it.",
+             qPrintable(ShownText::forTerminal(summary)), qPrintable(ShownText::forTerminal(why)));
     Q_EMIT unseen(summary, shown.body);
 }

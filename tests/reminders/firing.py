@@ -273,6 +273,16 @@ def without_a_service_the_window_shows_it(session):
            f"one line on standard error says why: {line!r}")
 
 
+def without_a_session_bus_the_window_shows_it(session):
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+    tempelo = session.start_tempelo()
+    session.remind(2)
+    line = tempelo.stderr.readline().decode()
+    expect(line.startswith("tempelo: no notification service took the reminder @") and
+           line.endswith(" Standup (no session bus); the window shows it.\n"),
+           f"one line on standard error says why: {line!r}")
+
+
 def a_real_notification_in_dunst_on_xvfb(session):
     """Debian's dunst, on an X server of the test's own, shows it; the
     screenshot is left beside the recorder, in the build folder."""
@@ -306,8 +316,10 @@ PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_se
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
-         a_real_notification_in_dunst_on_xvfb)
-WITHOUT_RECORDER = (without_a_service_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
+         without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
+WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
+                    without_a_session_bus_the_window_shows_it,
+                    a_real_notification_in_dunst_on_xvfb)
 
 
 def firing():
