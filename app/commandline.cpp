@@ -8,7 +8,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace CommandLine {
 
@@ -48,12 +50,27 @@ const QCommandLineOption untilOption(
                    "print the lines of --at and exit 0. Example: tempelo --until @750 && "
                    "notify-send Meeting"),
     QStringLiteral("when"));
+const QCommandLineOption remindOption(
+    QStringLiteral("remind"),
+    QStringLiteral("Save a reminder for that moment (as for --until; without a date the next "
+                   "one), which the running Tempelo shows as the desktop's notification, or the "
+                   "next one to start. Example: tempelo --remind @750 --text Standup"),
+    QStringLiteral("when"));
+const QCommandLineOption textOption(
+    QStringLiteral("text"),
+    QStringLiteral("With --remind: the reminder's text, shown after its count (@750 Standup)."),
+    QStringLiteral("text"));
+const QCommandLineOption remindersOption(
+    QStringLiteral("reminders"),
+    QStringLiteral("List the pending reminders, one a line: the moment in UTC, the count the "
+                   "whole world shares and the text, tab-separated."));
 const QCommandLineOption cityOption(
     QStringLiteral("city"),
     QStringLiteral("With --print or --follow: the count and time in this city of the list, by "
                    "its own clock, not the saved one's. Nothing is saved. With --at or --until: "
-                   "one line for each city given. A time zone of the tz database is taken too, "
-                   "by its city (Kyiv) or whole (Europe/Kyiv), counted on its standard offset."),
+                   "one line for each city given. With --remind: the city the moment is read "
+                   "in. A time zone of the tz database is taken too, by its city (Kyiv) or whole "
+                   "(Europe/Kyiv), counted on its standard offset."),
     QStringLiteral("name"));
 const QCommandLineOption formatOption(
     QStringLiteral("format"),
@@ -130,9 +147,13 @@ const Pairing pairings[] = {
     {untilOption, Pairing::Excludes, {&printOption, &followOption}},
     {cityOption,
      Pairing::Needs,
-     {&printOption, &followOption, &atOption, &untilOption, &meetOption}},
+     {&printOption, &followOption, &atOption, &untilOption, &remindOption, &meetOption}},
     {formatOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
     {jsonOption, Pairing::Needs, {&printOption, &followOption}},
+    {remindOption, Pairing::Excludes, {&atOption, &untilOption}},
+    {remindOption, Pairing::Excludes, {&printOption, &followOption}},
+    {remindersOption, Pairing::Excludes, {&remindOption}},
+    {textOption, Pairing::Needs, {&remindOption}},
 };
 
 // The Meet window takes a moment and cities, and nothing of the terminal's
@@ -143,9 +164,13 @@ const Pairing meetPairing{meetOption,
                            &listCitiesOption, &trayOption}};
 
 // The options that ask for the terminal instead of a window.
-const QCommandLineOption *const terminalOptions[] = {&printOption, &followOption,    &atOption,
-                                                     &untilOption, &cityOption,      &formatOption,
-                                                     &jsonOption,  &listCitiesOption};
+const QCommandLineOption *const terminalOptions[] = {
+    &printOption, &followOption,     &atOption,     &untilOption,     &cityOption, &formatOption,
+    &jsonOption,  &listCitiesOption, &remindOption, &remindersOption, &textOption};
+
+// The options that read a moment, each with its mode.
+const std::pair<const QCommandLineOption *, Mode> momentOptions[] = {
+    {&atOption, Mode::At}, {&untilOption, Mode::Until}, {&remindOption, Mode::Remind}};
 
 QString dashed(const QCommandLineOption &option)
 {
@@ -194,7 +219,7 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
                        "with --at or --until\ngives a line for each city."));
     parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
                        cityOption, formatOption, jsonOption, basisOption, listCitiesOption,
-                       trayOption, meetOption});
+                       trayOption, meetOption, remindOption, textOption, remindersOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -234,7 +259,7 @@ Exit usageExit(const QCommandLineParser &parser, const QStringList &arguments)
 {
     QString problem;
     // "--at --city Berlin": the option after --at was taken for its moment.
-    for (const QCommandLineOption *option : {&atOption, &untilOption}) {
+    for (const auto &[option, mode] : momentOptions) {
         if (problem.isEmpty() && parser.isSet(*option) && parser.value(*option).startsWith(u'-'))
             problem = QStringLiteral("%1 needs a moment before %2, such as @750 or 20:00.")
                           .arg(dashed(*option), parser.value(*option));
@@ -315,15 +340,22 @@ Reading readTerminalMode(const QCommandLineParser &parser)
         command.mode = Mode::ListCities;
         return command;
     }
-    const bool meeting = parser.isSet(atOption) || parser.isSet(untilOption);
+    if (parser.isSet(remindersOption)) {
+        command.mode = Mode::ListReminders;
+        return command;
+    }
+    const auto moment = std::find_if(std::begin(momentOptions), std::end(momentOptions),
+                                     [&](const auto &entry) { return parser.isSet(*entry.first); });
+    const bool meeting = moment != std::end(momentOptions);
     if (meeting) {
-        const QCommandLineOption &option = parser.isSet(atOption) ? atOption : untilOption;
-        command.mode = parser.isSet(atOption) ? Mode::At : Mode::Until;
+        const QCommandLineOption &option = *moment->first;
+        command.mode = moment->second;
         command.whenText = parser.value(option);
         const auto read = Meeting::readWhenOrFault(command.whenText);
         if (const auto *fault = std::get_if<Meeting::WhenFault>(&read))
             return unreadMoment(dashed(option), command.whenText, *fault);
         command.when = std::get<Meeting::When>(read);
+        command.reminderText = parser.value(textOption);
     } else {
         command.mode = parser.isSet(followOption) ? Mode::Follow : Mode::Print;
         command.json = parser.isSet(jsonOption);

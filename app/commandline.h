@@ -19,7 +19,20 @@
 
 namespace CommandLine {
 
-enum class Mode { Window, Tray, Meet, Print, Follow, At, Until, ListCities, Help, Version };
+enum class Mode {
+    Window,
+    Tray,
+    Meet,
+    Print,
+    Follow,
+    At,
+    Until,
+    Remind,
+    ListReminders,
+    ListCities,
+    Help,
+    Version
+};
 
 // What the command line asks for, once it holds no mistake.
 struct Command
@@ -34,10 +47,12 @@ struct Command
     bool json = false;
     // --basis for this run; none for the saved basis.
     std::optional<CountBasis::Basis> basis;
-    // The moment of --at or --until, and its text as the user typed it
-    // (for --meet, empty where --at was not given).
+    // The moment of --at, --until or --remind, and its text as the user
+    // typed it (for --meet, empty where --at was not given).
     Meeting::When when;
     QString whenText;
+    // --remind's --text.
+    QString reminderText;
     // The display the toolkit is to open, as the environment and the
     // command line name it, in one line fit for the terminal.
     QByteArray displayTried;

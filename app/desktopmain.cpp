@@ -5,6 +5,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "desktopprogram.h"
+#include "desktopreminders.h"
 #include "displaystart.h"
 #include "look.h"
 #include "mainwindow.h"
@@ -73,6 +74,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping());
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
+    const DesktopReminders reminders(location, clockEvents, mainWindow);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
             location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); },

@@ -7,6 +7,8 @@
 #include "currentlocation.h"
 #include "meetingcount.h"
 #include "meetplan.h"
+#include "numbers.h"
+#include "reminderlist.h"
 #include "settingsstore.h"
 #include "terminalcount.h"
 
@@ -117,8 +119,8 @@ int answerCount(const Command &command)
     return TerminalCount::print(request);
 }
 
-// The lines of --at and --until: each city named, in its order, or the
-// saved location.
+// The lines of --at and --until, and --remind's moment: each city named,
+// in its order, or the saved location.
 int answerMeeting(const Command &command)
 {
     MeetingCount::Request request;
@@ -142,6 +144,8 @@ int answerMeeting(const Command &command)
     }
     if (command.mode == Mode::Until)
         return MeetingCount::until(request);
+    if (command.mode == Mode::Remind)
+        return ReminderList::remind(request, command.reminderText);
     return MeetingCount::at(request);
 }
 
@@ -161,7 +165,10 @@ int answer(const Command &command)
         return answerCount(command);
     case Mode::At:
     case Mode::Until:
+    case Mode::Remind:
         return answerMeeting(command);
+    case Mode::ListReminders:
+        return ReminderList::list();
     case Mode::Window:
     case Mode::Tray:
     case Mode::Meet:

@@ -7,7 +7,8 @@ against the main window's.
 
 Both run on each of the tray test's desktops (waybar's StatusNotifierItem
 tray on a headless sway, trayer's XEmbed tray on Xvfb, each with a session
-bus of its own), one after the other, with a saved Berlin. TRAY_SECONDS
+bus of its own), one after the other, with a saved Berlin and three
+reminders pending, days ahead. TRAY_SECONDS
 (600) is the time counted on each, SETTLE_SECONDS (10) the wait before
 memory is read. A wake-up is a voluntary context switch of the main
 thread: it slept and something woke it; the involuntary ones, where the
@@ -37,6 +38,17 @@ def rss_kib(pid):
         return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
 
 
+def pending_reminders(now):
+    """Three reminders a day and more ahead, as the store keeps them: the
+    tray is to sleep as long with them as without."""
+    group = "[TempeloReminders]\n"
+    for key, days in ((1, 1), (2, 2), (3, 7)):
+        moment = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(now + days * 86400))
+        group += (f"{key}\\moment={moment}\n{key}\\count=500\n{key}\\basis=UTC\n"
+                  f"{key}\\text=Pending {key}\n")
+    return group
+
+
 def changes_between(start, end):
     """How many times the count changed from the one moment to the other."""
     counts = [count_in_time_zone(second, ZONE_NAME, OFFSET) for second in range(int(start), int(end) + 1)]
@@ -49,7 +61,8 @@ def measure(kind, program, counted, settle):
         try:
             desktop.start_session()
             with open(os.path.join(desktop.config, STORE_NAME), "w") as store:
-                store.write("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n")
+                store.write("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
+                            + pending_reminders(time.time()))
             desktop.env["TZ"] = ZONE_NAME
             desktop.start_panel()
             bus = Bus(desktop.env)

@@ -28,17 +28,14 @@ QString key(QLatin1StringView name)
     return section + u'/' + name;
 }
 
-// Keys with their new texts, written in this order.
-using Values = QList<std::pair<QLatin1StringView, QString>>;
-
-// The settings file as QSettings itself writes it with the values set,
-// made in the scratch folder given: whatever else the old file holds,
-// hand-written keys included, comes back in QSettings' own form. QSettings
-// writes into a file of a private folder, so that nothing of a save ever
-// shows in the settings folder but the finished file, and nothing of a
-// failed one lingers in QSettings' memory of the settings file.
-std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const QByteArray &old,
-                                             const Values &values)
+// The settings file as QSettings itself writes it with the edit made, in
+// the scratch folder given: whatever else the old file holds, hand-written
+// keys included, comes back in QSettings' own form. QSettings writes into a
+// file of a private folder, so that nothing of a save ever shows in the
+// settings folder but the finished file, and nothing of a failed one
+// lingers in QSettings' memory of the settings file.
+std::optional<QByteArray> editedSettings(const ScratchFolder &scratch, const QByteArray &old,
+                                         const Edit &edit)
 {
     const QString fileName = scratch.filePath(QStringLiteral("settings.conf"));
     {
@@ -53,8 +50,7 @@ std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const
         // be read shows before the write.
         settings.allKeys();
         const bool oldFileReadable = settings.status() == QSettings::NoError;
-        for (const auto &[name, text] : values)
-            settings.setValue(key(name), text);
+        edit(settings);
         settings.sync();
         const QSettings::Status status = settings.status();
         QFile written(fileName);
@@ -74,15 +70,15 @@ std::optional<QByteArray> settingsWithValues(const ScratchFolder &scratch, const
 
 // The same in the first place that can take the scratch folder and its
 // files: one that is read-only or full is passed over.
-std::optional<QByteArray> settingsWithValues(const QString &storeName, const QByteArray &old,
-                                             const Values &values)
+std::optional<QByteArray> editedSettings(const QString &storeName, const QByteArray &old,
+                                         const Edit &edit)
 {
     const QStringList places = ScratchFolder::places(QFileInfo(storeName).absolutePath());
     for (const QString &place : places) {
         const auto scratch = ScratchFolder::make(place);
         if (!scratch)
             continue;
-        if (auto bytes = settingsWithValues(*scratch, old, values))
+        if (auto bytes = editedSettings(*scratch, old, edit))
             return bytes;
     }
     return std::nullopt;
@@ -90,14 +86,14 @@ std::optional<QByteArray> settingsWithValues(const QString &storeName, const QBy
 
 // Everything else the file holds stays. What cannot be read cannot be
 // carried over, so it is not replaced.
-bool writeValues(const QString &storeName, const Values &values)
+bool writeEdited(const QString &storeName, const Edit &edit)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
-    const auto bytes = settingsWithValues(storeName, *old, values);
+    const auto bytes = editedSettings(storeName, *old, edit);
     return bytes && AtomicReplace::replaceFile(storeName, *bytes);
 }
 
@@ -106,26 +102,42 @@ bool writeValues(const QString &storeName, const Values &values)
 QStringList readLocationKeys(std::initializer_list<QLatin1StringView> names, ReadFault &fault)
 {
     QStringList texts;
-    // Something other than a file in the store's place (a FIFO would hold
-    // the program at its start for ever) is a store that cannot be read.
-    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
-        // What is there and no file, or a place that cannot be looked at.
-        fault = QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
-        return texts;
-    }
-    const QSettings store = openStore();
-    fault = store.status() == QSettings::AccessError ? ReadFault::CannotRead : ReadFault::None;
-    for (const QLatin1StringView name : names) {
-        const QVariant value = store.value(key(name));
-        // A value edited by hand as "a, b" reads back as a list; the user
-        // still meant one text.
-        texts.append(value.typeId() == QMetaType::QStringList ? value.toStringList().join(u", ")
-                                                              : value.toString());
-    }
+    fault = readWith([&](const QSettings &store) {
+        for (const QLatin1StringView name : names)
+            texts.append(textOf(store.value(key(name))));
+    });
     return texts;
 }
 
 } // namespace
+
+QString textOf(const QVariant &value)
+{
+    // A value edited by hand as "a, b" reads back as a list; the user
+    // still meant one text.
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u", ")
+                                                    : value.toString();
+}
+
+ReadFault readWith(const std::function<void(const QSettings &)> &reader)
+{
+    // Something other than a file in the store's place (a FIFO would hold
+    // the program at its start for ever) is a store that cannot be read.
+    if (!AtomicReplace::isRegularOrAbsent(fileName())) {
+        // What is there and no file, or a place that cannot be looked at.
+        return QFileInfo::exists(fileName()) ? ReadFault::NotAFile : ReadFault::CannotRead;
+    }
+    const QSettings store = openStore();
+    if (store.status() == QSettings::AccessError)
+        return ReadFault::CannotRead;
+    reader(store);
+    return ReadFault::None;
+}
+
+bool saveEdited(const Edit &edit)
+{
+    return writeEdited(fileName(), edit);
+}
 
 QString fileName()
 {
@@ -163,7 +175,12 @@ void removeLeftovers()
 bool saveLocation(const QString &continent, const QString &city, const QString &offset)
 {
     const QString storeName = fileName();
-    if (writeValues(storeName, {{continentKey, continent}, {cityKey, city}, {offsetKey, offset}}))
+    const auto setLocation = [&](QSettings &settings) {
+        settings.setValue(key(continentKey), continent);
+        settings.setValue(key(cityKey), city);
+        settings.setValue(key(offsetKey), offset);
+    };
+    if (writeEdited(storeName, setLocation))
         return true;
     qWarning("tempelo: could not save the location to %s", qPrintable(storeName));
     return false;
@@ -172,7 +189,8 @@ bool saveLocation(const QString &continent, const QString &city, const QString &
 bool save(QLatin1StringView name, const QString &text)
 {
     const QString storeName = fileName();
-    if (writeValues(storeName, {{name, text}}))
+    const auto setText = [&](QSettings &settings) { settings.setValue(key(name), text); };
+    if (writeEdited(storeName, setText))
         return true;
     qWarning("tempelo: could not save the setting %s to %s", qPrintable(QString(name)),
              qPrintable(storeName));

@@ -10,6 +10,11 @@
 
 #include <QString>
 
+#include <functional>
+
+class QSettings;
+class QVariant;
+
 namespace SettingsStore {
 
 // Where the settings live: the organisation's own file, group Tempelo.
@@ -74,5 +79,24 @@ bool saveLocation(const QString &continent, const QString &city, const QString &
 // Writes one key's text, as saveLocation writes its three and with the
 // same guarantees.
 bool save(QLatin1StringView name, const QString &text);
+
+// A change of the file's keys, made through QSettings on a copy of the file.
+using Edit = std::function<void(QSettings &)>;
+
+// Makes the edit and puts the file in place as saveLocation does, whole or
+// not at all; the edit runs on the file as it is at that moment, so that a
+// change another running copy has just saved is not lost. False when the
+// earlier file stays as it was. Writes no warning: the caller names what
+// was not saved.
+bool saveEdited(const Edit &edit);
+
+// Hands the store, opened for reading, to the reader, as readLocation reads
+// it: never a FIFO or a folder in the store's place. The reader is not
+// called where the store cannot be read, and the fault tells why.
+ReadFault readWith(const std::function<void(const QSettings &)> &reader);
+
+// A stored value as the one text the user meant: one edited by hand as
+// "a, b", which QSettings reads as a list, is that text again.
+QString textOf(const QVariant &value);
 
 } // namespace SettingsStore

@@ -125,19 +125,27 @@ int at(const Request &request)
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
-int until(const Request &request)
+std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now)
 {
-    const std::int64_t now = Clock::millisecondsOf(system_clock::now());
     std::int64_t moment = momentOf(request, now);
     if (moment < now) {
         if (request.when.date) {
             std::fprintf(stderr, "tempelo: %s has passed.\n", qPrintable(request.whenText));
-            return EXIT_FAILURE;
+            return std::nullopt;
         }
         moment = momentOf(request, now, 1);
     }
     if (refused(request, moment, now))
+        return std::nullopt;
+    return moment;
+}
+
+int until(const Request &request)
+{
+    const auto found = nextMoment(request, Clock::millisecondsOf(system_clock::now()));
+    if (!found)
         return EXIT_FAILURE;
+    const std::int64_t moment = *found;
     const sigset_t endSignals = TerminalCount::blockEndSignals();
     const auto reached = waitFor(moment, endSignals);
     if (!reached)

@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace MeetingCount {
 
 // One city a line is written for: a city of the table or a zone, as the
@@ -35,6 +38,13 @@ struct Request
 
 // One line for each city at the moment; gives the exit status.
 int at(const Request &request);
+
+// The moment until() waits for, in milliseconds since the epoch, from now:
+// without a date, today's at the first city, or tomorrow's once today's
+// has passed. Nothing, with the one line on standard error that says why,
+// for a date that has passed or a moment no city's line can be written
+// for or waited for.
+std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now);
 
 // Sleeps until the moment, then writes the lines as at() does; status 0.
 // Without a date, the next such moment: today's at the first city, or

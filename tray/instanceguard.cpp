@@ -1,5 +1,7 @@
 #include "instanceguard.h"
 
+#include "runningtempelo.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
@@ -27,20 +29,16 @@ QByteArray encoded(const QString &path)
 
 QString InstanceGuard::runtimeFolder()
 {
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat status
-    {
-    };
-    if (!folder.startsWith(u'/') || ::stat(encoded(folder).constData(), &status) != 0 ||
-        !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return {};
-    return folder;
+    return RunningTempelo::runtimeFolder();
 }
 
 InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
-    : QObject(parent), m_lockPath(folder + QLatin1StringView("/tempelo-tray.lock")),
-      m_fifoPath(folder + QLatin1StringView("/tempelo-tray.fifo"))
+    : InstanceGuard(RunningTempelo::lockPath(folder), RunningTempelo::fifoPath(folder), parent)
+{
+}
+
+InstanceGuard::InstanceGuard(const QString &lockPath, const QString &fifoPath, QObject *parent)
+    : QObject(parent), m_lockPath(lockPath), m_fifoPath(fifoPath)
 {
 }
 
@@ -86,11 +84,11 @@ InstanceGuard::Claim InstanceGuard::claim()
 void InstanceGuard::readAsks()
 {
     char asks[64];
-    bool asked = false;
+    bool anyAsk = false;
     while (::read(m_reader.get(), asks, sizeof asks) > 0)
-        asked = true;
-    if (asked)
-        Q_EMIT showAsked();
+        anyAsk = true;
+    if (anyAsk)
+        Q_EMIT asked();
 }
 
 bool InstanceGuard::askHolderToShow() const

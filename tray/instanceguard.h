@@ -31,19 +31,23 @@ public:
     // own and no one else may write in it; empty otherwise.
     static QString runtimeFolder();
 
-    // The lock and the FIFO in the folder given.
+    // The tray's lock and FIFO in the folder given.
     explicit InstanceGuard(const QString &folder, QObject *parent = nullptr);
+    // Another job's lock and FIFO (RunningTempelo names them).
+    InstanceGuard(const QString &lockPath, const QString &fifoPath, QObject *parent = nullptr);
     ~InstanceGuard() override;
 
     Claim claim();
 
-    // Asks the one that holds the lock to show its window: whether it could
-    // be asked. A second start that comes while the running one is still
+    // Asks the one that holds the lock to show its window (for the tray's
+    // guard): whether it could be asked. A second start that comes while the running one is still
     // making its FIFO waits a moment for it.
     bool askHolderToShow() const;
 
 Q_SIGNALS:
-    void showAsked();
+    // Another start has asked: the tray's to show its window, the
+    // reminders' to read them afresh.
+    void asked();
 
 private:
     void readAsks();

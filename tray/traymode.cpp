@@ -99,7 +99,7 @@ int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
             }
         }
         if (claim == InstanceGuard::Claim::Taken)
-            QObject::connect(guard.get(), &InstanceGuard::showAsked, &item, &TrayItem::showWindow);
+            QObject::connect(guard.get(), &InstanceGuard::asked, &item, &TrayItem::showWindow);
     }
     item.startInTray();
     return QApplication::exec();

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void readsOptions();
     void readsBasisForTheRun_data();
     void readsBasisForTheRun();
+    void readsReminder_data();
+    void readsReminder();
     void namesDisplayTried_data();
     void namesDisplayTried();
     void endsWithOneLine_data();
@@ -36,7 +38,8 @@ const CommandLine::DisplayVariables noDisplay;
 
 const QString tryHelp = u" Try 'tempelo --help'."_s;
 const QString needsTerminalMode = u" needs --print, --follow, --at or --until."_s;
-const QString cityNeedsMode = u"--city needs --print, --follow, --at, --until or --meet."_s;
+const QString cityNeedsMode =
+    u"--city needs --print, --follow, --at, --until, --remind or --meet."_s;
 
 CommandLine::Reading parse(const QStringList &options, const CommandLine::DisplayVariables &display)
 {
@@ -86,6 +89,11 @@ void TestCommandLine::readsMode_data()
         << QStringList{u"--meet"_s, u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s} << true
         << Mode::Meet;
     QTest::newRow("--list-cities") << QStringList{u"--list-cities"_s} << false << Mode::ListCities;
+    QTest::newRow("--remind") << QStringList{u"--remind"_s, u"@750"_s} << false << Mode::Remind;
+    QTest::newRow("--remind on a display is the terminal's")
+        << QStringList{u"--remind"_s, u"20:00"_s, u"--text"_s, u"Standup"_s} << true
+        << Mode::Remind;
+    QTest::newRow("--reminders") << QStringList{u"--reminders"_s} << false << Mode::ListReminders;
     QTest::newRow("--list-cities before --format is read")
         << QStringList{u"--list-cities"_s, u"--print"_s, u"--format"_s, u"%x"_s} << false
         << Mode::ListCities;
@@ -195,6 +203,44 @@ void TestCommandLine::readsBasisForTheRun()
     QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
     const auto &command = std::get<CommandLine::Command>(reading);
     QCOMPARE(command.basis ? int(*command.basis) : -1, basis);
+}
+
+void TestCommandLine::readsReminder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("whenText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("cities");
+
+    QTest::newRow("a count and its text")
+        << QStringList{u"--remind"_s, u"@750"_s, u"--text"_s, u"Standup"_s} << u"@750"_s
+        << u"Standup"_s << QStringList();
+    QTest::newRow("no text") << QStringList{u"--remind"_s, u"2027-03-28 20:00"_s}
+                             << u"2027-03-28 20:00"_s << QString() << QStringList();
+    QTest::newRow("the text first, with spaces, read in a city")
+        << QStringList{u"--text=Call home, now"_s, u"--city"_s, u"Sydney"_s, u"--remind"_s,
+                       u"@100.5"_s}
+        << u"@100.5"_s << u"Call home, now"_s << QStringList{u"Sydney"_s};
+}
+
+void TestCommandLine::readsReminder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, whenText);
+    QFETCH(QString, text);
+    QFETCH(QStringList, cities);
+
+    const auto reading = parse(options, noDisplay);
+    QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
+    const auto &command = std::get<CommandLine::Command>(reading);
+    QCOMPARE(command.mode, Mode::Remind);
+    QCOMPARE(command.whenText, whenText);
+    const auto when = std::get<Meeting::When>(Meeting::readWhenOrFault(whenText));
+    QCOMPARE(command.when.date, when.date);
+    QCOMPARE(command.when.centibeats, when.centibeats);
+    QCOMPARE(command.when.wallMilliseconds, when.wallMilliseconds);
+    QCOMPARE(command.reminderText, text);
+    QCOMPARE(command.cities, cities);
 }
 
 void TestCommandLine::namesDisplayTried_data()
@@ -334,6 +380,30 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("a zone's city as the zone writes it")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Port_Moresby"_s} << false << 2
         << u"unknown city 'Port_Moresby'; 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("--text alone") << QStringList{u"--text"_s, u"Standup"_s} << false << 2
+                                  << u"--text needs --remind."_s;
+    QTest::newRow("--text with --until")
+        << QStringList{u"--until"_s, u"@750"_s, u"--text"_s, u"Standup"_s} << false << 2
+        << u"--text needs --remind."_s;
+    QTest::newRow("--remind with --until")
+        << QStringList{u"--remind"_s, u"@750"_s, u"--until"_s, u"@750"_s} << false << 2
+        << u"--remind cannot be used with --at or --until."_s;
+    QTest::newRow("--remind with --print")
+        << QStringList{u"--print"_s, u"--remind"_s, u"@750"_s} << false << 2
+        << u"--remind cannot be used with --print or --follow."_s;
+    QTest::newRow("--reminders with --remind")
+        << QStringList{u"--reminders"_s, u"--remind"_s, u"@750"_s} << false << 2
+        << u"--reminders and --remind cannot be used together."_s;
+    QTest::newRow("--remind followed by --text, not a moment")
+        << QStringList{u"--remind"_s, u"--text"_s, u"Standup"_s} << false << 2
+        << u"--remind needs a moment before --text, such as @750 or 20:00."_s;
+    QTest::newRow("--remind a minute past 59")
+        << QStringList{u"--remind"_s, u"20:60"_s, u"--text"_s, u"Standup"_s} << false << 2
+        << u"--remind '20:60': 60 is no minute; minutes go from 0 to 59."_s;
+    QTest::newRow("--remind a text that is no moment")
+        << QStringList{u"--remind"_s, u"soon"_s} << false << 2
+        << u"--remind does not understand 'soon'; it takes @N, HH:MM or HH:MM:SS, each with an "
+           "optional date YYYY-MM-DD before it."_s;
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;

@@ -24,7 +24,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         InstanceGuard running(folder.path());
         QCOMPARE(running.claim(), InstanceGuard::Claim::Taken);
-        QSignalSpy asked(&running, &InstanceGuard::showAsked);
+        QSignalSpy asked(&running, &InstanceGuard::asked);
 
         InstanceGuard second(folder.path());
         QCOMPARE(second.claim(), InstanceGuard::Claim::HeldElsewhere);
@@ -50,7 +50,7 @@ private Q_SLOTS:
         left.close();
         InstanceGuard next(folder.path());
         QCOMPARE(next.claim(), InstanceGuard::Claim::Taken);
-        QSignalSpy asked(&next, &InstanceGuard::showAsked);
+        QSignalSpy asked(&next, &InstanceGuard::asked);
         QVERIFY(InstanceGuard(folder.path()).askHolderToShow());
         QVERIFY(asked.wait(5000));
     }

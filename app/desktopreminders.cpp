@@ -1,0 +1,50 @@
+#include "desktopreminders.h"
+
+#include "runningtempelo.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <chrono>
+
+DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockEvents &clockEvents,
+                                   QWidget &window)
+    : m_window(window)
+{
+    // Without a runtime folder nothing tells two Tempelos apart: each fires,
+    // which is better than none.
+    if (const QString folder = RunningTempelo::runtimeFolder(); !folder.isEmpty()) {
+        m_guard = std::make_unique<InstanceGuard>(RunningTempelo::reminderLockPath(folder),
+                                                  RunningTempelo::reminderFifoPath(folder));
+        if (m_guard->claim() == InstanceGuard::Claim::HeldElsewhere)
+            return;
+    }
+    const Clock::Now now = [] { return std::chrono::system_clock::now(); };
+    m_watch = std::make_unique<ReminderWatch>(clockEvents, now);
+    m_notifier = std::make_unique<ReminderNotifier>(location, now);
+    if (m_guard)
+        connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
+    connect(m_watch.get(), &ReminderWatch::fired, m_notifier.get(),
+            &ReminderNotifier::showReminder);
+    connect(m_notifier.get(), &ReminderNotifier::reminderAdded, m_watch.get(),
+            &ReminderWatch::reload);
+    connect(m_notifier.get(), &ReminderNotifier::unseen, this, &DesktopReminders::showBesideWindow);
+    m_watch->reload();
+}
+
+DesktopReminders::~DesktopReminders() = default;
+
+void DesktopReminders::showBesideWindow(const QString &summary, const QString &body)
+{
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Reminder (Tempelo)"),
+                                summary, QMessageBox::Ok, &m_window);
+    box->setInformativeText(body);
+    box->setObjectName(QStringLiteral("reminderBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->move(m_window.frameGeometry().topRight());
+    box->show();
+}

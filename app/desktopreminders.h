@@ -1,0 +1,37 @@
+// The reminders in a running Tempelo, window or tray: the one Tempelo of
+// the session that holds the reminders' lock waits for them (ReminderWatch)
+// and shows each as the desktop's notification (ReminderNotifier); where no
+// notification service takes one, the main window comes to the front with
+// the reminder in a small box beside it. --remind tells it of a new one
+// through the lock's FIFO.
+#pragma once
+
+#include "instanceguard.h"
+#include "remindernotifier.h"
+#include "reminderwatch.h"
+
+#include <QObject>
+
+#include <memory>
+
+class ClockEvents;
+class CurrentLocation;
+class QWidget;
+
+class DesktopReminders : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopReminders(const CurrentLocation &location, const ClockEvents &clockEvents,
+                     QWidget &window);
+    ~DesktopReminders() override;
+
+private:
+    void showBesideWindow(const QString &summary, const QString &body);
+
+    QWidget &m_window;
+    std::unique_ptr<InstanceGuard> m_guard;
+    std::unique_ptr<ReminderWatch> m_watch;
+    std::unique_ptr<ReminderNotifier> m_notifier;
+};

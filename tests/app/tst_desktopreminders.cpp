@@ -1,0 +1,94 @@
+// The reminders in a running Tempelo without a notification service: the
+// main window comes to the front with the reminder in a small box beside
+// it, and one line on standard error says why. A session bus that cannot
+// be reached stands in for a desktop without a service; the settings and
+// the runtime folder are the test's own.
+#include "clockevents.h"
+#include "currentlocation.h"
+#include "desktopreminders.h"
+#include "reminders.h"
+#include "runningtempelo.h"
+#include "tempstore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestDesktopReminders : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void withoutAServiceTheWindowShowsTheReminderBesideIt();
+    void aSecondTempeloLeavesTheRemindersToTheFirst();
+
+private:
+    std::int64_t now() const { return Clock::millisecondsOf(std::chrono::system_clock::now()); }
+    std::unique_ptr<TempStore> m_store;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+};
+
+void TestDesktopReminders::init()
+{
+    m_store = std::make_unique<TempStore>();
+    m_store->storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+    QVERIFY(QFile::setPermissions(m_runtime->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void TestDesktopReminders::withoutAServiceTheWindowShowsTheReminderBesideIt()
+{
+    QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
+    CurrentLocation location;
+    location.restore();
+    const ClockEvents clockEvents;
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service "
+                                                          u"took the reminder @\\S+ Standup "_s));
+    const DesktopReminders reminders(location, clockEvents, window);
+    QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
+    const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(box->text().startsWith(u'@'));
+    QVERIFY(box->text().endsWith(u" Standup"_s));
+    QVERIFY(box->informativeText().endsWith(u" in Berlin"_s));
+    // Beside the window, not over it.
+    QVERIFY(box->geometry().left() >= window.frameGeometry().right());
+    // Fired once: it has left the store.
+    QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
+}
+
+void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()
+{
+    CurrentLocation location;
+    location.restore();
+    const ClockEvents clockEvents;
+    QWidget firstWindow;
+    QWidget secondWindow;
+    const DesktopReminders first(location, clockEvents, firstWindow);
+    const DesktopReminders second(location, clockEvents, secondWindow);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
+    QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
+    QVERIFY(RunningTempelo::tellRemindersChanged());
+    QTRY_VERIFY(firstWindow.findChild<QMessageBox *>(u"reminderBox"_s));
+    QVERIFY(!secondWindow.findChild<QMessageBox *>(u"reminderBox"_s));
+    QVERIFY(!secondWindow.isVisible());
+}
+
+QTEST_MAIN(TestDesktopReminders)
+#include "tst_desktopreminders.moc"

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Reminders fired by the running program: tempelo (its window, on Qt's
+offscreen platform) with a session bus of the test's own and on it a
+notification service of the test's own (notificationrecorder), which
+records every call it gets with the moment it came and plays the user's
+clicks. A settings folder and a runtime folder of the test's own.
+
+    firing.py PATH_TO_TEMPELO PATH_TO_RECORDER [--part PART]...
+
+The moments expected are worked out here from Python's clock and zoneinfo.
+"""
+
+import datetime
+import json
+import math
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from zoneinfo import ZoneInfo
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
+from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
+from desktop import STARTUP_SECONDS, die_with_this_test, wait_for  # noqa: E402
+from pictures import grab_root  # noqa: E402
+
+PROGRAM = None
+RECORDER = None
+BERLIN = ZoneInfo("Europe/Berlin")
+BEAT = 86.4
+# How late the notification may come after its moment.
+WITHIN = 0.5
+BUS_CONFIG = """<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class Session:
+    """A user's session of the test's own: its folders, its bus, the
+    recording notification service, and the programs started in it, each
+    ended by its process id."""
+
+    def __init__(self, with_service=True):
+        self.scratch = tempfile.TemporaryDirectory(prefix="tempelo-firing-")
+        self.started = []
+        folder = self.scratch.name
+        self.runtime = os.path.join(folder, "runtime")
+        config = os.path.join(folder, "config")
+        home = os.path.join(folder, "home")
+        for each in (self.runtime, config, home):
+            os.makedirs(each, mode=0o700)
+        self.store = os.path.join(config, "Brennaforge.conf")
+        with open(self.store, "w", encoding="utf-8") as store:
+            store.write("[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n")
+        bus_config = os.path.join(folder, "bus.conf")
+        with open(bus_config, "w", encoding="utf-8") as written:
+            written.write(BUS_CONFIG.format(folder=folder))
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("QT_", "FAKETIME", "DBUS_")) and key not in
+                    ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD")}
+        self.env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=self.runtime,
+                        TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen")
+        bus = self.start(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
+                          "--print-address"], stdout=subprocess.PIPE)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        require(self.env["DBUS_SESSION_BUS_ADDRESS"], "the bus gives its address")
+        self.calls = queue.Queue()
+        self.recorder = None
+        if with_service:
+            self.recorder = self.start([RECORDER], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE)
+            threading.Thread(target=self.read_calls, daemon=True).start()
+            ready = self.calls.get(timeout=STARTUP_SECONDS)
+            require(ready["call"] == "ready", f"the notification service is on the bus: {ready}")
+
+    def start(self, command, stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+              **options):
+        process = subprocess.Popen(command, env=self.env, stdin=stdin, stdout=stdout,
+                                   stderr=stderr, preexec_fn=die_with_this_test, **options)
+        self.started.append(process)
+        return process
+
+    def read_calls(self):
+        for line in self.recorder.stdout:
+            self.calls.put(json.loads(line))
+
+    def start_tempelo(self):
+        """A Tempelo window; given back once one of the session fires the
+        reminders (it, or one that ran before)."""
+        tempelo = self.start([PROGRAM], stderr=subprocess.PIPE)
+        wait_for(self.one_fires, STARTUP_SECONDS, "a Tempelo listens for the reminders")
+        return tempelo
+
+    def one_fires(self):
+        try:
+            os.close(os.open(os.path.join(self.runtime, "tempelo-reminders.fifo"),
+                             os.O_WRONLY | os.O_NONBLOCK))
+            return True
+        except OSError:
+            return False
+
+    def remind(self, seconds_ahead, text="Standup"):
+        """A reminder set with --remind for the first whole second that
+        many seconds ahead; its moment in seconds since the epoch."""
+        moment = math.ceil(time.time() + seconds_ahead)
+        when = datetime.datetime.fromtimestamp(moment, BERLIN).strftime("%Y-%m-%d %H:%M:%S")
+        done = subprocess.run([PROGRAM, "--remind", when, "--text", text], env=self.env,
+                              capture_output=True, timeout=30, preexec_fn=die_with_this_test)
+        require(done.returncode == 0, f"--remind {when}: {done.stderr!r}")
+        return moment
+
+    def listed(self):
+        done = subprocess.run([PROGRAM, "--reminders"], env=self.env, capture_output=True,
+                              text=True, timeout=30, preexec_fn=die_with_this_test)
+        return done.stdout.splitlines()
+
+    def notifications(self, seconds):
+        """The Notify calls that come within that many seconds."""
+        got = []
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            try:
+                call = self.calls.get(timeout=left)
+            except queue.Empty:
+                break
+            if call["call"] == "Notify":
+                got.append(call)
+        return got
+
+    def next_notification(self, seconds):
+        while True:
+            call = self.calls.get(timeout=seconds)
+            if call["call"] == "Notify":
+                return call
+
+    def play(self, line):
+        self.recorder.stdin.write(line.encode() + b"\n")
+        self.recorder.stdin.flush()
+
+    def close(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.send_signal(signal.SIGCONT)
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        self.scratch.cleanup()
+
+
+def moment_listed(line):
+    """The moment of a line of --reminders, in seconds since the epoch."""
+    return datetime.datetime.fromisoformat(line.split("\t")[0].replace("Z", "+00:00")).timestamp()
+
+
+def local_time(moment):
+    return datetime.datetime.fromtimestamp(moment, BERLIN).strftime("%H:%M")
+
+
+def arrives_within_half_a_second_with_its_texts_and_actions(session):
+    session.start_tempelo()
+    moment = session.remind(3)
+    call = session.next_notification(30)
+    late = call["at"] / 1000 - moment
+    expect(0 <= late < WITHIN, f"it comes {late:.3f} s after its moment")
+    shared = round((moment % 86400) / BEAT * 100)
+    count = f"{shared // 100:03d}" + (f".{shared % 100:02d}" if shared % 100 else "")
+    expect(call["summary"] == f"@{count} Standup", f"the summary: {call['summary']!r}")
+    expect(call["body"] == f"{local_time(moment)} in Berlin", f"the body: {call['body']!r}")
+    expect((call["app_name"], call["app_icon"], call["replaces_id"], call["expire_timeout"])
+           == ("Tempelo", "tempelo", 0, 0), f"the program's name and icon: {call}")
+    expect(call["actions"] == ["dismiss", "Dismiss", "snooze", "In 10 beats"],
+           f"the actions Dismiss and In 10 beats: {call['actions']}")
+    expect(call["hints"].get("desktop-entry") == "org.brennaforge.tempelo",
+           f"the menu entry named: {call['hints']}")
+    wait_for(lambda: session.listed() == [], 10, "the fired one leaves the store")
+    print("recorded:", json.dumps(call, sort_keys=True))
+
+
+def in_10_beats_sets_it_again(session):
+    session.start_tempelo()
+    first = session.remind(2)
+    call = session.next_notification(30)
+    clicked = time.time()
+    session.play(f"action {call['id']} snooze")
+    def snoozed():
+        # The fired one may still be on its way out of the store.
+        listed = session.listed()
+        return listed if any(moment_listed(line) > first + 60 for line in listed) else None
+
+    listed = wait_for(snoozed, 10, "In 10 beats puts it back")
+    ahead = moment_listed(listed[0]) - clicked
+    expect(len(listed) == 1 and listed[0].endswith("\tStandup") and
+           10 * BEAT - 1 < ahead < 10 * BEAT + 1,
+           f"set again ten beats after the click ({ahead:.1f} s), the fired one gone: {listed}")
+    closed = wait_for(lambda: session.calls.get(timeout=10), 10, "the notification is closed")
+    expect(closed == {**closed, "call": "CloseNotification", "id": call["id"]},
+           f"the answered notification is taken away: {closed}")
+
+
+def killed_before_the_moment_it_still_fires(session):
+    first = session.start_tempelo()
+    moment = session.remind(4)
+    first.kill()
+    first.wait()
+    session.start_tempelo()
+    call = session.next_notification(30)
+    late = call["at"] / 1000 - moment
+    expect(0 <= late < WITHIN and "missed" not in call["body"],
+           f"the next start fires it on time, {late:.3f} s after: {call['body']!r}")
+
+
+def stopped_across_the_moment_one_missed_notification(session):
+    tempelo = session.start_tempelo()
+    moment = session.remind(2)
+    tempelo.send_signal(signal.SIGSTOP)
+    time.sleep(max(0.0, moment + 4 - time.time()))
+    tempelo.send_signal(signal.SIGCONT)
+    calls = session.notifications(5)
+    expect(len(calls) == 1 and calls[0]["body"] == f"{local_time(moment)} in Berlin, missed by "
+           "1 beat", f"one notification, missed by a beat: {[c['body'] for c in calls]}")
+
+
+def two_running_one_notification(session):
+    session.start_tempelo()
+    session.start_tempelo()
+    moment = session.remind(2)
+    calls = session.notifications(moment + 3 - time.time())
+    expect(len(calls) == 1, f"one notification: {len(calls)} from "
+           f"{sorted({c['sender'] for c in calls})}")
+
+
+def missed_while_nothing_ran(session):
+    # Less half a minute, so that a start that takes that long still finds it
+    # missed by 5 beats.
+    five_beats_ago = time.time() - 5 * BEAT + 30
+    when = datetime.datetime.fromtimestamp(five_beats_ago, datetime.timezone.utc)
+    with open(session.store, "a", encoding="utf-8") as store:
+        store.write("[TempeloReminders]\n"
+                    f"1\\moment={when.strftime('%Y-%m-%dT%H:%M:%S.%f')[:-3]}Z\n"
+                    "1\\count=500\n1\\basis=UTC\n1\\text=Standup\n")
+    session.start_tempelo()
+    calls = session.notifications(5)
+    expect(len(calls) == 1 and calls[0]["body"].endswith(", missed by 5 beats"),
+           f"one notification at the start, missed by 5 beats: {[c['body'] for c in calls]}")
+    expect(session.listed() == [], "and it leaves the store")
+
+
+def without_a_service_the_window_shows_it(session):
+    tempelo = session.start_tempelo()
+    session.remind(2)
+    line = tempelo.stderr.readline().decode()
+    expect(line.startswith("tempelo: no notification service took the reminder @") and
+           "Standup" in line and line.endswith("; the window shows it.\n"),
+           f"one line on standard error says why: {line!r}")
+
+
+def without_a_session_bus_the_window_shows_it(session):
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+    tempelo = session.start_tempelo()
+    session.remind(2)
+    line = tempelo.stderr.readline().decode()
+    expect(line.startswith("tempelo: no notification service took the reminder @") and
+           line.endswith(" Standup (no session bus); the window shows it.\n"),
+           f"one line on standard error says why: {line!r}")
+
+
+def a_real_notification_in_dunst_on_xvfb(session):
+    """Debian's dunst, on an X server of the test's own, shows it; the
+    screenshot is left beside the recorder, in the build folder."""
+    reader, writer = os.pipe()
+    session.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+    os.close(writer)
+    with os.fdopen(reader) as display:
+        session.env["DISPLAY"] = ":" + display.readline().strip()
+    session.start(["dunst"])
+    wait_for(lambda: subprocess.run(["dunstctl", "is-paused"], env=session.env,
+                                    capture_output=True).returncode == 0,
+             STARTUP_SECONDS, "dunst is on the bus")
+    session.start_tempelo()
+    session.remind(2)
+
+    def displayed():
+        counted = subprocess.run(["dunstctl", "count", "displayed"], env=session.env,
+                                 capture_output=True, text=True)
+        return counted.stdout.strip() == "1"
+    wait_for(displayed, 30, "dunst shows one notification")
+    shot = os.path.join(os.path.dirname(os.path.abspath(RECORDER)), "dunst.png")
+    picture = grab_root(session.env["DISPLAY"])
+    picture.save_png(shot)
+    # dunst draws on a black screen: some pixels are not black.
+    drawn = any(any(row) for row in picture.rows)
+    expect(drawn, f"something is drawn on the screen, in {shot}")
+
+
+PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
+         killed_before_the_moment_it_still_fires,
+         stopped_across_the_moment_one_missed_notification, two_running_one_notification,
+         missed_while_nothing_ran, without_a_service_the_window_shows_it,
+         without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
+WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
+                    without_a_session_bus_the_window_shows_it,
+                    a_real_notification_in_dunst_on_xvfb)
+
+
+def firing():
+    global PROGRAM, RECORDER
+    if len(sys.argv) != 3:
+        print("usage: firing.py PATH_TO_TEMPELO PATH_TO_RECORDER [--part PART]...",
+              file=sys.stderr)
+        return 2
+    PROGRAM, RECORDER = sys.argv[1:3]
+    if not os.path.exists("/usr/bin/dbus-daemon"):
+        print("skipped: no dbus-daemon for a session bus of the test's own")
+        return SKIPPED
+    parts = chosen(PARTS)
+    if a_real_notification_in_dunst_on_xvfb in parts and not all(
+            shutil.which(tool) for tool in ("dunst", "dunstctl", "Xvfb")):
+        print("skipped: dunst on Xvfb, a tool is missing (./test.sh installs dunst and xvfb)")
+        parts.remove(a_real_notification_in_dunst_on_xvfb)
+        if not parts:
+            return SKIPPED
+    for each in parts:
+        session = None
+        try:
+            session = Session(with_service=each not in WITHOUT_RECORDER)
+            run_parts([each], session)
+        finally:
+            if session:
+                session.close()
+    return None
+
+
+if __name__ == "__main__":
+    main(firing, PARTS)

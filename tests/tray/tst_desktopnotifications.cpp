@@ -1,0 +1,249 @@
+// A reminder's notification as the desktop's notification service gets it,
+// on a session bus of the test's own with a service of the test's own that
+// records every call: what is shown, and the user's answers coming back.
+// A real service (dunst on Xvfb) stays in the process tests.
+#include "desktopnotifications.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString serviceName = u"org.freedesktop.Notifications"_s;
+const QString servicePath = u"/org/freedesktop/Notifications"_s;
+constexpr int callMilliseconds = 5000;
+
+// A bus that anyone on it may use and own names on, listening in the
+// test's folder only.
+const char busConfig[] = "<busconfig>\n"
+                         "  <type>session</type>\n"
+                         "  <listen>unix:dir=%1</listen>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                         "    <allow eavesdrop=\"true\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n";
+
+} // namespace
+
+// A notification service that shows nothing and records every call; the
+// test plays the user through its signals.
+class RecordingService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Notified
+    {
+        QString appName;
+        uint replacesId = 0;
+        QString appIcon;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int expireTimeout = -1;
+    };
+    QList<Notified> notified;
+    QList<uint> closeCalls;
+    // Takes calls and never answers, as a hung service.
+    bool hung = false;
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &hints, int expireTimeout)
+    {
+        notified.append(
+            {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+        if (hung)
+            setDelayedReply(true);
+        return uint(notified.size()) + 40;
+    }
+    void CloseNotification(uint id) { closeCalls.append(id); }
+
+Q_SIGNALS:
+    void NotificationClosed(uint id, uint reason);
+    void ActionInvoked(uint id, const QString &actionKey);
+};
+
+Q_DECLARE_METATYPE(DesktopNotifications::Answer)
+
+class TestDesktopNotifications : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_address;
+    QProcess m_daemon;
+    std::unique_ptr<RecordingService> m_service;
+    std::unique_ptr<QDBusConnection> m_serviceBus;
+    std::unique_ptr<QDBusConnection> m_clientBus;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<DesktopNotifications::Answer>();
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+        if (daemon.isEmpty())
+            QSKIP("no dbus-daemon to run a bus of the test's own");
+        QVERIFY(m_folder.isValid());
+        QFile config(m_folder.filePath(u"bus.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray(busConfig).replace("%1", QFile::encodeName(m_folder.path())));
+        config.close();
+        // A test that crashes takes its bus with it.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_daemon.start(
+            daemon, {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
+        QVERIFY(m_daemon.waitForStarted());
+        while (!m_daemon.canReadLine())
+            QVERIFY2(m_daemon.waitForReadyRead(callMilliseconds), "the bus gives its address");
+        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        m_serviceBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_address, u"service"_s));
+        m_clientBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_address, u"client"_s));
+        QVERIFY(m_serviceBus->isConnected());
+        QVERIFY(m_clientBus->isConnected());
+    }
+
+    void init()
+    {
+        m_service = std::make_unique<RecordingService>();
+        QVERIFY(m_serviceBus->registerObject(servicePath, m_service.get(),
+                                             QDBusConnection::ExportAllSlots |
+                                                 QDBusConnection::ExportAllSignals));
+        QVERIFY(m_serviceBus->registerService(serviceName));
+    }
+
+    void cleanup()
+    {
+        m_serviceBus->unregisterService(serviceName);
+        m_serviceBus->unregisterObject(servicePath);
+        m_service.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_clientBus.reset();
+        m_serviceBus.reset();
+        QDBusConnection::disconnectFromBus(u"client"_s);
+        QDBusConnection::disconnectFromBus(u"service"_s);
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            QVERIFY(m_daemon.waitForFinished(callMilliseconds));
+        }
+    }
+
+    void theServiceGetsTheReminderWithTheProgramsNameAndActions()
+    {
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QVERIFY(shown.wait(callMilliseconds));
+        QCOMPARE(shown.constFirst().constFirst().value<quint64>(), notification);
+        QCOMPARE(m_service->notified.size(), 1);
+        const RecordingService::Notified &call = m_service->notified.constFirst();
+        QCOMPARE(call.appName, u"Tempelo"_s);
+        QCOMPARE(call.replacesId, 0u);
+        QCOMPARE(call.appIcon, u"tempelo"_s);
+        QCOMPARE(call.summary, u"@750 Standup"_s);
+        QCOMPARE(call.body, u"20:00 in Berlin"_s);
+        QCOMPARE(call.actions,
+                 QStringList({u"dismiss"_s, u"Dismiss"_s, u"snooze"_s, u"In 10 beats"_s}));
+        QCOMPARE(call.hints.value(u"desktop-entry"_s), QVariant(u"org.brennaforge.tempelo"_s));
+        // It stays until it is answered.
+        QCOMPARE(call.expireTimeout, 0);
+    }
+
+    void eachAnswerComesOnceForItsNotification_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<DesktopNotifications::Answer>("answer");
+        QTest::addColumn<bool>("closedByTheProgram");
+        QTest::newRow("Dismiss") << u"dismiss"_s << DesktopNotifications::Answer::Dismissed << true;
+        QTest::newRow("In 10 beats")
+            << u"snooze"_s << DesktopNotifications::Answer::Snoozed << true;
+        QTest::newRow("closed without an action")
+            << QString() << DesktopNotifications::Answer::Closed << false;
+    }
+
+    void eachAnswerComesOnceForItsNotification()
+    {
+        QFETCH(QString, action);
+        QFETCH(DesktopNotifications::Answer, answer);
+        QFETCH(bool, closedByTheProgram);
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
+        const quint64 first = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        const quint64 second = notifications.show(u"@750 Review"_s, u"20:00 in Berlin"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, callMilliseconds);
+        // The second one shown got the service's id 42.
+        if (!action.isEmpty())
+            Q_EMIT m_service->ActionInvoked(42, action);
+        // A service closes it after the action, or the user does without one.
+        Q_EMIT m_service->NotificationClosed(42, 2);
+        // Another program's notification and an action no reminder offers.
+        Q_EMIT m_service->ActionInvoked(7, u"dismiss"_s);
+        Q_EMIT m_service->ActionInvoked(41, u"default"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, callMilliseconds);
+        QCOMPARE(answered.constFirst().at(0).value<quint64>(), second);
+        QCOMPARE(answered.constFirst().at(1).value<DesktopNotifications::Answer>(), answer);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->closeCalls,
+                                  closedByTheProgram ? QList<uint>{42} : QList<uint>(),
+                                  callMilliseconds);
+        // The first is still open, and answered on its own.
+        Q_EMIT m_service->ActionInvoked(41, u"snooze"_s);
+        QVERIFY(answered.wait(callMilliseconds));
+        QCOMPARE(answered.size(), 2);
+        QCOMPARE(answered.at(1).at(0).value<quint64>(), first);
+        QCOMPARE(answered.at(1).at(1).value<DesktopNotifications::Answer>(),
+                 DesktopNotifications::Answer::Snoozed);
+    }
+
+    void withoutAServiceItFails_data()
+    {
+        QTest::addColumn<bool>("hung");
+        QTest::newRow("no service on the bus") << false;
+        QTest::newRow("a service that does not answer") << true;
+    }
+
+    void withoutAServiceItFails()
+    {
+        QFETCH(bool, hung);
+        if (hung)
+            m_service->hung = true;
+        else
+            QVERIFY(m_serviceBus->unregisterService(serviceName));
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+        QSignalSpy failed(&notifications, &DesktopNotifications::failed);
+        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QVERIFY(failed.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
+        QCOMPARE(failed.constFirst().at(0).value<quint64>(), notification);
+        QVERIFY(!failed.constFirst().at(1).toString().isEmpty());
+        QCOMPARE(shown.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopNotifications)
+#include "tst_desktopnotifications.moc"

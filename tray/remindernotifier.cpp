@@ -1,0 +1,49 @@
+#include "remindernotifier.h"
+
+#include "currentlocation.h"
+#include "showntext.h"
+
+#include <QDBusConnection>
+
+ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent)
+    : ReminderNotifier(location, std::move(now), QDBusConnection::sessionBus(), parent)
+{
+}
+
+ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now,
+                                   const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(bus)
+{
+    connect(&m_notifications, &DesktopNotifications::answered, this, &ReminderNotifier::takeAnswer);
+    connect(&m_notifications, &DesktopNotifications::failed, this, &ReminderNotifier::showUnseen);
+}
+
+void ReminderNotifier::showReminder(const Reminders::Firing &firing)
+{
+    const Reminders::Reminder &reminder = firing.stored.reminder;
+    // The time the location's clock shows at the moment, as its window does.
+    const QString localTime = Clock::readingAt(std::time_t(reminder.moment / 1000))
+                                  .timeOfDay.toString(QStringLiteral("HH:mm"));
+    const QString body = Reminders::body(localTime, m_location.city(), firing.missedBeats);
+    const quint64 notification = m_notifications.show(Reminders::summary(reminder), body);
+    m_shown.insert(notification, {reminder, body});
+}
+
+void ReminderNotifier::takeAnswer(quint64 notification, DesktopNotifications::Answer answer)
+{
+    const Shown shown = m_shown.take(notification);
+    if (answer != DesktopNotifications::Answer::Snoozed)
+        return;
+    const auto now = Clock::millisecondsOf(m_now());
+    if (Reminders::add(Reminders::snoozed(shown.reminder, now)))
+        Q_EMIT reminderAdded();
+}
+
+void ReminderNotifier::showUnseen(quint64 notification, const QString &why)
+{
+    const Shown shown = m_shown.take(notification);
+    const QString summary = Reminders::summary(shown.reminder);
+    qWarning("tempelo: no notification service took the reminder %s (%s); the window shows it.",
+             qPrintable(ShownText::forTerminal(summary)), qPrintable(ShownText::forTerminal(why)));
+    Q_EMIT unseen(summary, shown.body);
+}
