@@ -27,16 +27,6 @@ namespace Beat {
 
 namespace {
 
-// A whole number divided by another, rounded, halves to the even neighbour.
-std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
-{
-    std::int64_t quotient = Numbers::floorDivide(value, by);
-    const std::int64_t rest = value - quotient * by;
-    if (2 * rest > by || (2 * rest == by && quotient % 2 != 0))
-        ++quotient;
-    return quotient;
-}
-
 std::int64_t wrapped(std::int64_t value, std::int64_t into)
 {
     return value - Numbers::floorDivide(value, into) * into;
@@ -50,19 +40,19 @@ constexpr std::int64_t centibeatMilliseconds = 864;
 int worldCount(std::int64_t moment)
 {
     const std::int64_t second = Numbers::floorDivide(moment, 1000);
-    return int(wrapped(roundedQuotient(second * 1000, 86400), 1000));
+    return int(wrapped(Numbers::roundedQuotient(second * 1000, 86400), 1000));
 }
 
 int worldCentibeats(std::int64_t moment)
 {
-    return int(wrapped(roundedQuotient(moment, centibeatMilliseconds), 100000));
+    return int(wrapped(Numbers::roundedQuotient(moment, centibeatMilliseconds), 100000));
 }
 
 std::int64_t nextCentibeatChange(std::int64_t moment)
 {
     // The hundredths go up half-way between two of them; a half goes to the
     // even one.
-    const std::int64_t now = roundedQuotient(moment, centibeatMilliseconds);
+    const std::int64_t now = Numbers::roundedQuotient(moment, centibeatMilliseconds);
     const std::int64_t halfway = now * centibeatMilliseconds + centibeatMilliseconds / 2;
     return now % 2 != 0 ? halfway : halfway + 1;
 }

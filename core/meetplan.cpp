@@ -112,16 +112,6 @@ double offsetMinutesOn(const Place &place, const CityClock &clock, int year)
     return place.tableOffset.value_or(clock.standardOffset(year) / 60.0);
 }
 
-// Halves to the even neighbour, as the world's count rounds.
-std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
-{
-    std::int64_t quotient = Numbers::floorDivide(value, by);
-    const std::int64_t rest = value - quotient * by;
-    if (2 * rest > by || (2 * rest == by && quotient % 2 != 0))
-        ++quotient;
-    return quotient;
-}
-
 // "750", "-250", "750.50": a count as readWhen takes it back, with the
 // hundredths only where it has any.
 QString centibeatText(std::int64_t centibeats, int wholeDigits)
@@ -215,7 +205,7 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
     return reading.date.toString(Qt::ISODate) + u'@' +
-           centibeatText(roundedQuotient(counted, millisecondsPerCentibeat), 1);
+           centibeatText(Numbers::roundedQuotient(counted, millisecondsPerCentibeat), 1);
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.

@@ -36,6 +36,17 @@ constexpr std::int64_t floorDivide(std::int64_t value, std::int64_t by)
     return quotient * by > value ? quotient - 1 : quotient;
 }
 
+// A whole number divided by another that is above 0, rounded to the
+// nearest, halves to the even neighbour as every count rounds.
+constexpr std::int64_t roundedQuotient(std::int64_t value, std::int64_t by)
+{
+    std::int64_t quotient = floorDivide(value, by);
+    const std::int64_t rest = value - quotient * by;
+    if (2 * rest > by || (2 * rest == by && quotient % 2 != 0))
+        ++quotient;
+    return quotient;
+}
+
 // The user's decimal separator.
 QString systemDecimalPoint();
 
