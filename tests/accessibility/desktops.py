@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from desktop import (STARTUP_SECONDS, Desktop, Failure, X11Desktop, read_line,  # noqa: E402
-                     wait_for)
+                     start_weston)
 
 
 class AccessibleDesktop(Desktop):
@@ -80,16 +80,7 @@ class WaylandDesktop(AccessibleDesktop):
         return missing
 
     def start_display(self):
-        socket = f"tempelo-test-{os.getpid()}"
-        # --debug lets weston-screenshooter take pictures; an idle time of
-        # 0 keeps the screen from ever blanking.
-        self.start(["weston", "--backend=headless-backend.so", "--use-pixman",
-                    f"--socket={socket}", "--idle-time=0", "--debug",
-                    "--width=640", "--height=400"])
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket)), STARTUP_SECONDS,
-                 "weston opens its socket")
-        self.env["WAYLAND_DISPLAY"] = socket
-        self.env["QT_QPA_PLATFORM"] = "wayland"
+        start_weston(self)
 
     def screenshot(self):
         before = set(glob.glob(os.path.join(self.output, "*.png")))

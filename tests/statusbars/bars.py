@@ -9,14 +9,13 @@ finds the two boxes in a screenshot and compares them pixel for pixel, which
 holds only where both bars draw the same text.
 """
 
-import glob
 import json
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Desktop, Failure, X11Desktop, wait_for  # noqa: E402
+from desktop import Desktop, Failure, X11Desktop, start_sway  # noqa: E402
 from pictures import grab_root, read_ppm  # noqa: E402
 
 # The colour of a module's box, found nowhere else on the screen.
@@ -56,28 +55,7 @@ class SwayDesktop(StatusBarDesktop):
     WIDTH, HEIGHT = 640, 160
 
     def start_display(self):
-        folder = os.path.join(self.config, "sway")
-        os.makedirs(folder)
-        config = os.path.join(folder, "config")
-        with open(config, "w") as file:
-            file.write("xwayland disable\n"
-                       f"output HEADLESS-1 mode {self.WIDTH}x{self.HEIGHT} "
-                       "bg #000000 solid_color\n")
-        env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
-        command = ["sway", "--config", config]
-        if os.geteuid() == 0:
-            # sway refuses to run as root; in a user namespace of its own it
-            # runs as an ordinary user, who is root outside of it.
-            command = ["unshare", "--user", "--map-user=1000", "--map-group=1000", *command]
-        self.start(command, env=env)
-        socket = os.path.join(self.runtime, "wayland-1")
-        wait_for(lambda: os.path.exists(socket), 30, f"sway opens its socket {socket}")
-        self.env["WAYLAND_DISPLAY"] = "wayland-1"
-        # Where sway takes commands, which waybar asks for the bar's state.
-        self.env["SWAYSOCK"] = wait_for(
-            lambda: glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock")), 30,
-            "sway opens its command socket")[0]
+        start_sway(self, self.WIDTH, self.HEIGHT, "#000000")
 
     def banner(self):
         return f"sway (headless) {self.WIDTH}x{self.HEIGHT}"

@@ -118,6 +118,48 @@ def missing_tools_status(missing):
     return SKIPPED
 
 
+
+def start_sway(desktop, width, height, background):
+    """Starts sway on its headless backend for a desktop, drawing in memory
+    (pixman), with no input devices and no X server, its one output in the
+    size and colour given; sets WAYLAND_DISPLAY and SWAYSOCK."""
+    folder = os.path.join(desktop.config, "sway")
+    os.makedirs(folder)
+    config = os.path.join(folder, "config")
+    with open(config, "w") as file:
+        file.write("xwayland disable\n"
+                   f"output HEADLESS-1 mode {width}x{height} bg {background} solid_color\n")
+    env = dict(desktop.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+               WLR_LIBINPUT_NO_DEVICES="1")
+    command = ["sway", "--config", config]
+    if os.geteuid() == 0:
+        # sway refuses to run as root; in a user namespace of its own it
+        # runs as an ordinary user, who is root outside of it.
+        command = ["unshare", "--user", "--map-user=1000", "--map-group=1000", *command]
+    desktop.start(command, env=env)
+    socket = os.path.join(desktop.runtime, "wayland-1")
+    wait_for(lambda: os.path.exists(socket), STARTUP_SECONDS, f"sway opens its socket {socket}")
+    desktop.env["WAYLAND_DISPLAY"] = "wayland-1"
+    # Where sway takes commands (swaymsg, waybar's look at the bar's state).
+    desktop.env["SWAYSOCK"] = wait_for(
+        lambda: glob.glob(os.path.join(desktop.runtime, "sway-ipc.*.sock")), STARTUP_SECONDS,
+        "sway opens its command socket")[0]
+
+
+def start_weston(desktop):
+    """Starts weston on its headless backend for a desktop, 640x400, and
+    points the desktop's Qt programs at it."""
+    socket = f"tempelo-test-{os.getpid()}"
+    # --debug lets weston-screenshooter take pictures; an idle time of 0
+    # keeps the screen from ever blanking.
+    desktop.start(["weston", "--backend=headless-backend.so", "--use-pixman",
+                   f"--socket={socket}", "--idle-time=0", "--debug", "--width=640",
+                   "--height=400"])
+    wait_for(lambda: os.path.exists(os.path.join(desktop.runtime, socket)), STARTUP_SECONDS,
+             "weston opens its socket")
+    desktop.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+
+
 class Desktop:
     """A display server's session of the test's own: its folders, its
     environment, the processes started on it and their log."""

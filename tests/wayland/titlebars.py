@@ -40,7 +40,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import Failure, chosen, expect, main, require  # noqa: E402
 from desktop import (STARTUP_SECONDS, Desktop, missing_tools_status,  # noqa: E402
-                     run_on_desktop, wait_for)
+                     run_on_desktop, start_sway, start_weston, wait_for)
 from program import STORE_NAME  # noqa: E402
 
 APP_ID = "org.brennaforge.tempelo"
@@ -83,26 +83,8 @@ class SwayDesktop(WaylandDesktop):
     name = "sway (headless)"
 
     def start_display(self):
-        folder = os.path.join(self.config, "sway")
-        os.makedirs(folder)
-        config = os.path.join(folder, "config")
-        with open(config, "w") as file:
-            file.write("xwayland disable\n"
-                       "output HEADLESS-1 mode 640x400 bg #336699 solid_color\n")
-        env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
-        command = ["sway", "--config", config]
-        if os.geteuid() == 0:
-            # sway refuses to run as root; in a user namespace of its own it
-            # runs as an ordinary user, who is root outside of it.
-            command = ["unshare", "--user", "--map-user=1000", "--map-group=1000", *command]
-        self.start(command, env=env)
-        socket = os.path.join(self.runtime, "wayland-1")
-        wait_for(lambda: os.path.exists(socket), STARTUP_SECONDS,
-                 f"sway opens its socket {socket}")
-        ipc = wait_for(lambda: glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock")),
-                       STARTUP_SECONDS, "sway opens its IPC socket")
-        self.env.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=ipc[0], QT_QPA_PLATFORM="wayland")
+        start_sway(self, 640, 400, "#336699")
+        self.env["QT_QPA_PLATFORM"] = "wayland"
 
     def view(self, pid):
         """The program's window in sway's tree, once mapped."""
@@ -128,15 +110,7 @@ class WestonDesktop(WaylandDesktop):
     name = "weston (headless)"
 
     def start_display(self):
-        socket = f"tempelo-test-{os.getpid()}"
-        # --debug lets weston-screenshooter take pictures; an idle time of
-        # 0 keeps the screen from ever blanking.
-        self.start(["weston", "--backend=headless-backend.so", "--use-pixman",
-                    f"--socket={socket}", "--idle-time=0", "--debug",
-                    "--width=640", "--height=400"])
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket)), STARTUP_SECONDS,
-                 "weston opens its socket")
-        self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+        start_weston(self)
 
     def window_shown(self, pid):
         # weston names no window to its clients; the title bar the toolkit
