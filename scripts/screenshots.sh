@@ -4,8 +4,9 @@
 #   scripts/screenshots.sh [BUILD_FOLDER]
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
 # writes mainwindow.png, setupwindow.png, meetwindow.png (counted from UTC),
-# meetwindow-bmt.png (from Biel Mean Time) and their @2x pairs into
-# BUILD_FOLDER/screenshots/.
+# meetwindow-bmt.png (from Biel Mean Time), reminderdialog.png and
+# meetwindow-reminder.png (its reminder being set, and set) and their @2x
+# pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -28,7 +29,8 @@ render() {
     shift
     env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
-    for window in mainwindow setupwindow meetwindow meetwindow-bmt; do
+    for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
+        meetwindow-reminder; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }
