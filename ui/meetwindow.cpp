@@ -475,6 +475,8 @@ void MeetWindow::askReminderText()
     dialog->setObjectName(u"reminderDialog"_s);
     dialog->setWindowTitle(u"Remind me (Tempelo)"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own takes no font from the one that opened it.
+    dialog->setFont(font());
     auto *field = new QLineEdit(dialog);
     field->setObjectName(u"reminderTextField"_s);
     field->setAccessibleName(u"Reminder text (optional)"_s);
