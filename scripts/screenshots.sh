@@ -23,11 +23,16 @@ mkdir -p "$output"
 
 # The offscreen platform draws at 96 dpi; QT_FONT_DPI keeps the fonts at
 # that size whatever the machine reports, and QT_SCALE_FACTOR doubles every
-# pixel for the high-resolution pair.
+# pixel for the high-resolution pair. Its screen of 800 by 600 pixels would
+# squeeze the Meet window at twice the size; a larger one holds it whole.
+cat >"$scratch/screen.json" <<'EOF'
+{"screens": [{"name": "screenshots", "x": 0, "y": 0, "width": 2400, "height": 1800,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+EOF
 render() {
     local suffix=$1
     shift
-    env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
+    env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
     for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
         meetwindow-reminder; do
