@@ -12,9 +12,9 @@ and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 The Meet window, opened by tempelo --meet, is typed into, stepped with the
-keys, given and rid of cities, moved to Biel Mean Time, and read through
-the clipboard with xclip; opened from the main window's context menu, it is
-the same window each time.
+keys, given and rid of cities, moved to Biel Mean Time, read through the
+clipboard with xclip, and sets a reminder that tempelo --reminders lists;
+opened from the main window's context menu, it is the same window each time.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -283,6 +283,7 @@ def task_bar(output):
 
 
 MEET_TITLE = "Meet (Tempelo)"
+REMIND_TITLE = "Remind me (Tempelo)"
 
 
 def meet_window(desktop, program):
@@ -334,6 +335,8 @@ def meet_window(desktop, program):
     desktop.keys("alt+b")
     copied("Biel Mean Time chosen",
            "2027-03-29@751 BMT (17:01 UTC): Berlin Mon 19:01 · New York Mon 13:01")
+    remind_me(desktop, process, program)
+    desktop.activate(window)
     desktop.keys("Escape")
     try:
         status = process.wait(10)
@@ -345,6 +348,22 @@ def meet_window(desktop, program):
             f"the cities are kept for the next opening: meet={kept!r}")
     basis = saved_location(store).get("basis")
     require(basis == "BMT", f"the basis chosen is saved: basis={basis!r}")
+
+
+def remind_me(desktop, process, program):
+    """Alt+E sets a reminder for the moment shown, on the window's basis,
+    with the text typed in its dialog; tempelo --reminders lists it."""
+    desktop.keys("alt+e")
+    wait_for(lambda: desktop.windows(process.pid, REMIND_TITLE), 5,
+             "Alt+E asks for the reminder's text")
+    desktop.type("Standup")
+    desktop.keys("Return")
+    wait_for(lambda: not desktop.windows(process.pid, REMIND_TITLE), 5,
+             "Enter sets the reminder and closes its dialog")
+    listed = desktop.run(program, "--reminders")
+    expected = "2027-03-29T17:01:26.400Z\t751\tStandup"
+    require(listed == expected, f"tempelo --reminders lists it: {listed!r}, not {expected!r}")
+    print(f"ok: Remind me sets {expected!r}", flush=True)
 
 
 def meet_from_the_menu(desktop, program):
