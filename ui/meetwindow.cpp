@@ -521,8 +521,8 @@ void MeetWindow::setReminder(const MeetPlan::Plan &plan, const QString &text)
 void MeetWindow::tellOfReminder(const QString &note)
 {
     m_reminderNote->setText(note);
-    // The focus is back on the button once the text is asked: a screen
-    // reader says the outcome there.
+    // Whoever reaches the button with a screen reader hears what it last
+    // did, as the line shows it to the eye.
     m_remindButton->setAccessibleDescription(note);
 }
 
