@@ -10,6 +10,7 @@
 #include "look.h"
 #include "mainwindow.h"
 #include "meetwindow.h"
+#include "reminders.h"
 #include "settingsstore.h"
 #include "traymode.h"
 
@@ -21,11 +22,19 @@
 
 namespace {
 
-// The Meet window's cities, kept in the settings under a key of their own.
-MeetKeeping storeKeeping()
+// The Meet window's cities, kept in the settings under a key of their own;
+// its reminders in the store's reminders, told to the Tempelo that fires
+// them.
+MeetKeeping storeKeeping(DesktopReminders &reminders)
 {
     return {[] { return SettingsStore::read(SettingsStore::meetKey); },
-            [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+            [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); },
+            [&reminders](std::int64_t moment, const QString &text, CountBasis::Basis basis) {
+                if (!Reminders::add(Reminders::at(moment, text, basis)))
+                    return false;
+                reminders.tellRemindersChanged();
+                return true;
+            }};
 }
 
 int runWindows(int argc, char *argv[], const CommandLine::Command &command)
@@ -71,10 +80,10 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents);
+    DesktopReminders reminders(location, clockEvents, mainWindow);
     // One Meet window a run, whichever menu or the command line opens it.
-    MeetOpener meet(location, basis, clockEvents, storeKeeping());
+    MeetOpener meet(location, basis, clockEvents, storeKeeping(reminders));
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
-    const DesktopReminders reminders(location, clockEvents, mainWindow);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
             location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); },

@@ -34,6 +34,17 @@ DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockE
 
 DesktopReminders::~DesktopReminders() = default;
 
+bool DesktopReminders::tellRemindersChanged()
+{
+    // Its own FIFO would reach it only after a turn of the event loop, and
+    // not at all without a runtime folder.
+    if (m_watch) {
+        m_watch->reload();
+        return true;
+    }
+    return RunningTempelo::tellRemindersChanged();
+}
+
 void DesktopReminders::showBesideWindow(const QString &summary, const QString &body)
 {
     m_window.show();

@@ -27,6 +27,12 @@ public:
                      QWidget &window);
     ~DesktopReminders() override;
 
+    // Tells the Tempelo that fires the reminders that one was added in this
+    // process: this one re-reads the store at once where it fires them,
+    // and otherwise tells the other through the lock's FIFO, as --remind
+    // does. False where none fires them now.
+    bool tellRemindersChanged();
+
 private:
     void showBesideWindow(const QString &summary, const QString &body);
 

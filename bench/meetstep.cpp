@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     CurrentBasis basis;
     const ClockEvents clockEvents;
     MeetWindow window(location, basis, clockEvents,
-                      {[] { return QString(); }, [](const QString &) {}});
+                      {[] { return QString(); }, [](const QString &) {}, {}});
     window.fill(QStringLiteral("2027-03-28@750"), cities);
     window.show();
     QApplication::processEvents();

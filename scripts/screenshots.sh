@@ -4,8 +4,9 @@
 #   scripts/screenshots.sh [BUILD_FOLDER]
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
 # writes mainwindow.png, setupwindow.png, meetwindow.png (counted from UTC),
-# meetwindow-bmt.png (from Biel Mean Time) and their @2x pairs into
-# BUILD_FOLDER/screenshots/.
+# meetwindow-bmt.png (from Biel Mean Time), reminderdialog.png and
+# meetwindow-reminder.png (its reminder being set, and set) and their @2x
+# pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -22,13 +23,19 @@ mkdir -p "$output"
 
 # The offscreen platform draws at 96 dpi; QT_FONT_DPI keeps the fonts at
 # that size whatever the machine reports, and QT_SCALE_FACTOR doubles every
-# pixel for the high-resolution pair.
+# pixel for the high-resolution pair. Its screen of 800 by 600 pixels would
+# squeeze the Meet window at twice the size; a larger one holds it whole.
+cat >"$scratch/screen.json" <<'EOF'
+{"screens": [{"name": "screenshots", "x": 0, "y": 0, "width": 2400, "height": 1800,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+EOF
 render() {
     local suffix=$1
     shift
-    env QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 "$@" \
+    env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
-    for window in mainwindow setupwindow meetwindow meetwindow-bmt; do
+    for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
+        meetwindow-reminder; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

@@ -4,8 +4,9 @@
 // The windows are shown at a fixed time of day, at a location in Europe,
 // with a four-digit count in the calculator's beats field and a meeting of
 // four cities on 2027-03-28@750 in the Meet window, counted from UTC and
-// again from Biel Mean Time (meetwindow-bmt.png), from a settings store in a
-// temporary folder, so the user's own settings are never touched.
+// again from Biel Mean Time (meetwindow-bmt.png), and its reminder being set
+// (reminderdialog.png) and set (meetwindow-reminder.png), from a settings
+// store in a temporary folder, so the user's own settings are never touched.
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
@@ -15,8 +16,10 @@
 #include "setupwindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -52,8 +55,10 @@ int main(int argc, char *argv[])
     dialog.show();
     if (auto *beats = dialog.findChild<QLineEdit *>(QStringLiteral("beatsField")))
         beats->setText(QStringLiteral("1083"));
+    // Nothing is kept: the pictures show the window, not a store.
     MeetWindow meet(location, basis, clockEvents,
-                    {[] { return QString(); }, [](const QString &) {}});
+                    {[] { return QString(); }, [](const QString &) {},
+                     [](std::int64_t, const QString &, CountBasis::Basis) { return true; }});
     meet.fill(QStringLiteral("2027-03-28@750"),
               {QStringLiteral("Berlin"), QStringLiteral("New York"), QStringLiteral("Sydney"),
                QStringLiteral("Kyiv")});
@@ -66,6 +71,15 @@ int main(int argc, char *argv[])
     basis.choose(CountBasis::Basis::BielMeanTime);
     QApplication::processEvents();
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-bmt.png"))) && saved;
+    basis.choose(CountBasis::Basis::Utc);
+    meet.findChild<QPushButton *>(QStringLiteral("remindButton"))->click();
+    auto *reminder = meet.findChild<QDialog *>(QStringLiteral("reminderDialog"));
+    reminder->findChild<QLineEdit *>()->setText(QStringLiteral("Standup"));
+    QApplication::processEvents();
+    saved = reminder->grab().save(output.filePath(QStringLiteral("reminderdialog.png"))) && saved;
+    reminder->accept();
+    QApplication::processEvents();
+    saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-reminder.png"))) && saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;

@@ -6,6 +6,7 @@
 #include "currentlocation.h"
 #include "look.h"
 #include "numbers.h"
+#include "reminders.h"
 #include "stopwatchicon.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,7 +167,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
       m_sharedLabel(new QLabel(this)), m_cityRows(new QTreeWidget(this)),
       m_cityField(new QLineEdit(this)), m_addButton(button(u"addButton"_s, u"&Add"_s, this)),
       m_removeButton(button(u"removeButton"_s, u"&Remove"_s, this)), m_cityFault(new QLabel(this)),
-      m_copyButton(button(u"copyButton"_s, u"&Copy"_s, this))
+      m_copyButton(button(u"copyButton"_s, u"&Copy"_s, this)),
+      m_remindButton(button(u"remindButton"_s, u"R&emind me..."_s, this)),
+      m_reminderNote(new QLabel(this))
 {
     setObjectName(u"meetWindow"_s);
     setWindowTitle(windowTitleText);
@@ -184,6 +189,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     m_sharedLabel->setObjectName(u"sharedLabel"_s);
     m_sharedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_cityFault->setObjectName(u"cityFault"_s);
+    m_reminderNote->setObjectName(u"reminderNote"_s);
+    m_remindButton->setVisible(bool(m_keeping.remind));
 
     m_cityRows->setObjectName(u"cityRows"_s);
     m_cityRows->setAccessibleName(u"Cities"_s);
@@ -227,6 +234,7 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     auto *sharedLine = new QHBoxLayout;
     sharedLine->addWidget(m_sharedLabel, 1);
     sharedLine->addWidget(m_copyButton);
+    sharedLine->addWidget(m_remindButton);
     auto *addLine = new QHBoxLayout;
     addLine->addWidget(buddyLabel(u"Add cit&y:"_s, m_cityField, this));
     addLine->addWidget(m_cityField, 1);
@@ -237,6 +245,7 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     lines->addWidget(m_momentFault);
     lines->addLayout(basisLine);
     lines->addLayout(sharedLine);
+    lines->addWidget(m_reminderNote);
     lines->addWidget(buddyLabel(u"C&ities:"_s, m_cityRows, this));
     lines->addWidget(m_cityRows, 1);
     lines->addLayout(addLine);
@@ -247,7 +256,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     setTabOrder(m_nowButton, utcButton);
     setTabOrder(utcButton, bielMeanTimeButton);
     setTabOrder(bielMeanTimeButton, m_copyButton);
-    setTabOrder(m_copyButton, m_cityRows);
+    setTabOrder(m_copyButton, m_remindButton);
+    setTabOrder(m_remindButton, m_cityRows);
     setTabOrder(m_cityRows, m_cityField);
     setTabOrder(m_cityField, m_addButton);
     setTabOrder(m_addButton, m_removeButton);
@@ -273,6 +283,7 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     connect(m_dateEdit, &QDateEdit::userDateChanged, this, &MeetWindow::moveMomentToDate);
     connect(m_nowButton, &QPushButton::clicked, this, &MeetWindow::showPresentMoment);
     connect(m_copyButton, &QPushButton::clicked, this, &MeetWindow::copyLine);
+    connect(m_remindButton, &QPushButton::clicked, this, &MeetWindow::askReminderText);
     // Clicked, not toggled: only the user's choice is saved, never the
     // window's showing of a basis chosen elsewhere.
     connect(m_basisButtons, &QButtonGroup::idClicked, this, &MeetWindow::chooseBasis);
@@ -289,6 +300,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     // counts from Biel Mean Time, the user picks that basis and sees the
     // hour meant.
     connect(&m_basis, &CurrentBasis::basisChanged, this, &MeetWindow::renewRows);
+    // The reminder set was for the moment shown before.
+    connect(&m_basis, &CurrentBasis::basisChanged, this, [this] { tellOfReminder(QString()); });
 
     m_places = MeetPlan::savedPlaces(m_keeping.read(), savedLocationPlace());
     showBasis();
@@ -338,6 +351,7 @@ void MeetWindow::readMoment()
     const auto *fault = std::get_if<Meeting::WhenFault>(&read);
     const QString faultText = fault ? Meeting::faultText(*fault) : QString();
     m_momentFault->setText(faultText);
+    tellOfReminder(QString());
     m_momentField->setAccessibleDescription(faultText);
     QPalette marked = palette();
     if (fault)
@@ -450,6 +464,66 @@ void MeetWindow::takeSavedLocation()
 void MeetWindow::copyLine()
 {
     QApplication::clipboard()->setText(MeetPlan::copyLine(m_plan));
+}
+
+void MeetWindow::askReminderText()
+{
+    // The moment as it is shown at the click, whatever the clock does while
+    // the user writes.
+    const MeetPlan::Plan plan = m_plan;
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(u"reminderDialog"_s);
+    dialog->setWindowTitle(u"Remind me (Tempelo)"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own takes no font from the one that opened it.
+    dialog->setFont(font());
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(u"reminderTextField"_s);
+    field->setAccessibleName(u"Reminder text (optional)"_s);
+    field->setMinimumWidth(
+        field->fontMetrics().horizontalAdvance(u"Standup with the Sydney team"_s));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *lines = new QVBoxLayout(dialog);
+    lines->addWidget(new QLabel(u"A reminder at "_s + MeetPlan::sharedText(plan), dialog));
+    lines->addWidget(buddyLabel(u"&Text (optional):"_s, field, dialog));
+    lines->addWidget(field);
+    lines->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this,
+            [this, plan, field] { setReminder(plan, field->text().trimmed()); });
+    dialog->open();
+}
+
+void MeetWindow::setReminder(const MeetPlan::Plan &plan, const QString &text)
+{
+    // A reminder for a moment gone would fire at once as missed: the user
+    // meant another day.
+    if (plan.moment <= nowMilliseconds()) {
+        tellOfReminder(u"That moment has passed; no reminder is set."_s);
+        return;
+    }
+    if (!m_keeping.remind(plan.moment, text, plan.basis)) {
+        tellOfReminder(u"The reminder could not be saved."_s);
+        return;
+    }
+    QString count = u'@' + Reminders::countText(int(plan.sharedCentibeats));
+    if (plan.basis == CountBasis::Basis::BielMeanTime)
+        count += u" BMT"_s;
+    const MeetPlan::Row &first = plan.rows.constFirst();
+    const QString where = first.fault
+                              ? QString()
+                              : u", "_s + shortDay(first.date) + u' ' +
+                                    first.time.toString(u"HH:mm"_s) + u" in "_s + first.place.name;
+    tellOfReminder(u"Reminder set for "_s + count + where);
+}
+
+void MeetWindow::tellOfReminder(const QString &note)
+{
+    m_reminderNote->setText(note);
+    // Whoever reaches the button with a screen reader hears what it last
+    // did, as the line shows it to the eye.
+    m_remindButton->setAccessibleDescription(note);
 }
 
 void MeetWindow::chooseBasis(int basis)

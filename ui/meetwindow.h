@@ -4,6 +4,7 @@
 // the same plan in core, so the window and the terminal never disagree.
 #pragma once
 
+#include "countbasis.h"
 #include "meetplan.h"
 
 #include <QWidget>
@@ -29,6 +30,11 @@ struct MeetKeeping
     // The text last kept; empty when there is none.
     std::function<QString()> read;
     std::function<void(const QString &)> write;
+    // Sets a reminder for a moment (milliseconds since the epoch) with its
+    // text, counted on the basis, and tells the Tempelo that fires them at
+    // once; false when the store cannot be written. Without it the window
+    // offers no reminder.
+    std::function<bool(std::int64_t moment, const QString &text, CountBasis::Basis basis)> remind;
 };
 
 // The object names of the window and its controls (a window of this
@@ -40,6 +46,9 @@ struct MeetKeeping
 //   momentFault   why the moment    cityFault     why the city is unknown
 //                 is none           copyButton    the line for a chat
 //   sharedLabel   the count the world shares
+//   remindButton  sets a reminder   reminderNote  the reminder set, or why
+//                 for the moment                  none was
+//   reminderDialog  asks the reminder's text, in reminderTextField
 //   utcButton           counts from UTC
 //   bielMeanTimeButton  counts from Biel Mean Time
 class MeetWindow : public QWidget
@@ -82,6 +91,9 @@ private:
     void takeDroppedOrder();
     void takeSavedLocation();
     void copyLine();
+    void askReminderText();
+    void setReminder(const MeetPlan::Plan &plan, const QString &text);
+    void tellOfReminder(const QString &note);
     void chooseBasis(int basis);
     void showBasis();
     void renewRows();
@@ -113,6 +125,8 @@ private:
     QPushButton *m_removeButton;
     QLabel *m_cityFault;
     QPushButton *m_copyButton;
+    QPushButton *m_remindButton;
+    QLabel *m_reminderNote;
 };
 
 // The program's one Meet window: made at its first opening, and the same

@@ -12,9 +12,9 @@ and a home of its own. Where tint2 is installed, its
 task bar runs too: the main window has a button in it and the setup window
 none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 The Meet window, opened by tempelo --meet, is typed into, stepped with the
-keys, given and rid of cities, moved to Biel Mean Time, and read through
-the clipboard with xclip; opened from the main window's context menu, it is
-the same window each time.
+keys, given and rid of cities, moved to Biel Mean Time, read through the
+clipboard with xclip, and sets a reminder that tempelo --reminders lists
+and one a few seconds ahead that shows in the same run; opened from the main window's context menu, it is the same window each time.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 import time
+from datetime import datetime, timedelta
+from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
@@ -283,6 +285,8 @@ def task_bar(output):
 
 
 MEET_TITLE = "Meet (Tempelo)"
+REMIND_TITLE = "Remind me (Tempelo)"
+REMINDER_TITLE = "Reminder (Tempelo)"
 
 
 def meet_window(desktop, program):
@@ -334,6 +338,8 @@ def meet_window(desktop, program):
     desktop.keys("alt+b")
     copied("Biel Mean Time chosen",
            "2027-03-29@751 BMT (17:01 UTC): Berlin Mon 19:01 · New York Mon 13:01")
+    remind_me(desktop, process, program)
+    desktop.activate(window)
     desktop.keys("Escape")
     try:
         status = process.wait(10)
@@ -345,6 +351,44 @@ def meet_window(desktop, program):
             f"the cities are kept for the next opening: meet={kept!r}")
     basis = saved_location(store).get("basis")
     require(basis == "BMT", f"the basis chosen is saved: basis={basis!r}")
+
+
+def remind_me(desktop, process, program):
+    """Alt+E sets a reminder for the moment shown, on the window's basis,
+    with the text typed in its dialog; tempelo --reminders lists it."""
+    desktop.keys("alt+e")
+    wait_for(lambda: desktop.windows(process.pid, REMIND_TITLE), 5,
+             "Alt+E asks for the reminder's text")
+    desktop.type("Standup")
+    desktop.keys("Return")
+    wait_for(lambda: not desktop.windows(process.pid, REMIND_TITLE), 5,
+             "Enter sets the reminder and closes its dialog")
+    listed = desktop.run(program, "--reminders")
+    expected = "2027-03-29T17:01:26.400Z\t751\tStandup"
+    require(listed == expected, f"tempelo --reminders lists it: {listed!r}, not {expected!r}")
+    print(f"ok: Remind me sets {expected!r}", flush=True)
+
+
+def meet_reminder_fires(desktop, program):
+    """A reminder set in the Meet window a few seconds ahead fires in the
+    same run at its moment: the window is told at once, not at its next
+    start. Without a session bus, it shows as the small box."""
+    process = desktop.start([program, "--meet", "--city", "Berlin"])
+    window = wait_for(lambda: desktop.windows(process.pid, MEET_TITLE), STARTUP_SECONDS,
+                      "tempelo --meet opens the Meet window")[0]
+    desktop.activate(window)
+    # Room for the typing on a loaded machine: a moment passed is refused.
+    ahead = datetime.now(ZoneInfo("Europe/Berlin")) + timedelta(seconds=10)
+    desktop.keys("ctrl+a")
+    desktop.type(ahead.strftime("%Y-%m-%d %H:%M:%S"))
+    desktop.keys("alt+e")
+    wait_for(lambda: desktop.windows(process.pid, REMIND_TITLE), 5,
+             "Alt+E asks for the reminder's text")
+    desktop.keys("Return")
+    wait_for(lambda: desktop.windows(process.pid, REMINDER_TITLE), 30,
+             "the reminder set in the Meet window shows at its moment")
+    print("ok: the reminder set in the Meet window fires in the same run", flush=True)
+    require(process.poll() is None, "tempelo --meet runs on after the reminder")
 
 
 def meet_from_the_menu(desktop, program):
@@ -381,7 +425,8 @@ def meet_from_the_menu(desktop, program):
     require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
-PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_from_the_menu")
+PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_reminder_fires",
+         "meet_from_the_menu")
 
 
 def realwindow():
@@ -397,6 +442,7 @@ def realwindow():
 
     scenarios = {"first_start": first_start, "saved_berlin": saved_berlin,
                  "task_bar": task_bar(output), "meet_window": meet_window,
+                 "meet_reminder_fires": meet_reminder_fires,
                  "meet_from_the_menu": meet_from_the_menu}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

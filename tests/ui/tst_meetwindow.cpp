@@ -3,6 +3,7 @@
 #include "currentlocation.h"
 #include "meetplan.h"
 #include "meetwindow.h"
+#include "reminders.h"
 #include "scopedzone.h"
 #include "settingsstore.h"
 #include "tempstore.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,10 +49,17 @@ public:
     {
         if (!m_opener) {
             m_location.restore();
-            // The store the program keeps them in, in the test's own folder.
+            // The store the program keeps them in, in the test's own folder;
+            // the reminders there too, each tell of one counted.
             const MeetKeeping keeping{
                 [] { return SettingsStore::read(SettingsStore::meetKey); },
-                [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); }};
+                [](const QString &text) { SettingsStore::save(SettingsStore::meetKey, text); },
+                [this](std::int64_t moment, const QString &text, CountBasis::Basis basis) {
+                    if (!Reminders::add(Reminders::at(moment, text, basis)))
+                        return false;
+                    ++remindersTold;
+                    return true;
+                }};
             m_opener = std::make_unique<MeetOpener>(m_location, m_basis, m_clockEvents, keeping,
                                                     [this] { return now; });
         }
@@ -76,6 +85,20 @@ public:
     QTreeWidget *cityRows() const { return control<QTreeWidget>("cityRows"); }
     QString shared() const { return control<QLabel>("sharedLabel")->text(); }
     QString momentFault() const { return control<QLabel>("momentFault")->text(); }
+    QString reminderNote() const { return control<QLabel>("reminderNote")->text(); }
+    // The reminder's dialog, opened by the button's mnemonic as the
+    // keyboard opens it; null if none opened.
+    QDialog *askReminder() const
+    {
+        QTest::keyClick(momentField(), Qt::Key_E, Qt::AltModifier);
+        // A mnemonic clicks its button a moment after the key.
+        if (!QTest::qWaitFor([this] { return control<QDialog>("reminderDialog") != nullptr; }))
+            return nullptr;
+        auto *dialog = control<QDialog>("reminderDialog");
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the reminder's dialog did not become active");
+        return dialog;
+    }
     // The object name of the basis button checked; empty for none.
     QString checkedBasis() const
     {
@@ -115,6 +138,7 @@ public:
     MeetOpener &opener() { return *m_opener; }
 
     std::chrono::system_clock::time_point now = meetingMoment;
+    int remindersTold = 0;
 
 private:
     ScopedZone m_berlin{"Europe/Berlin"};
@@ -163,6 +187,10 @@ private Q_SLOTS:
     void followsTheSavedLocation();
     void followsTheClocksEvents();
     void keyboardReachesEveryControl();
+    void setsTheReminderForTheMomentShown_data();
+    void setsTheReminderForTheMomentShown();
+    void refusesAReminderForAMomentPassed();
+    void escapeCancelsTheReminder();
 
 private:
     std::unique_ptr<MeetFixture> m_fixture;
@@ -665,6 +693,7 @@ void TestMeetWindow::keyboardReachesEveryControl()
         m_fixture->control<QRadioButton>("utcButton"),
         m_fixture->control<QRadioButton>("bielMeanTimeButton"),
         m_fixture->control<QPushButton>("copyButton"),
+        m_fixture->control<QPushButton>("remindButton"),
         m_fixture->cityRows(),
         m_fixture->control<QLineEdit>("cityField"),
         m_fixture->control<QPushButton>("addButton"),
@@ -697,6 +726,83 @@ void TestMeetWindow::keyboardReachesEveryControl()
         keys.insert(caption.at(at + 1).toLower());
     }
     QCOMPARE(keys.size(), mnemonics.size());
+}
+
+void TestMeetWindow::setsTheReminderForTheMomentShown_data()
+{
+    QTest::addColumn<CountBasis::Basis>("basis");
+    QTest::addColumn<QString>("text");
+    // The reminder's moment, in minutes after 18:00 UTC, the window's now.
+    QTest::addColumn<int>("minutesAfter");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("with a text") << CountBasis::Basis::Utc << u"Standup"_s << 72
+                                 << u"Reminder set for @800, Sun 21:12 in Berlin"_s;
+    QTest::newRow("without a text") << CountBasis::Basis::Utc << QString() << 72
+                                    << u"Reminder set for @800, Sun 21:12 in Berlin"_s;
+    QTest::newRow("on Biel Mean Time, an hour earlier and the basis kept")
+        << CountBasis::Basis::BielMeanTime << u"Standup"_s << 12
+        << u"Reminder set for @800 BMT, Sun 20:12 in Berlin"_s;
+}
+
+void TestMeetWindow::setsTheReminderForTheMomentShown()
+{
+    QFETCH(CountBasis::Basis, basis);
+    QFETCH(QString, text);
+    QFETCH(int, minutesAfter);
+    QFETCH(QString, note);
+
+    m_fixture->basis().choose(basis);
+    m_fixture->openOn(u"2027-03-28@800"_s, {u"Berlin"_s, u"Sydney"_s});
+    QDialog *dialog = m_fixture->askReminder();
+    QVERIFY(dialog);
+    auto *field = dialog->findChild<QLineEdit *>(u"reminderTextField"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!m_fixture->control<QDialog>("reminderDialog"));
+
+    const QList<Reminders::Stored> stored = Reminders::read();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(
+        stored.constFirst().reminder,
+        Reminders::at(Clock::millisecondsOf(meetingMoment + std::chrono::minutes(minutesAfter)),
+                      text, basis));
+    QCOMPARE(m_fixture->remindersTold, 1);
+    QCOMPARE(m_fixture->reminderNote(), note);
+    QCOMPARE(m_fixture->control<QPushButton>("remindButton")->accessibleDescription(), note);
+    // Told for the moment shown, and only until another is.
+    m_fixture->momentField()->selectAll();
+    QTest::keyClicks(m_fixture->momentField(), u"2027-03-28@801"_s);
+    QCOMPARE(m_fixture->reminderNote(), QString());
+}
+
+void TestMeetWindow::refusesAReminderForAMomentPassed()
+{
+    m_fixture->openOn(u"2027-03-28@700"_s, {});
+    QDialog *dialog = m_fixture->askReminder();
+    QVERIFY(dialog);
+    QTest::keyClick(dialog->findChild<QLineEdit *>(u"reminderTextField"_s), Qt::Key_Return);
+    QTRY_VERIFY(!m_fixture->control<QDialog>("reminderDialog"));
+    QCOMPARE(m_fixture->reminderNote(), u"That moment has passed; no reminder is set."_s);
+    QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
+    QCOMPARE(m_fixture->remindersTold, 0);
+}
+
+void TestMeetWindow::escapeCancelsTheReminder()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@800"_s, {});
+    QDialog *dialog = m_fixture->askReminder();
+    QVERIFY(dialog);
+    auto *field = dialog->findChild<QLineEdit *>(u"reminderTextField"_s);
+    QTest::keyClicks(field, u"Standup"_s);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTRY_VERIFY(!m_fixture->control<QDialog>("reminderDialog"));
+    // The dialog's Escape, not the window's.
+    QVERIFY(window.isVisible());
+    QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
+    QCOMPARE(m_fixture->remindersTold, 0);
+    QCOMPARE(m_fixture->reminderNote(), QString());
 }
 
 QTEST_MAIN(TestMeetWindow)
