@@ -362,8 +362,8 @@ def toggle_state(item, label):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Meet...", "Setup...", "Start at login", "Count from Biel Mean Time",
-             "Exit"] ==
+    require(["Show Tempelo", "Meet...", "Reminders", "No reminders", "Add...", "Setup...",
+             "Start at login", "Count from Biel Mean Time", "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")
     require(layout.count("'toggle-type': <'checkmark'>") == 2,
             "Start at login and Count from Biel Mean Time have a check mark")
