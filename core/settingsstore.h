@@ -27,6 +27,8 @@ inline constexpr auto offsetKey = QLatin1StringView("zone");
 // The Meet window's cities, as MeetPlan::savedText writes them.
 inline constexpr auto meetKey = QLatin1StringView("meet");
 inline constexpr auto basisKey = QLatin1StringView("basis");
+// Whether the tray's "Chime every hundred beats" is checked (chime.h).
+inline constexpr auto chimeKey = QLatin1StringView("chime");
 
 // The settings file's path.
 QString fileName();
