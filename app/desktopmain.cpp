@@ -74,7 +74,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping());
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
-    const DesktopReminders reminders(location, clockEvents, mainWindow);
+    const DesktopReminders reminders(location, basis, clockEvents, mainWindow);
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
             location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); },

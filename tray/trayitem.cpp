@@ -1,6 +1,7 @@
 #include "trayitem.h"
 
 #include "autostart.h"
+#include "chime.h"
 #include "clock.h"
 #include "clockevents.h"
 #include "countformat.h"
@@ -9,6 +10,7 @@
 #include "currentlocation.h"
 #include "numbers.h"
 #include "runningtempelo.h"
+#include "settingsstore.h"
 #include "showntext.h"
 #include "statusnotifieritem.h"
 
@@ -54,6 +56,7 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
       m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
       m_bielMeanTimeAction(new QAction(u"Count from Biel Mean Time"_s, m_menu)),
+      m_chimeAction(new QAction(u"Chime every hundred beats"_s, m_menu)),
       m_remindersMenu(new QMenu(u"Reminders"_s, m_menu)), m_openMeet(std::move(openMeet)),
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
@@ -67,6 +70,9 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
     m_bielMeanTimeAction->setObjectName(u"bielMeanTimeAction"_s);
     m_bielMeanTimeAction->setCheckable(true);
     m_menu->addAction(m_bielMeanTimeAction);
+    m_chimeAction->setObjectName(u"chimeAction"_s);
+    m_chimeAction->setCheckable(true);
+    m_menu->addAction(m_chimeAction);
     m_menu->addSeparator();
     QAction *exitAction = m_menu->addAction(u"Exit"_s);
     nameWindowAction();
@@ -83,6 +89,10 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
     // Set or fired by another Tempelo, or by --remind, since.
     connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::listReminders);
     listReminders();
+    // Checked or not in another Tempelo's menu since.
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::showChime);
+    showChime();
+    connect(m_chimeAction, &QAction::triggered, this, &TrayItem::setChime);
     showBasis();
     connect(m_bielMeanTimeAction, &QAction::triggered, this, &TrayItem::chooseBasis);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &TrayItem::showBasis);
@@ -346,4 +356,19 @@ void TrayItem::removeReminder(const Reminders::Stored &stored)
     RunningTempelo::tellRemindersChanged();
     // Not while the click on Remove is still being handed out.
     QMetaObject::invokeMethod(this, &TrayItem::listReminders, Qt::QueuedConnection);
+}
+
+void TrayItem::setChime(bool on)
+{
+    if (!SettingsStore::save(SettingsStore::chimeKey, on ? Chime::onText : Chime::offText)) {
+        showChime();
+        return;
+    }
+    // The Tempelo that fires the reminders chimes: this one or another.
+    RunningTempelo::tellRemindersChanged();
+}
+
+void TrayItem::showChime()
+{
+    m_chimeAction->setChecked(Chime::isOn(SettingsStore::read(SettingsStore::chimeKey)));
 }

@@ -3,8 +3,8 @@
 // tooltip names the city, the local time and the count on the other basis,
 // whose click shows or hides the main window and whose menu opens Setup,
 // lists the pending reminders (each with Remove, and Add... to open the Meet
-// window), sets the start at login, chooses the count's basis and ends the
-// program.
+// window), sets the start at login, chooses the count's basis, turns the
+// chime of the hundred beats on or off and ends the program.
 //
 // The item is renewed at each change of the count and at once after a
 // change of the computer's time zone, a clock set or a wake from sleep
@@ -98,6 +98,8 @@ private:
     void chooseBasis(bool bielMeanTime);
     void showBasis();
     void removeReminder(const Reminders::Stored &stored);
+    void setChime(bool on);
+    void showChime();
 
     CurrentLocation &m_location;
     CurrentBasis &m_basis;
@@ -108,6 +110,7 @@ private:
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
     QAction *m_bielMeanTimeAction;
+    QAction *m_chimeAction;
     QMenu *m_remindersMenu;
     const std::function<void()> m_openMeet;
     // What the Reminders submenu lists now; nothing before the first list.
