@@ -2,6 +2,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "reminders.h"
+#include "settingsstore.h"
 #include "tempstore.h"
 #include "trayitem.h"
 
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void removeTakesTheReminderOutOfStoreAndList();
     void addOpensTheMeetWindow();
     void listFollowsTheStoreAsTheMenuOpens();
+    void chimeEntrySavesItsChoice_data();
+    void chimeEntrySavesItsChoice();
+    void chimeChosenElsewhereChecksTheEntryAsTheMenuOpens();
 
 private:
     TrayItem &startAt(const QString &isoUtc);
@@ -339,6 +343,43 @@ void TestTrayItem::listFollowsTheStoreAsTheMenuOpens()
     Q_EMIT menu->aboutToShow();
     QCOMPARE(captionsOf(remindersMenu()),
              (QStringList{u"@750 Standup, Sun 19:00"_s, QString(), u"Add..."_s}));
+}
+
+void TestTrayItem::chimeEntrySavesItsChoice_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("off unless chosen") << 0 << false << QString();
+    QTest::newRow("one click turns it on") << 1 << true << u"on"_s;
+    QTest::newRow("a second turns it off again") << 2 << false << u"off"_s;
+}
+
+void TestTrayItem::chimeEntrySavesItsChoice()
+{
+    QFETCH(int, clicks);
+    QFETCH(bool, checked);
+    QFETCH(QString, stored);
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QAction *chime = m_window->findChild<QAction *>(u"chimeAction"_s);
+    QVERIFY(chime);
+    QVERIFY(chime->isCheckable());
+    for (int i = 0; i < clicks; ++i)
+        chime->trigger();
+    QCOMPARE(chime->isChecked(), checked);
+    QCOMPARE(m_store->stored(SettingsStore::chimeKey), stored);
+}
+
+void TestTrayItem::chimeChosenElsewhereChecksTheEntryAsTheMenuOpens()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QAction *chime = m_window->findChild<QAction *>(u"chimeAction"_s);
+    QVERIFY(chime);
+    QVERIFY(SettingsStore::save(SettingsStore::chimeKey, u"on"_s));
+    auto *menu = m_window->findChild<QMenu *>(u"trayMenu"_s);
+    QVERIFY(menu);
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(chime->isChecked());
 }
 
 QTEST_MAIN(TestTrayItem)
