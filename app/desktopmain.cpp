@@ -80,7 +80,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents);
-    DesktopReminders reminders(location, clockEvents, mainWindow);
+    DesktopReminders reminders(location, basis, clockEvents, mainWindow);
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping(reminders));
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockEvents &clockEvents,
-                                   QWidget &window)
+DesktopReminders::DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
+                                   const ClockEvents &clockEvents, QWidget &window)
     : m_window(window)
 {
     // Without a runtime folder nothing tells two Tempelos apart: each fires,
@@ -22,8 +22,11 @@ DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockE
     const Clock::Now now = [] { return std::chrono::system_clock::now(); };
     m_watch = std::make_unique<ReminderWatch>(clockEvents, now);
     m_notifier = std::make_unique<ReminderNotifier>(location, now);
-    if (m_guard)
+    m_chime = std::make_unique<HundredChime>(location, basis, clockEvents, now);
+    if (m_guard) {
         connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
+        connect(m_guard.get(), &InstanceGuard::asked, m_chime.get(), &HundredChime::reload);
+    }
     connect(m_watch.get(), &ReminderWatch::fired, m_notifier.get(),
             &ReminderNotifier::showReminder);
     connect(m_notifier.get(), &ReminderNotifier::reminderAdded, m_watch.get(),

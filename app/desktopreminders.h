@@ -3,9 +3,11 @@
 // and shows each as the desktop's notification (ReminderNotifier); where no
 // notification service takes one, the main window comes to the front with
 // the reminder in a small box beside it. --remind tells it of a new one
-// through the lock's FIFO.
+// through the lock's FIFO. The same Tempelo chimes at each hundred beats
+// while the user has the chime on (HundredChime).
 #pragma once
 
+#include "hundredchime.h"
 #include "instanceguard.h"
 #include "remindernotifier.h"
 #include "reminderwatch.h"
@@ -15,6 +17,7 @@
 #include <memory>
 
 class ClockEvents;
+class CurrentBasis;
 class CurrentLocation;
 class QWidget;
 
@@ -23,8 +26,8 @@ class DesktopReminders : public QObject
     Q_OBJECT
 
 public:
-    DesktopReminders(const CurrentLocation &location, const ClockEvents &clockEvents,
-                     QWidget &window);
+    DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
+                     const ClockEvents &clockEvents, QWidget &window);
     ~DesktopReminders() override;
 
     // Tells the Tempelo that fires the reminders that one was added in this
@@ -40,4 +43,5 @@ private:
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<ReminderWatch> m_watch;
     std::unique_ptr<ReminderNotifier> m_notifier;
+    std::unique_ptr<HundredChime> m_chime;
 };

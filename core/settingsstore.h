@@ -3,7 +3,8 @@
 // On Linux the store is the file Brennaforge.conf in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config), group [Tempelo],
 // keys land (continent), city and zone (offset in minutes), and beside them
-// basis (the count's basis, UTC or BMT). Every value is a
+// basis (the count's basis, UTC or BMT) and chime (the hundred beats' chime,
+// on or off). Every value is a
 // text and comes back exactly as it was written. QSettings reads the file
 // and makes its every byte; AtomicReplace puts a new one in its place.
 #pragma once
@@ -27,6 +28,8 @@ inline constexpr auto offsetKey = QLatin1StringView("zone");
 // The Meet window's cities, as MeetPlan::savedText writes them.
 inline constexpr auto meetKey = QLatin1StringView("meet");
 inline constexpr auto basisKey = QLatin1StringView("basis");
+// Whether the tray's "Chime every hundred beats" is checked (chime.h).
+inline constexpr auto chimeKey = QLatin1StringView("chime");
 
 // The settings file's path.
 QString fileName();

@@ -15,6 +15,8 @@ const QString servicePath = QStringLiteral("/org/freedesktop/Notifications");
 
 // A reminder waits for its answer, however long the user is away.
 constexpr int neverExpires = 0;
+// A chime goes when the service's own time for a notification is up.
+constexpr int serviceExpiry = -1;
 
 } // namespace
 
@@ -31,7 +33,7 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *
 
 DesktopNotifications::~DesktopNotifications() = default;
 
-quint64 DesktopNotifications::show(const QString &summary, const QString &body)
+quint64 DesktopNotifications::show(const QString &summary, const QString &body, Kind kind)
 {
     const quint64 notification = ++m_lastNotification;
     // Without a bus a call would never be answered, not even with an error.
@@ -42,11 +44,14 @@ quint64 DesktopNotifications::show(const QString &summary, const QString &body)
             Qt::QueuedConnection);
         return notification;
     }
-    const QStringList actions = {dismissKey, QStringLiteral("Dismiss"), snoozeKey,
-                                 QStringLiteral("In 10 beats")};
+    QStringList actions = {dismissKey, QStringLiteral("Dismiss")};
+    if (kind == Kind::Reminder)
+        actions << snoozeKey << QStringLiteral("In 10 beats");
     const QVariantMap hints = {{QStringLiteral("desktop-entry"), QString(desktopEntry)}};
     auto *reply = new QDBusPendingCallWatcher(
-        m_service->Notify(appName, 0, iconName, summary, body, actions, hints, neverExpires), this);
+        m_service->Notify(appName, 0, iconName, summary, body, actions, hints,
+                          kind == Kind::Reminder ? neverExpires : serviceExpiry),
+        this);
     connect(reply, &QDBusPendingCallWatcher::finished, this, [this, notification](auto *call) {
         const QDBusPendingReply<uint> id = *call;
         call->deleteLater();

@@ -1,6 +1,7 @@
 // The desktop's notifications (org.freedesktop.Notifications on the session
 // bus), as a reminder shows itself: the program's name and icon, a summary
-// and a body, and the two answers "Dismiss" and "In 10 beats". The routing
+// and a body, and the two answers "Dismiss" and "In 10 beats" (the chime
+// of a hundred beats has Dismiss alone). The routing
 // is Qt's, generated from org.freedesktop.Notifications.xml; this class
 // keeps which notification is which, and turns the service's signals into
 // one answer for each.
@@ -45,9 +46,17 @@ public:
     explicit DesktopNotifications(const QDBusConnection &bus, QObject *parent = nullptr);
     ~DesktopNotifications() override;
 
-    // Asks the service to show a notification, which stays until it is
-    // answered; gives the number its signals carry. Never waits.
-    quint64 show(const QString &summary, const QString &body);
+    enum class Kind {
+        // Dismiss and In 10 beats; it stays until it is answered.
+        Reminder,
+        // Dismiss alone, and it goes when the service lets it go: the
+        // chime of a hundred beats, soon followed by the next.
+        Chime,
+    };
+
+    // Asks the service to show a notification; gives the number its
+    // signals carry. Never waits.
+    quint64 show(const QString &summary, const QString &body, Kind kind = Kind::Reminder);
 
 Q_SIGNALS:
     // The service has it on the screen.

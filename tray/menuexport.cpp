@@ -3,6 +3,7 @@
 #include "menuexportadaptor.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
@@ -10,7 +11,10 @@
 #include <QMutexLocker>
 #include <QSemaphore>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +83,59 @@ QVariantMap chosen(const QVariantMap &properties, const QStringList &names)
 }
 
 } // namespace
+
+// Hears, on the window's thread, each entry added to the menu or a submenu,
+// removed or changed, and says so once for all that change together: a
+// list of entries made anew tells the panel of one new layout, not of one
+// for each entry.
+class MenuWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuWatch(QMenu &menu) : QObject(&menu) { watch(menu); }
+
+    void watch(QMenu &menu)
+    {
+        menu.installEventFilter(this);
+        const QList<QAction *> actions = menu.actions();
+        for (QAction *action : actions)
+            if (auto *submenu = action->menu<QMenu *>())
+                watch(*submenu);
+    }
+
+    // Says at once what has changed, before the panel draws the menu.
+    void tellPending()
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ActionAdded || type == QEvent::ActionChanged ||
+            type == QEvent::ActionRemoved) {
+            if (type != QEvent::ActionRemoved)
+                if (auto *submenu = static_cast<QActionEvent *>(event)->action()->menu<QMenu *>())
+                    watch(*submenu);
+            if (!m_pending) {
+                m_pending = true;
+                QMetaObject::invokeMethod(this, &MenuWatch::tellPending, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_pending = false;
+};
 
 QDBusArgument &operator<<(QDBusArgument &argument, const LayoutNode &node)
 {
@@ -168,9 +225,11 @@ MenuExport::MenuExport(QMenu &menu) : m_menu(menu)
     qDBusRegisterMetaType<MenuEvent>();
     qDBusRegisterMetaType<QList<MenuEvent>>();
     new DBusMenuAdaptor(this);
-    const QList<QAction *> actions = m_menu.actions();
-    for (QAction *action : actions)
-        m_connections.append(connect(action, &QAction::changed, &m_menu, [this] { renew(); }));
+    // One watch a menu, however often its item is put on the bus again.
+    m_watch = m_menu.findChild<MenuWatch *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!m_watch)
+        m_watch = new MenuWatch(m_menu);
+    m_connections.append(connect(m_watch, &MenuWatch::changed, &m_menu, [this] { renew(); }));
     renew();
 }
 
@@ -203,13 +262,35 @@ QStringList MenuExport::iconThemePath() const
 void MenuExport::renew()
 {
     std::vector<Entry> entries;
-    const QList<QAction *> actions = m_menu.actions();
-    for (qsizetype i = 0; i < actions.size(); ++i)
-        entries.push_back({int(i) + 1, entryProperties(*actions[i])});
+    QList<int> topEntries;
+    // Menu by menu, the menu's own first: its entries keep their ids when
+    // a submenu's change.
+    struct Submenu
+    {
+        const QMenu *menu;
+        std::optional<std::size_t> entry;
+        QList<qsizetype> place;
+    };
+    std::deque<Submenu> menus{{&m_menu, std::nullopt, {}}};
+    while (!menus.empty()) {
+        const Submenu submenu = menus.front();
+        menus.pop_front();
+        const QList<QAction *> actions = submenu.menu->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const int id = int(entries.size()) + 1;
+            entries.push_back({id, entryProperties(*actions[i]), {}, submenu.place + QList{i}});
+            (submenu.entry ? entries[*submenu.entry].children : topEntries).append(id);
+            if (const auto *below = actions[i]->menu<QMenu *>()) {
+                entries.back().properties.insert(u"children-display"_s, u"submenu"_s);
+                menus.push_back({below, entries.size() - 1, entries.back().place});
+            }
+        }
+    }
     uint revision = 0;
     {
         const QMutexLocker locker(&m_mutex);
         m_entries = std::move(entries);
+        m_topEntries = std::move(topEntries);
         revision = ++m_revision;
     }
     // Before the first renewal the menu is not on the bus yet, and no panel
@@ -224,18 +305,30 @@ uint MenuExport::GetLayout(int parentId, int recursionDepth, const QStringList &
                            LayoutNode &layout)
 {
     const QMutexLocker locker(&m_mutex);
-    if (parentId == rootId) {
-        layout = {rootId, chosen(rootProperties(), propertyNames), {}};
-        if (recursionDepth != 0)
-            for (const Entry &entry : m_entries)
-                layout.children.append({entry.id, chosen(entry.properties, propertyNames), {}});
-    } else if (parentId > 0 && std::size_t(parentId) <= m_entries.size()) {
-        const Entry &entry = m_entries[std::size_t(parentId) - 1];
-        layout = {entry.id, chosen(entry.properties, propertyNames), {}};
-    } else {
+    if (isEntry(parentId))
+        layout = layoutBelow(parentId, recursionDepth, propertyNames);
+    else
         refuseNoEntry(parentId);
-    }
     return m_revision;
+}
+
+LayoutNode MenuExport::layoutBelow(int id, int recursionDepth,
+                                   const QStringList &propertyNames) const
+{
+    const bool root = id == rootId;
+    const Entry *entry = root ? nullptr : &m_entries[std::size_t(id) - 1];
+    LayoutNode node{id, chosen(root ? rootProperties() : entry->properties, propertyNames), {}};
+    // A depth below 0 asks for every level.
+    if (recursionDepth != 0)
+        for (const int child : root ? m_topEntries : entry->children)
+            node.children.append(
+                layoutBelow(child, std::max(recursionDepth - 1, -1), propertyNames));
+    return node;
+}
+
+bool MenuExport::isEntry(int id) const
+{
+    return id >= rootId && std::size_t(id) <= m_entries.size();
 }
 
 QList<EntryProperties> MenuExport::GetGroupProperties(const QList<int> &ids,
@@ -254,7 +347,7 @@ QList<EntryProperties> MenuExport::GetGroupProperties(const QList<int> &ids,
 QDBusVariant MenuExport::GetProperty(int id, const QString &name)
 {
     const QMutexLocker locker(&m_mutex);
-    if (id < rootId || std::size_t(id) > m_entries.size()) {
+    if (!isEntry(id)) {
         refuseNoEntry(id);
         return {};
     }
@@ -324,10 +417,12 @@ bool MenuExport::renewedBeforeShowing()
     // is ending) leaves the panel the entries it has.
     const auto renewed = std::make_shared<QSemaphore>();
     QMenu *menu = &m_menu;
+    MenuWatch *watch = m_watch;
     QMetaObject::invokeMethod(
         menu,
-        [menu, renewed] {
+        [menu, watch, renewed] {
             Q_EMIT menu->aboutToShow();
+            watch->tellPending();
             renewed->release();
         },
         Qt::QueuedConnection);
@@ -338,10 +433,13 @@ bool MenuExport::renewedBeforeShowing()
 
 bool MenuExport::passOn(int id, const QString &eventId)
 {
+    QList<qsizetype> place;
     {
         const QMutexLocker locker(&m_mutex);
-        if (id < rootId || std::size_t(id) > m_entries.size())
+        if (!isEntry(id))
             return false;
+        if (id != rootId)
+            place = m_entries[std::size_t(id) - 1].place;
     }
     QMenu *menu = &m_menu;
     if (id == rootId && eventId == u"opened"_s) {
@@ -350,12 +448,23 @@ bool MenuExport::passOn(int id, const QString &eventId)
     } else if (id != rootId && eventId == u"clicked"_s) {
         QMetaObject::invokeMethod(
             menu,
-            [menu, index = id - 1] {
-                const QList<QAction *> actions = menu->actions();
-                if (index < actions.size())
-                    actions[index]->trigger();
+            [menu, place] {
+                // The entries may have changed since the panel read them:
+                // a place no longer there is clicked on nothing.
+                const QMenu *at = menu;
+                for (qsizetype i = 0; at && i < place.size(); ++i) {
+                    const QList<QAction *> actions = at->actions();
+                    if (place[i] >= actions.size())
+                        return;
+                    if (i + 1 == place.size())
+                        actions[place[i]]->trigger();
+                    else
+                        at = actions[place[i]]->menu<QMenu *>();
+                }
             },
             Qt::QueuedConnection);
     }
     return true;
 }
+
+#include "menuexport.moc"

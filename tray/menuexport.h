@@ -4,7 +4,9 @@
 // from the menu, so that the panel's reads are answered on the thread that
 // serves the bus, and the window's thread sleeps through them. A click on
 // an entry, or the menu opening, is passed to the window's thread, where
-// the menu's actions live.
+// the menu's actions live. A submenu's entries are exported below its
+// entry, and renewed as the submenu's entries are added, removed or
+// changed.
 #pragma once
 
 #include <QDBusContext>
@@ -20,6 +22,7 @@
 #include <vector>
 
 class QDBusArgument;
+class MenuWatch;
 class QMenu;
 
 // The lists of these are written out as QList<...>, here and in the
@@ -113,10 +116,17 @@ Q_SIGNALS:
     void LayoutUpdated(uint revision, int parent);
 
 private:
+    // The menu's own entries have the ids 1 to their number, in their
+    // order, whatever their submenus hold; a submenu's entries follow.
     struct Entry
     {
         int id;
         QVariantMap properties;
+        // The ids of a submenu's entries.
+        QList<int> children;
+        // Where the entry's action is: its index in the menu, then in each
+        // submenu on the way to it.
+        QList<qsizetype> place;
     };
 
     // On the window's thread: copies the entries and tells the panel.
@@ -128,10 +138,16 @@ private:
     // thread; false where the id names no entry.
     bool passOn(int id, const QString &eventId);
     void refuseNoEntry(int id);
+    // The entry and, as deep as asked, those below it: under the lock.
+    LayoutNode layoutBelow(int id, int recursionDepth, const QStringList &propertyNames) const;
+    bool isEntry(int id) const;
 
     QMenu &m_menu;
+    // On the window's thread, as the menu.
+    MenuWatch *m_watch = nullptr;
     QList<QMetaObject::Connection> m_connections;
     mutable QMutex m_mutex;
     std::vector<Entry> m_entries;
+    QList<int> m_topEntries;
     uint m_revision = 0;
 };

@@ -1,6 +1,7 @@
 #include "trayitem.h"
 
 #include "autostart.h"
+#include "chime.h"
 #include "clock.h"
 #include "clockevents.h"
 #include "countformat.h"
@@ -8,6 +9,8 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "numbers.h"
+#include "runningtempelo.h"
+#include "settingsstore.h"
 #include "showntext.h"
 #include "statusnotifieritem.h"
 
@@ -53,22 +56,29 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
       m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
       m_bielMeanTimeAction(new QAction(u"Count from Biel Mean Time"_s, m_menu)),
+      m_chimeAction(new QAction(u"Chime every hundred beats"_s, m_menu)),
+      m_remindersMenu(new QMenu(u"Reminders"_s, m_menu)), m_openMeet(std::move(openMeet)),
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
     QAction *meetAction = m_menu->addAction(u"Meet..."_s);
+    m_remindersMenu->setObjectName(u"remindersMenu"_s);
+    m_menu->addMenu(m_remindersMenu);
     QAction *setupAction = m_menu->addAction(u"Setup..."_s);
     m_startAtLoginAction->setCheckable(true);
     m_menu->addAction(m_startAtLoginAction);
     m_bielMeanTimeAction->setObjectName(u"bielMeanTimeAction"_s);
     m_bielMeanTimeAction->setCheckable(true);
     m_menu->addAction(m_bielMeanTimeAction);
+    m_chimeAction->setObjectName(u"chimeAction"_s);
+    m_chimeAction->setCheckable(true);
+    m_menu->addAction(m_chimeAction);
     m_menu->addSeparator();
     QAction *exitAction = m_menu->addAction(u"Exit"_s);
     nameWindowAction();
 
     connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
-    connect(meetAction, &QAction::triggered, this, std::move(openMeet));
+    connect(meetAction, &QAction::triggered, this, [this] { m_openMeet(); });
     connect(setupAction, &QAction::triggered, this, std::move(openSetup));
     connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
     connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);
@@ -76,6 +86,13 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
     connect(m_menu, &QMenu::aboutToShow, this,
             [this] { m_startAtLoginAction->setChecked(Autostart::isEnabled()); });
     m_startAtLoginAction->setChecked(Autostart::isEnabled());
+    // Set or fired by another Tempelo, or by --remind, since.
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::listReminders);
+    listReminders();
+    // Checked or not in another Tempelo's menu since.
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::showChime);
+    showChime();
+    connect(m_chimeAction, &QAction::triggered, this, &TrayItem::setChime);
     showBasis();
     connect(m_bielMeanTimeAction, &QAction::triggered, this, &TrayItem::chooseBasis);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &TrayItem::showBasis);
@@ -295,4 +312,63 @@ void TrayItem::chooseBasis(bool bielMeanTime)
 void TrayItem::showBasis()
 {
     m_bielMeanTimeAction->setChecked(m_basis.basis() == CountBasis::Basis::BielMeanTime);
+}
+
+void TrayItem::listReminders()
+{
+    const QList<Reminders::Stored> pending = Reminders::read(&m_namedUnreadable);
+    // The same list again leaves the panel's menu as it is drawn.
+    if (pending == m_listedReminders)
+        return;
+    m_listedReminders = pending;
+    const QList<QMenu *> lastList =
+        m_remindersMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    m_remindersMenu->clear();
+    // A click on Remove may be on its way out of one of them.
+    for (QMenu *reminderMenu : lastList)
+        reminderMenu->deleteLater();
+    if (pending.isEmpty())
+        m_remindersMenu->addAction(u"No reminders"_s)->setEnabled(false);
+    for (const Reminders::Stored &stored : pending) {
+        const Clock::Reading reading = m_readAt(std::time_t(stored.reminder.moment / 1000));
+        // The count as it was set, and the time the user's clock shows then.
+        QString caption = Reminders::summary(stored.reminder) + u", "_s +
+                          reading.date.toString(u"ddd"_s) + u' ' +
+                          reading.timeOfDay.toString(u"HH:mm"_s);
+        // A text's ampersand is shown as one, never as a mnemonic.
+        caption.replace(u'&', u"&&"_s);
+        auto *reminderMenu = new QMenu(caption, m_remindersMenu);
+        m_remindersMenu->addMenu(reminderMenu);
+        connect(reminderMenu->addAction(u"Remove"_s), &QAction::triggered, this,
+                [this, stored] { removeReminder(stored); });
+    }
+    m_remindersMenu->addSeparator();
+    connect(m_remindersMenu->addAction(u"Add..."_s), &QAction::triggered, this,
+            [this] { m_openMeet(); });
+}
+
+void TrayItem::removeReminder(const Reminders::Stored &stored)
+{
+    if (!Reminders::remove(stored))
+        return;
+    // The Tempelo that fires the reminders, this one or another, works out
+    // its wait afresh; with none listening, the next start reads the store.
+    RunningTempelo::tellRemindersChanged();
+    // Not while the click on Remove is still being handed out.
+    QMetaObject::invokeMethod(this, &TrayItem::listReminders, Qt::QueuedConnection);
+}
+
+void TrayItem::setChime(bool on)
+{
+    if (!SettingsStore::save(SettingsStore::chimeKey, on ? Chime::onText : Chime::offText)) {
+        showChime();
+        return;
+    }
+    // The Tempelo that fires the reminders chimes: this one or another.
+    RunningTempelo::tellRemindersChanged();
+}
+
+void TrayItem::showChime()
+{
+    m_chimeAction->setChecked(Chime::isOn(SettingsStore::read(SettingsStore::chimeKey)));
 }

@@ -2,7 +2,9 @@
 // over D-Bus, or XEmbed on an X11 panel) whose icon is the count, whose
 // tooltip names the city, the local time and the count on the other basis,
 // whose click shows or hides the main window and whose menu opens Setup,
-// sets the start at login, chooses the count's basis and ends the program.
+// lists the pending reminders (each with Remove, and Add... to open the Meet
+// window), sets the start at login, chooses the count's basis, turns the
+// chime of the hundred beats on or off and ends the program.
 //
 // The item is renewed at each change of the count and at once after a
 // change of the computer's time zone, a clock set or a wake from sleep
@@ -11,8 +13,11 @@
 
 #include "clock.h"
 #include "clockalarms.h"
+#include "reminders.h"
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -54,6 +59,12 @@ public:
     // Shows the main window in front, as a second start asks.
     void showWindow();
 
+    // Lists the pending reminders in the menu's Reminders afresh from the
+    // store: as the menu opens, after one is removed there, and whenever
+    // the reminders are known to have changed. The count's ticks never read
+    // the store.
+    void listReminders();
+
     // Where a panel shows the item.
     enum class Tray { None, StatusNotifier, XEmbed };
 
@@ -86,6 +97,9 @@ private:
     void setStartAtLogin(bool start);
     void chooseBasis(bool bielMeanTime);
     void showBasis();
+    void removeReminder(const Reminders::Stored &stored);
+    void setChime(bool on);
+    void showChime();
 
     CurrentLocation &m_location;
     CurrentBasis &m_basis;
@@ -96,6 +110,13 @@ private:
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
     QAction *m_bielMeanTimeAction;
+    QAction *m_chimeAction;
+    QMenu *m_remindersMenu;
+    const std::function<void()> m_openMeet;
+    // What the Reminders submenu lists now; nothing before the first list.
+    std::optional<QList<Reminders::Stored>> m_listedReminders;
+    // The store's entries that cannot be read, each named once a run.
+    QSet<QString> m_namedUnreadable;
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
     QSystemTrayIcon *m_embeddedItem = nullptr;

@@ -4,6 +4,7 @@
 // be reached stands in for a desktop without a service; the settings and
 // the runtime folder are the test's own.
 #include "clockevents.h"
+#include "currentbasis.h"
 #include "currentlocation.h"
 #include "desktopreminders.h"
 #include "reminders.h"
@@ -54,12 +55,13 @@ void TestDesktopReminders::withoutAServiceTheWindowShowsTheReminderBesideIt()
     QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
     CurrentLocation location;
     location.restore();
+    const CurrentBasis basis;
     const ClockEvents clockEvents;
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service "
                                                           u"took the reminder @\\S+ Standup "_s));
-    const DesktopReminders reminders(location, clockEvents, window);
+    const DesktopReminders reminders(location, basis, clockEvents, window);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     QVERIFY(window.isVisible());
@@ -77,11 +79,12 @@ void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()
 {
     CurrentLocation location;
     location.restore();
+    const CurrentBasis basis;
     const ClockEvents clockEvents;
     QWidget firstWindow;
     QWidget secondWindow;
-    const DesktopReminders first(location, clockEvents, firstWindow);
-    const DesktopReminders second(location, clockEvents, secondWindow);
+    const DesktopReminders first(location, basis, clockEvents, firstWindow);
+    const DesktopReminders second(location, basis, clockEvents, secondWindow);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
     QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
     QVERIFY(RunningTempelo::tellRemindersChanged());

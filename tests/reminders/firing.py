@@ -3,7 +3,8 @@
 offscreen platform) with a session bus of the test's own and on it a
 notification service of the test's own (notificationrecorder), which
 records every call it gets with the moment it came and plays the user's
-clicks. A settings folder and a runtime folder of the test's own.
+clicks. A settings folder and a runtime folder of the test's own. The
+chime of the hundred beats too, on a clock put forward by libfaketime.
 
     firing.py PATH_TO_TEMPELO PATH_TO_RECORDER [--part PART]...
 
@@ -29,6 +30,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "s
 from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, die_with_this_test, wait_for  # noqa: E402
 from pictures import grab_root  # noqa: E402
+from program import FAKETIME_LIBRARY  # noqa: E402
 
 PROGRAM = None
 RECORDER = None
@@ -87,8 +89,8 @@ class Session:
             require(ready["call"] == "ready", f"the notification service is on the bus: {ready}")
 
     def start(self, command, stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-              **options):
-        process = subprocess.Popen(command, env=self.env, stdin=stdin, stdout=stdout,
+              env=None, **options):
+        process = subprocess.Popen(command, env=env or self.env, stdin=stdin, stdout=stdout,
                                    stderr=stderr, preexec_fn=die_with_this_test, **options)
         self.started.append(process)
         return process
@@ -312,11 +314,39 @@ def a_real_notification_in_dunst_on_xvfb(session):
     expect(drawn, f"something is drawn on the screen, in {shot}")
 
 
+def chimes_at_the_hundred_with_dismiss_alone(session):
+    """The chime on, and the program's clock put forward to 3 s before a
+    whole hundred of the shared count (libfaketime): one notification at the
+    hundred, "@NNN" over the local time and city, with Dismiss alone."""
+    if not os.path.exists(FAKETIME_LIBRARY):
+        print("skipped: no libfaketime to put the clock before a hundred")
+        return
+    with open(session.store, "a", encoding="utf-8") as store:
+        store.write("chime=on\n")
+    hundred_seconds = BEAT * 100
+    now = time.time()
+    hundred = math.ceil(now / hundred_seconds + 1) * hundred_seconds
+    offset = hundred - 3 - now
+    env = dict(session.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME=f"{offset:+.3f}")
+    session.start([PROGRAM], env=env, stderr=subprocess.PIPE)
+    call = session.next_notification(30)
+    late = call["at"] / 1000 + offset - hundred
+    expect(0 <= late < WITHIN, f"it comes {late:.3f} s after the hundred")
+    count = round((hundred % 86400) / BEAT) % 1000
+    expect(call["summary"] == f"@{count:03d}", f"the summary: {call['summary']!r}")
+    expect(call["body"] == f"{local_time(hundred)} in Berlin", f"the body: {call['body']!r}")
+    expect(call["actions"] == ["dismiss", "Dismiss"], f"Dismiss alone: {call['actions']}")
+    expect(call["expire_timeout"] == -1, f"the service's own time: {call['expire_timeout']}")
+    expect(session.notifications(3) == [], "one chime at the hundred")
+    print("recorded:", json.dumps(call, sort_keys=True))
+
+
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
-         without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
+         without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb,
+         chimes_at_the_hundred_with_dismiss_alone)
 WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
                     without_a_session_bus_the_window_shows_it,
                     a_real_notification_in_dunst_on_xvfb)

@@ -362,11 +362,13 @@ def toggle_state(item, label):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Meet...", "Setup...", "Start at login", "Count from Biel Mean Time",
+    require(["Show Tempelo", "Meet...", "Reminders", "No reminders", "Add...", "Setup...",
+             "Start at login", "Count from Biel Mean Time", "Chime every hundred beats",
              "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")
-    require(layout.count("'toggle-type': <'checkmark'>") == 2,
-            "Start at login and Count from Biel Mean Time have a check mark")
+    require(layout.count("'toggle-type': <'checkmark'>") == 3,
+            "Start at login, Count from Biel Mean Time and Chime every hundred beats have a "
+            "check mark")
     entry = os.path.join(desktop.config, "autostart", "tempelo.desktop")
     item.click("Start at login")
     wait_for(lambda: os.path.exists(entry), 10, "Start at login writes the autostart entry")

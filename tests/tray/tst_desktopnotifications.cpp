@@ -2,12 +2,20 @@
 // on a session bus of the test's own with a service of the test's own that
 // records every call: what is shown, and the user's answers coming back.
 // A real service (dunst on Xvfb) stays in the process tests.
+#include "chime.h"
+#include "clockevents.h"
+#include "currentbasis.h"
+#include "currentlocation.h"
 #include "desktopnotifications.h"
+#include "hundredchime.h"
+#include "settingsstore.h"
+#include "tempstore.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -15,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 #include <signal.h>
@@ -172,6 +181,79 @@ private Q_SLOTS:
         QCOMPARE(call.hints.value(u"desktop-entry"_s), QVariant(u"org.brennaforge.tempelo"_s));
         // It stays until it is answered.
         QCOMPARE(call.expireTimeout, 0);
+    }
+
+    void theServiceGetsTheChimeWithDismissAlone()
+    {
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+        notifications.show(u"@800"_s, u"20:00 in Berlin"_s, DesktopNotifications::Kind::Chime);
+        QVERIFY(shown.wait(callMilliseconds));
+        const RecordingService::Notified &call = m_service->notified.constFirst();
+        QCOMPARE(call.summary, u"@800"_s);
+        QCOMPARE(call.actions, QStringList({u"dismiss"_s, u"Dismiss"_s}));
+        // It goes when the service lets it go: the next one comes soon.
+        QCOMPARE(call.expireTimeout, -1);
+    }
+
+    void chimeAtEachHundredOnTheBasis_data()
+    {
+        QTest::addColumn<CountBasis::Basis>("basis");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("on UTC, @600 at 14:24 UTC") << CountBasis::Basis::Utc << u"@600"_s;
+        QTest::newRow("on Biel Mean Time, @600 at 13:24 UTC")
+            << CountBasis::Basis::BielMeanTime << u"@600"_s;
+    }
+
+    void chimeAtEachHundredOnTheBasis()
+    {
+        QFETCH(CountBasis::Basis, basis);
+        QFETCH(QString, summary);
+        const TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        QVERIFY(SettingsStore::save(SettingsStore::chimeKey, Chime::onText));
+        CurrentLocation location;
+        location.restore();
+        CurrentBasis currentBasis;
+        currentBasis.choose(basis);
+        const ClockEvents clockEvents;
+        const std::int64_t hundred = Chime::nextMoment(
+            QDateTime::fromString(u"2027-01-10T12:00:00Z"_s, Qt::ISODate).toMSecsSinceEpoch(),
+            basis);
+        // The test's clock a little before the hundred, and past it by the
+        // time the real wait of that little is over.
+        std::int64_t now = hundred - 150;
+        const Clock::Now clock = [&now] {
+            return std::chrono::system_clock::time_point(std::chrono::milliseconds(now));
+        };
+        const HundredChime chime(location, currentBasis, clockEvents, clock, *m_clientBus);
+        QCOMPARE(chime.nextChime(), std::optional(hundred));
+        now = hundred + 1;
+        QTRY_COMPARE(m_service->notified.size(), 1);
+        const RecordingService::Notified &call = m_service->notified.constFirst();
+        QCOMPARE(call.summary, summary);
+        QVERIFY2(call.body.endsWith(u" in Berlin"_s), qPrintable(call.body));
+        QCOMPARE(call.actions, QStringList({u"dismiss"_s, u"Dismiss"_s}));
+        QCOMPARE(chime.nextChime(), std::optional(hundred + Chime::hundredMilliseconds));
+    }
+
+    void chimeWaitsOnlyWhileOn()
+    {
+        const TempStore store;
+        CurrentLocation location;
+        const CurrentBasis basis;
+        const ClockEvents clockEvents;
+        HundredChime chime(
+            location, basis, clockEvents, [] { return std::chrono::system_clock::now(); },
+            *m_clientBus);
+        // Never chosen: no wait at all.
+        QCOMPARE(chime.nextChime(), std::nullopt);
+        QVERIFY(SettingsStore::save(SettingsStore::chimeKey, Chime::onText));
+        chime.reload();
+        QVERIFY(chime.nextChime());
+        QVERIFY(SettingsStore::save(SettingsStore::chimeKey, Chime::offText));
+        chime.reload();
+        QCOMPARE(chime.nextChime(), std::nullopt);
     }
 
     void eachAnswerComesOnceForItsNotification_data()

@@ -1,11 +1,14 @@
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "reminders.h"
+#include "settingsstore.h"
 #include "tempstore.h"
 #include "trayitem.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -43,6 +46,23 @@ Clock::Reading berlinReadingAt(std::time_t moment)
     return Clock::Reading{local.time(), 0, local.date()};
 }
 
+std::int64_t milliseconds(const QString &isoUtc)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(utc(isoUtc).time_since_epoch())
+        .count();
+}
+
+// The Reminders submenu as the user reads it: each entry's caption, a
+// submenu's by its title, a separator as an empty one.
+QStringList captionsOf(const QMenu &menu)
+{
+    QStringList captions;
+    const QList<QAction *> actions = menu.actions();
+    for (const QAction *action : actions)
+        captions.append(action->menu() ? action->menu<QMenu *>()->title() : action->text());
+    return captions;
+}
+
 } // namespace
 
 // The item's count, tooltip and renewals, offscreen and with no panel: what
@@ -65,9 +85,19 @@ private Q_SLOTS:
     void clockEventRenewsAtOnce();
     void basisChosenInTheMenuRenewsAtOnce();
     void basisChosenElsewhereChecksTheMenu();
+    void remindersListedWithTheirMoments_data();
+    void remindersListedWithTheirMoments();
+    void noReminderListedAsNone();
+    void removeTakesTheReminderOutOfStoreAndList();
+    void addOpensTheMeetWindow();
+    void listFollowsTheStoreAsTheMenuOpens();
+    void chimeEntrySavesItsChoice_data();
+    void chimeEntrySavesItsChoice();
+    void chimeChosenElsewhereChecksTheEntryAsTheMenuOpens();
 
 private:
     TrayItem &startAt(const QString &isoUtc);
+    QMenu &remindersMenu() const;
 
     QTemporaryDir m_config;
     std::unique_ptr<TempStore> m_store;
@@ -77,6 +107,7 @@ private:
     std::unique_ptr<ClockEvents> m_clockEvents;
     std::unique_ptr<TrayItem> m_item;
     system_clock::time_point m_now;
+    int m_meetOpened = 0;
 };
 
 void TestTrayItem::initTestCase()
@@ -84,6 +115,9 @@ void TestTrayItem::initTestCase()
     // The menu's Start at login reads the autostart folder: the test's own.
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    // A reminder removed tells the Tempelo that fires them: none of the
+    // user's, which listens in the user's runtime folder.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_config.path()));
 }
 
 void TestTrayItem::init()
@@ -111,10 +145,18 @@ void TestTrayItem::cleanup()
 TrayItem &TestTrayItem::startAt(const QString &isoUtc)
 {
     m_now = utc(isoUtc);
+    m_meetOpened = 0;
     m_item = std::make_unique<TrayItem>(
-        *m_location, *m_basis, *m_window, [] {}, [] {}, *m_clockEvents, &berlinReadingAt,
-        [this] { return m_now; });
+        *m_location, *m_basis, *m_window, [] {}, [this] { ++m_meetOpened; }, *m_clockEvents,
+        &berlinReadingAt, [this] { return m_now; });
     return *m_item;
+}
+
+QMenu &TestTrayItem::remindersMenu() const
+{
+    auto *menu = m_window->findChild<QMenu *>(u"remindersMenu"_s);
+    Q_ASSERT(menu);
+    return *menu;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
@@ -221,6 +263,123 @@ void TestTrayItem::basisChosenElsewhereChecksTheMenu()
     m_basis->choose(CountBasis::Basis::Utc);
     QVERIFY(!bielMeanTime->isChecked());
     QCOMPARE(item.countText(), u"500"_s);
+}
+
+void TestTrayItem::remindersListedWithTheirMoments_data()
+{
+    QTest::addColumn<QList<Reminders::Reminder>>("reminders");
+    QTest::addColumn<QStringList>("captions");
+    const Reminders::Reminder standup =
+        Reminders::at(milliseconds(u"2027-01-10T18:00:00.000Z"_s), u"Standup"_s);
+    const Reminders::Reminder early =
+        Reminders::at(milliseconds(u"2027-01-11T06:00:00.000Z"_s), {});
+    QTest::newRow("one, with its text and Berlin's time")
+        << QList{standup} << QStringList{u"@750 Standup, Sun 19:00"_s, QString(), u"Add..."_s};
+    QTest::newRow("two, in the order of their moments, one without a text")
+        << QList{early, standup}
+        << QStringList{u"@750 Standup, Sun 19:00"_s, u"@250, Mon 07:00"_s, QString(), u"Add..."_s};
+    QTest::newRow("a text's ampersand shown as one")
+        << QList{Reminders::at(milliseconds(u"2027-01-10T18:00:00.000Z"_s), u"R&D"_s)}
+        << QStringList{u"@750 R&&D, Sun 19:00"_s, QString(), u"Add..."_s};
+    QTest::newRow("set on Biel Mean Time, its count as set")
+        << QList{Reminders::at(milliseconds(u"2027-01-10T17:00:00.000Z"_s), u"Standup"_s,
+                               Reminders::Basis::BielMeanTime)}
+        << QStringList{u"@750 Standup, Sun 18:00"_s, QString(), u"Add..."_s};
+}
+
+void TestTrayItem::remindersListedWithTheirMoments()
+{
+    QFETCH(QList<Reminders::Reminder>, reminders);
+    QFETCH(QStringList, captions);
+    for (const Reminders::Reminder &reminder : std::as_const(reminders))
+        QVERIFY(Reminders::add(reminder));
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QCOMPARE(captionsOf(remindersMenu()), captions);
+    const QMenu *first = remindersMenu().actions().constFirst()->menu<QMenu *>();
+    QVERIFY(first);
+    QCOMPARE(captionsOf(*first), QStringList{u"Remove"_s});
+}
+
+void TestTrayItem::noReminderListedAsNone()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QCOMPARE(captionsOf(remindersMenu()), (QStringList{u"No reminders"_s, QString(), u"Add..."_s}));
+    QVERIFY(!remindersMenu().actions().constFirst()->isEnabled());
+}
+
+void TestTrayItem::removeTakesTheReminderOutOfStoreAndList()
+{
+    QVERIFY(
+        Reminders::add(Reminders::at(milliseconds(u"2027-01-10T18:00:00.000Z"_s), u"Standup"_s)));
+    QVERIFY(Reminders::add(Reminders::at(milliseconds(u"2027-01-11T06:00:00.000Z"_s), u"Early"_s)));
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QMenu *standup = remindersMenu().actions().constFirst()->menu<QMenu *>();
+    QVERIFY(standup);
+    standup->actions().constFirst()->trigger();
+    const QList<Reminders::Stored> left = Reminders::read();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.constFirst().reminder.text, u"Early"_s);
+    QTRY_COMPARE(captionsOf(remindersMenu()),
+                 (QStringList{u"@250 Early, Mon 07:00"_s, QString(), u"Add..."_s}));
+}
+
+void TestTrayItem::addOpensTheMeetWindow()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    remindersMenu().actions().constLast()->trigger();
+    QCOMPARE(m_meetOpened, 1);
+}
+
+void TestTrayItem::listFollowsTheStoreAsTheMenuOpens()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    // Set elsewhere, by --remind say: the tick of the count does not read it.
+    QVERIFY(
+        Reminders::add(Reminders::at(milliseconds(u"2027-01-10T18:00:00.000Z"_s), u"Standup"_s)));
+    Q_EMIT m_clockEvents->changed();
+    QCOMPARE(remindersMenu().actions().constFirst()->text(), u"No reminders"_s);
+    auto *menu = m_window->findChild<QMenu *>(u"trayMenu"_s);
+    QVERIFY(menu);
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(captionsOf(remindersMenu()),
+             (QStringList{u"@750 Standup, Sun 19:00"_s, QString(), u"Add..."_s}));
+}
+
+void TestTrayItem::chimeEntrySavesItsChoice_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("off unless chosen") << 0 << false << QString();
+    QTest::newRow("one click turns it on") << 1 << true << u"on"_s;
+    QTest::newRow("a second turns it off again") << 2 << false << u"off"_s;
+}
+
+void TestTrayItem::chimeEntrySavesItsChoice()
+{
+    QFETCH(int, clicks);
+    QFETCH(bool, checked);
+    QFETCH(QString, stored);
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QAction *chime = m_window->findChild<QAction *>(u"chimeAction"_s);
+    QVERIFY(chime);
+    QVERIFY(chime->isCheckable());
+    for (int i = 0; i < clicks; ++i)
+        chime->trigger();
+    QCOMPARE(chime->isChecked(), checked);
+    QCOMPARE(m_store->stored(SettingsStore::chimeKey), stored);
+}
+
+void TestTrayItem::chimeChosenElsewhereChecksTheEntryAsTheMenuOpens()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    QAction *chime = m_window->findChild<QAction *>(u"chimeAction"_s);
+    QVERIFY(chime);
+    QVERIFY(SettingsStore::save(SettingsStore::chimeKey, u"on"_s));
+    auto *menu = m_window->findChild<QMenu *>(u"trayMenu"_s);
+    QVERIFY(menu);
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(chime->isChecked());
 }
 
 QTEST_MAIN(TestTrayItem)

@@ -6,6 +6,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "menuexport.h"
+#include "reminders.h"
 #include "statusnotifieritem.h"
 #include "tempstore.h"
 #include "trayitem.h"
@@ -20,6 +21,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
@@ -310,6 +312,9 @@ private Q_SLOTS:
         m_address = address;
         // The tray's menu reads the autostart folder: the test's own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(u"config"_s)));
+        // A reminder removed in the menu tells the Tempelo that fires them:
+        // none of the user's.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
 
         m_watcherBus =
             std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"watcher"_s));
@@ -634,6 +639,90 @@ private Q_SLOTS:
         // A basis chosen elsewhere, in the window's menu, shows here too.
         basis.choose(CountBasis::Basis::Utc);
         QTRY_COMPARE(toggleState(), QVariant(0));
+        m_itemService = testItem;
+    }
+
+    void remindersSubmenuAsThePanelReadsAndWorksIt_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("click");
+        QTest::newRow("none pending: one entry that says so, and Add... opens the Meet window")
+            << QStringList() << u"Add..."_s;
+        QTest::newRow("two pending: Remove on the first takes it out of the store and the menu")
+            << QStringList{u"Standup"_s, u"Review"_s} << u"Remove"_s;
+    }
+
+    void remindersSubmenuAsThePanelReadsAndWorksIt()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, click);
+        m_item.reset();
+        const QString testItem = m_itemService;
+        const auto restore = qScopeGuard([this] { putItemOnBus(); });
+        TempStore store;
+        store.storeLocation(u"Europe"_s, u"Berlin"_s, u"60"_s);
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        QList<Reminders::Reminder> set;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            set.append(Reminders::at(now + (i + 1) * 3'600'000, texts[i]));
+            QVERIFY(Reminders::add(set.constLast()));
+        }
+        CurrentLocation location;
+        location.restore();
+        CurrentBasis basis;
+        basis.restore();
+        ClockEvents clockEvents;
+        QWidget window;
+        int meetOpened = 0;
+        const qsizetype itemsBefore = m_watcher.items.size();
+        TrayItem tray(
+            location, basis, window, [] {}, [&meetOpened] { ++meetOpened; }, clockEvents);
+        tray.startInTray();
+        QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
+        m_itemService = m_watcher.items.constLast();
+
+        const auto remindersEntry = [this] {
+            const QDBusMessage reply =
+                call(MenuExport::path, menuInterface, u"GetLayout"_s, {0, -1, QStringList()});
+            const auto layout = qdbus_cast<LayoutNode>(reply.arguments().value(1));
+            for (const LayoutNode &entry : layout.children)
+                if (entry.properties.value(u"label"_s) == u"Reminders"_s)
+                    return entry;
+            return LayoutNode{};
+        };
+        const LayoutNode reminders = remindersEntry();
+        QCOMPARE(reminders.properties.value(u"children-display"_s), QVariant(u"submenu"_s));
+        const QStringList labels = labelsOf(reminders.children);
+        QCOMPARE(labels.size(), qMax(texts.size(), qsizetype(1)) + 2);
+        QCOMPARE(labels.mid(labels.size() - 2), (QStringList{QString(), u"Add..."_s}));
+        if (texts.isEmpty()) {
+            QCOMPARE(labels.constFirst(), u"No reminders"_s);
+            QCOMPARE(reminders.children.constFirst().properties.value(u"enabled"_s),
+                     QVariant(false));
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QVERIFY2(labels[i].startsWith(Reminders::summary(set[i]) + u", "_s),
+                     qPrintable(labels[i]));
+            QCOMPARE(labelsOf(reminders.children[i].children), QStringList{u"Remove"_s});
+        }
+
+        const LayoutNode &clicked = click == u"Add..."_s
+                                        ? reminders.children.constLast()
+                                        : reminders.children.constFirst().children.constFirst();
+        const QDBusMessage reply =
+            call(MenuExport::path, menuInterface, u"Event"_s,
+                 {clicked.id, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        if (click == u"Add..."_s) {
+            QTRY_COMPARE(meetOpened, 1);
+        } else {
+            QTRY_COMPARE(Reminders::read().size(), texts.size() - 1);
+            QCOMPARE(Reminders::read().constFirst().reminder, set[1]);
+            QTRY_COMPARE(labelsOf(remindersEntry().children).size(), texts.size() + 1);
+            QVERIFY(labelsOf(remindersEntry().children)
+                        .constFirst()
+                        .startsWith(Reminders::summary(set[1])));
+        }
         m_itemService = testItem;
     }
 

@@ -1,0 +1,81 @@
+#include "hundredchime.h"
+
+#include "chime.h"
+#include "clockevents.h"
+#include "currentbasis.h"
+#include "currentlocation.h"
+#include "reminders.h"
+#include "settingsstore.h"
+
+#include <QDBusConnection>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
+                           const ClockEvents &clockEvents, Clock::Now now, QObject *parent)
+    : HundredChime(location, basis, clockEvents, std::move(now), QDBusConnection::sessionBus(),
+                   parent)
+{
+}
+
+HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
+                           const ClockEvents &clockEvents, Clock::Now now,
+                           const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_location(location), m_basis(basis), m_now(std::move(now)),
+      m_notifications(bus), m_alarmNotifier(m_alarm.descriptor(), QSocketNotifier::Read)
+{
+    m_alarmNotifier.setEnabled(m_alarm.isValid());
+    connect(&m_alarmNotifier, &QSocketNotifier::activated, this, &HundredChime::chime);
+    connect(&clockEvents, &ClockEvents::changed, this, &HundredChime::setWait);
+    connect(&m_basis, &CurrentBasis::basisChanged, this, &HundredChime::setWait);
+    // A chime is no reminder: without a service it passes, said once.
+    connect(&m_notifications, &DesktopNotifications::failed, this,
+            [this](quint64, const QString &why) {
+                if (!std::exchange(m_saidNoService, true))
+                    std::fprintf(stderr, "tempelo: no notification service for the chime: %s\n",
+                                 qPrintable(why));
+            });
+    reload();
+}
+
+void HundredChime::reload()
+{
+    m_on = Chime::isOn(SettingsStore::read(SettingsStore::chimeKey));
+    setWait();
+}
+
+void HundredChime::setWait()
+{
+    if (!m_on) {
+        // An alarm already set fires once more and finds the chime off.
+        m_next.reset();
+        return;
+    }
+    const auto now = m_now();
+    m_next = Chime::nextMoment(Clock::millisecondsOf(now), m_basis.basis());
+    m_alarm.setFor(std::chrono::system_clock::time_point(std::chrono::milliseconds(*m_next)), now);
+}
+
+void HundredChime::chime()
+{
+    m_alarm.take();
+    if (!m_next)
+        return;
+    const std::int64_t now = Clock::millisecondsOf(m_now());
+    if (now < *m_next) {
+        setWait();
+        return;
+    }
+    // A hundred the machine slept through is not chimed late.
+    if (now - *m_next <= Reminders::onTimeMargin) {
+        const QString localTime = Clock::readingAt(std::time_t(*m_next / 1000))
+                                      .timeOfDay.toString(QStringLiteral("HH:mm"));
+        m_notifications.show(Chime::summary(*m_next, m_basis.basis()),
+                             Reminders::body(localTime, m_location.city(), std::nullopt),
+                             DesktopNotifications::Kind::Chime);
+    }
+    setWait();
+}
