@@ -11,9 +11,9 @@ DesktopReminders::DesktopReminders(const CurrentLocation &location, const ClockE
                                    QWidget &window)
     : m_window(window)
 {
-    // Without a runtime folder nothing tells two Tempelos apart: each fires,
-    // which is better than none.
-    if (const QString folder = RunningTempelo::runtimeFolder(); !folder.isEmpty()) {
+    // Without a place for the lock nothing tells two Tempelos apart: each
+    // fires, which is better than none.
+    if (const QString folder = RunningTempelo::lockFolder(); !folder.isEmpty()) {
         m_guard = std::make_unique<InstanceGuard>(RunningTempelo::reminderLockPath(folder),
                                                   RunningTempelo::reminderFifoPath(folder));
         if (m_guard->claim() == InstanceGuard::Claim::HeldElsewhere)

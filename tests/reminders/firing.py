@@ -58,6 +58,9 @@ class Session:
         self.started = []
         folder = self.scratch.name
         self.runtime = os.path.join(folder, "runtime")
+        # Where the reminders' lock and FIFO are: the runtime folder, or
+        # without one a folder of the user's own in the temporary folder.
+        self.lock_folder = self.runtime
         config = os.path.join(folder, "config")
         home = os.path.join(folder, "home")
         for each in (self.runtime, config, home):
@@ -72,7 +75,8 @@ class Session:
                     if not key.startswith(("QT_", "FAKETIME", "DBUS_")) and key not in
                     ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD")}
         self.env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=self.runtime,
-                        TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen")
+                        TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen",
+                        TMPDIR=os.path.join(folder, "home"))
         bus = self.start(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
                           "--print-address"], stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -106,20 +110,25 @@ class Session:
 
     def one_fires(self):
         try:
-            os.close(os.open(os.path.join(self.runtime, "tempelo-reminders.fifo"),
+            os.close(os.open(os.path.join(self.lock_folder, "tempelo-reminders.fifo"),
                              os.O_WRONLY | os.O_NONBLOCK))
             return True
         except OSError:
             return False
 
-    def remind(self, seconds_ahead, text="Standup"):
+    def remind(self, seconds_ahead, text="Standup", told=None):
         """A reminder set with --remind for the first whole second that
-        many seconds ahead; its moment in seconds since the epoch."""
+        many seconds ahead; its moment in seconds since the epoch. told:
+        whether it must say that a running one was told (True) or that
+        none runs (False)."""
         moment = math.ceil(time.time() + seconds_ahead)
         when = datetime.datetime.fromtimestamp(moment, BERLIN).strftime("%Y-%m-%d %H:%M:%S")
         done = subprocess.run([PROGRAM, "--remind", when, "--text", text], env=self.env,
                               capture_output=True, timeout=30, preexec_fn=die_with_this_test)
         require(done.returncode == 0, f"--remind {when}: {done.stderr!r}")
+        if told is not None:
+            expect((b"no Tempelo is running" not in done.stderr) == told,
+                   f"--remind says {'nothing' if told else 'none runs'}: {done.stderr!r}")
         return moment
 
     def listed(self):
@@ -248,6 +257,66 @@ def two_running_one_notification(session):
            f"{sorted({c['sender'] for c in calls})}")
 
 
+def two_without_a_runtime_folder_one_notification(session):
+    del session.env["XDG_RUNTIME_DIR"]
+    session.lock_folder = os.path.join(session.env["TMPDIR"], f"tempelo-{os.geteuid()}")
+    session.start_tempelo()
+    session.start_tempelo()
+    moment = session.remind(2, told=True)
+    calls = session.notifications(moment + 3 - time.time())
+    expect(len(calls) == 1, f"one notification: {len(calls)} from "
+           f"{sorted({c['sender'] for c in calls})}")
+    mode = os.lstat(session.lock_folder).st_mode
+    expect(mode & 0o077 == 0, f"the lock's folder is the user's alone: {oct(mode)}")
+
+
+def remind_writes_only_to_a_fifo_of_the_users_own(session):
+    """--remind never blocks on, nor writes to, what stands in the FIFO's
+    place where it is not the running one's: a plain file, a FIFO of
+    another user's, a FIFO in a runtime folder others may write in. Each
+    FIFO has a reader here, so a write would be seen."""
+    fifo = os.path.join(session.runtime, "tempelo-reminders.fifo")
+
+    def plain_file():
+        with open(fifo, "w", encoding="utf-8") as written:
+            written.write("kept\n")
+
+    def fifo_of(owner, folder_mode=0o700):
+        os.mkfifo(fifo, 0o600)
+        os.chown(fifo, owner, -1)
+        os.chmod(session.runtime, folder_mode)
+
+    cases = [("a plain file", plain_file),
+             ("a FIFO in a folder others may write in", lambda: fifo_of(os.geteuid(), 0o777))]
+    if os.geteuid() == 0:
+        cases.append(("a FIFO of another user's", lambda: fifo_of(65534)))
+    else:
+        print("skipped: a FIFO of another user's needs root to make")
+    for name, make in cases:
+        os.chmod(session.runtime, 0o700)
+        if os.path.lexists(fifo):
+            os.unlink(fifo)
+        make()
+        reader = None
+        if not os.path.isfile(fifo):
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        started = time.monotonic()
+        session.remind(600, told=False)
+        took = time.monotonic() - started
+        if reader is None:
+            with open(fifo, encoding="utf-8") as kept:
+                written = kept.read() != "kept\n"
+        else:
+            try:
+                written = os.read(reader, 64) != b""
+            except BlockingIOError:
+                written = False
+            os.close(reader)
+        expect(not written and took < 10,
+               f"{name}: not written to ({written}), not waited on ({took:.2f} s)")
+    os.chmod(session.runtime, 0o700)
+
+
 def missed_while_nothing_ran(session):
     # Less half a minute, so that a start that takes that long still finds it
     # missed by 5 beats.
@@ -315,6 +384,8 @@ def a_real_notification_in_dunst_on_xvfb(session):
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
+         two_without_a_runtime_folder_one_notification,
+         remind_writes_only_to_a_fifo_of_the_users_own,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
          without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb)
 WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
