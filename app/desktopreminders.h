@@ -3,7 +3,8 @@
 // and shows each as the desktop's notification (ReminderNotifier); where no
 // notification service takes one, the main window comes to the front with
 // the reminder in a small box beside it. --remind tells it of a new one
-// through the lock's FIFO.
+// through the lock's FIFO. One that starts while another fires them takes
+// over the moment that one exits, and fires what fell due meanwhile.
 #pragma once
 
 #include "instanceguard.h"
@@ -28,8 +29,11 @@ public:
     ~DesktopReminders() override;
 
 private:
+    void startFiring();
     void showBesideWindow(const QString &summary, const QString &body);
 
+    const CurrentLocation &m_location;
+    const ClockEvents &m_clockEvents;
     QWidget &m_window;
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<ReminderWatch> m_watch;

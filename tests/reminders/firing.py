@@ -116,6 +116,17 @@ class Session:
         except OSError:
             return False
 
+    def holds_the_lock_open(self, process):
+        """Whether the process has the reminders' lock file open: one that
+        waits to take it over does, for as long as it waits."""
+        lock = os.path.join(self.lock_folder, "tempelo-reminders.lock")
+        try:
+            opened = [os.readlink(os.path.join(f"/proc/{process.pid}/fd", fd))
+                      for fd in os.listdir(f"/proc/{process.pid}/fd")]
+        except OSError:
+            return False
+        return lock in opened
+
     def remind(self, seconds_ahead, text="Standup", told=None):
         """A reminder set with --remind for the first whole second that
         many seconds ahead; its moment in seconds since the epoch. told:
@@ -257,6 +268,26 @@ def two_running_one_notification(session):
            f"{sorted({c['sender'] for c in calls})}")
 
 
+def the_other_takes_over_when_the_firing_one_ends(session):
+    firing = session.start_tempelo()
+    for ending in (signal.SIGTERM, signal.SIGKILL):
+        other = session.start_tempelo()
+        wait_for(lambda: session.holds_the_lock_open(other), STARTUP_SECONDS,
+                 "the other waits for the reminders' lock")
+        moment = session.remind(4, told=True)
+        ended = time.monotonic()
+        firing.send_signal(ending)
+        firing.wait()
+        wait_for(session.one_fires, 10, "the other takes the reminders over")
+        print(f"taken over {time.monotonic() - ended:.3f} s after {ending.name}")
+        calls = session.notifications(moment + 3 - time.time())
+        late = [round(call["at"] / 1000 - moment, 3) for call in calls]
+        expect(len(calls) == 1 and 0 <= late[0] < WITHIN and "missed" not in calls[0]["body"],
+               f"after {ending.name}, one notification on time from the other: {late} "
+               f"{[c['body'] for c in calls]}")
+        firing = other
+
+
 def two_without_a_runtime_folder_one_notification(session):
     del session.env["XDG_RUNTIME_DIR"]
     session.lock_folder = os.path.join(session.env["TMPDIR"], f"tempelo-{os.geteuid()}")
@@ -384,6 +415,7 @@ def a_real_notification_in_dunst_on_xvfb(session):
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
+         the_other_takes_over_when_the_firing_one_ends,
          two_without_a_runtime_folder_one_notification,
          remind_writes_only_to_a_fifo_of_the_users_own,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
