@@ -236,6 +236,43 @@ def in_10_beats_sets_it_again(session):
            f"the answered notification is taken away: {closed}")
 
 
+def in_10_beats_on_one_left_by_an_earlier_run(session):
+    earlier = session.start_tempelo()
+    first = session.remind(2)
+    call = session.next_notification(30)
+
+    def kept():
+        with open(session.store, encoding="utf-8") as store:
+            return f"[TempeloShownReminders]\n{call['id']}\\" in store.read()
+
+    wait_for(kept, 10, "the store keeps the one on the screen")
+    earlier.kill()
+    earlier.wait()
+    session.start_tempelo()
+    # The new one asks the bus for the service's signals before it sends
+    # its first notification, and the bus keeps its order: once that one
+    # has come, the click reaches it.
+    session.remind(1, text="Listening")
+    session.next_notification(30)
+    clicked = time.time()
+    session.play(f"action {call['id']} snooze")
+
+    def snoozed():
+        listed = session.listed()
+        return listed if any(moment_listed(line) > first + 60 for line in listed) else None
+
+    listed = wait_for(snoozed, 10, "In 10 beats after a restart puts it back")
+    ahead = moment_listed(listed[0]) - clicked
+    expect(listed[-1:] == listed and listed[0].endswith("\tStandup") and
+           10 * BEAT - 1 < ahead < 10 * BEAT + 1,
+           f"set again ten beats after the click ({ahead:.1f} s): {listed}")
+    with open(session.store, encoding="utf-8") as store:
+        kept = store.read()
+    expect("[TempeloShownReminders]" not in kept or
+           f"\n{call['id']}\\moment=" not in kept.split("[TempeloShownReminders]")[1],
+           "the answered one is no longer kept as shown")
+
+
 def killed_before_the_moment_it_still_fires(session):
     first = session.start_tempelo()
     moment = session.remind(4)
@@ -413,6 +450,7 @@ def a_real_notification_in_dunst_on_xvfb(session):
 
 
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
+         in_10_beats_on_one_left_by_an_earlier_run,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
          the_other_takes_over_when_the_firing_one_ends,
