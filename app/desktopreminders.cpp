@@ -9,20 +9,32 @@
 
 DesktopReminders::DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
                                    const ClockEvents &clockEvents, QWidget &window)
-    : m_window(window)
+    : m_location(location), m_basis(basis), m_clockEvents(clockEvents), m_window(window)
 {
-    // Without a runtime folder nothing tells two Tempelos apart: each fires,
-    // which is better than none.
-    if (const QString folder = RunningTempelo::runtimeFolder(); !folder.isEmpty()) {
+    // Without a place for the lock nothing tells two Tempelos apart: each
+    // fires, which is better than none.
+    if (const QString folder = RunningTempelo::lockFolder(); !folder.isEmpty()) {
         m_guard = std::make_unique<InstanceGuard>(RunningTempelo::reminderLockPath(folder),
                                                   RunningTempelo::reminderFifoPath(folder));
-        if (m_guard->claim() == InstanceGuard::Claim::HeldElsewhere)
+        if (m_guard->claim() == InstanceGuard::Claim::HeldElsewhere) {
+            connect(m_guard.get(), &InstanceGuard::taken, this, &DesktopReminders::startFiring);
+            // Where the lock cannot be watched this one stays quiet as
+            // before, until it is started again.
+            m_guard->claimWhenFree();
             return;
+        }
     }
+    startFiring();
+}
+
+DesktopReminders::~DesktopReminders() = default;
+
+void DesktopReminders::startFiring()
+{
     const Clock::Now now = [] { return std::chrono::system_clock::now(); };
-    m_watch = std::make_unique<ReminderWatch>(clockEvents, now);
-    m_notifier = std::make_unique<ReminderNotifier>(location, now);
-    m_chime = std::make_unique<HundredChime>(location, basis, clockEvents, now);
+    m_watch = std::make_unique<ReminderWatch>(m_clockEvents, now);
+    m_notifier = std::make_unique<ReminderNotifier>(m_location, now);
+    m_chime = std::make_unique<HundredChime>(m_location, m_basis, m_clockEvents, now);
     if (m_guard) {
         connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
         connect(m_guard.get(), &InstanceGuard::asked, m_chime.get(), &HundredChime::reload);
@@ -34,8 +46,6 @@ DesktopReminders::DesktopReminders(const CurrentLocation &location, const Curren
     connect(m_notifier.get(), &ReminderNotifier::unseen, this, &DesktopReminders::showBesideWindow);
     m_watch->reload();
 }
-
-DesktopReminders::~DesktopReminders() = default;
 
 bool DesktopReminders::tellRemindersChanged()
 {

@@ -3,8 +3,10 @@
 // and shows each as the desktop's notification (ReminderNotifier); where no
 // notification service takes one, the main window comes to the front with
 // the reminder in a small box beside it. --remind tells it of a new one
-// through the lock's FIFO. The same Tempelo chimes at each hundred beats
-// while the user has the chime on (HundredChime).
+// through the lock's FIFO. One that starts while another fires them takes
+// over the moment that one exits, and fires what fell due meanwhile. The
+// Tempelo that fires them chimes at each hundred beats while the user has
+// the chime on (HundredChime).
 #pragma once
 
 #include "hundredchime.h"
@@ -37,8 +39,12 @@ public:
     bool tellRemindersChanged();
 
 private:
+    void startFiring();
     void showBesideWindow(const QString &summary, const QString &body);
 
+    const CurrentLocation &m_location;
+    const CurrentBasis &m_basis;
+    const ClockEvents &m_clockEvents;
     QWidget &m_window;
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<ReminderWatch> m_watch;

@@ -52,10 +52,11 @@ void reportUnread(const QString &key, const QString &why)
 
 // The group's entries, each its fields by name; a key directly in the
 // group, with no entry around it, is an entry of no fields.
-QMap<QString, QMap<QString, QString>> entriesOf(const QSettings &store)
+QMap<QString, QMap<QString, QString>> entriesOf(const QSettings &store,
+                                                QLatin1StringView group = section)
 {
     QMap<QString, QMap<QString, QString>> entries;
-    const QString prefix = section + u'/';
+    const QString prefix = group + u'/';
     const QStringList keys = store.allKeys();
     for (const QString &key : keys) {
         if (!key.startsWith(prefix))
@@ -95,9 +96,10 @@ QString unusedKey(const QStringList &taken)
     return Numbers::numberText(highest + 1);
 }
 
-void writeEntry(QSettings &settings, const QString &key, const Reminder &reminder)
+void writeEntry(QSettings &settings, const QString &key, const Reminder &reminder,
+                QLatin1StringView group = section)
 {
-    const QString prefix = section + u'/' + key + u'/';
+    const QString prefix = group + u'/' + key + u'/';
     settings.setValue(prefix + momentKey, momentText(reminder.moment));
     settings.setValue(prefix + countKey, countText(reminder.centibeats));
     settings.setValue(prefix + basisKey, CountBasis::storedText(reminder.basis));
@@ -215,6 +217,48 @@ bool remove(const Stored &stored)
     if (!saved)
         qWarning("%s", qPrintable(unwrittenText()));
     return saved;
+}
+
+bool keepShown(quint32 notification, const Reminder &reminder)
+{
+    const bool saved = SettingsStore::saveEdited([&](QSettings &settings) {
+        settings.beginGroup(shownSection);
+        QStringList kept = settings.childGroups();
+        settings.endGroup();
+        // The oldest go first: a notification left that long is one the
+        // service has long forgotten.
+        std::sort(kept.begin(), kept.end(), addedBefore);
+        for (qsizetype over = kept.size() - (shownKept - 1); over > 0; --over)
+            settings.remove(shownSection + u'/' + kept.takeFirst());
+        writeEntry(settings, QString::number(notification), reminder, shownSection);
+    });
+    if (!saved)
+        qWarning("%s", qPrintable(unwrittenText()));
+    return saved;
+}
+
+std::optional<Reminder> takeShown(quint32 notification)
+{
+    std::optional<Reminder> shown;
+    const QString key = QString::number(notification);
+    // Every notification of the desktop's that closes is told of: the
+    // store is written only for one of ours.
+    bool kept = false;
+    SettingsStore::readWith(
+        [&](const QSettings &store) { kept = entriesOf(store, shownSection).contains(key); });
+    if (!kept)
+        return std::nullopt;
+    SettingsStore::saveEdited([&](QSettings &settings) {
+        const auto entries = entriesOf(settings, shownSection);
+        const auto entry = entries.constFind(key);
+        if (entry == entries.cend())
+            return;
+        const EntryReading reading = readEntry(entry.value());
+        if (const auto *reminder = std::get_if<Reminder>(&reading))
+            shown = *reminder;
+        settings.remove(shownSection + u'/' + key);
+    });
+    return shown;
 }
 
 QList<Firing> dueAt(const QList<Stored> &pending, std::int64_t now)

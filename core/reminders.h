@@ -93,6 +93,20 @@ std::optional<QString> add(const Reminder &reminder);
 // another under the same key, stays. False when the store cannot be written.
 bool remove(const Stored &stored);
 
+// The reminders on the screen as notifications, each under the number the
+// notification service gave it ([TempeloShownReminders] 7\moment=...), so
+// that an answer that comes after a restart still finds its reminder. At
+// most shownKept, the oldest dropped first.
+inline constexpr auto shownSection = QLatin1StringView("TempeloShownReminders");
+inline constexpr qsizetype shownKept = 32;
+
+// Keeps a reminder shown as the service's notification of that number;
+// false when the store cannot be written.
+bool keepShown(quint32 notification, const Reminder &reminder);
+// The reminder shown as that notification, taken out of the store: the
+// notification is answered or closed. Nothing where none is kept.
+std::optional<Reminder> takeShown(quint32 notification);
+
 // A reminder that fires: what it is, and how late.
 struct Firing
 {

@@ -2,6 +2,7 @@
 
 #include "filedescriptor.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -19,6 +20,25 @@ QString runtimeFolder()
     if (!folder.startsWith(u'/') || ::stat(QFile::encodeName(folder).constData(), &status) != 0 ||
         !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
         (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return folder;
+}
+
+QString lockFolder()
+{
+    if (const QString folder = runtimeFolder(); !folder.isEmpty())
+        return folder;
+    const QString folder =
+        QDir::tempPath() + QLatin1StringView("/tempelo-") + QString::number(::geteuid());
+    const QByteArray encoded = QFile::encodeName(folder);
+    ::mkdir(encoded.constData(), 0700);
+    // Another user may have made it first, or left a link in its place:
+    // only a folder of the user's own, closed to everyone else, will do.
+    struct stat status
+    {
+    };
+    if (::lstat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         return {};
     return folder;
 }
@@ -45,7 +65,7 @@ QString reminderFifoPath(const QString &folder)
 
 bool tellRemindersChanged()
 {
-    const QString folder = runtimeFolder();
+    const QString folder = lockFolder();
     if (folder.isEmpty())
         return false;
     // Opening a FIFO's end for writing without waiting fails where no one
@@ -56,7 +76,7 @@ bool tellRemindersChanged()
     {
     };
     return writer.isValid() && ::fstat(writer.get(), &status) == 0 && S_ISFIFO(status.st_mode) &&
-           ::write(writer.get(), "r", 1) == 1;
+           status.st_uid == ::geteuid() && ::write(writer.get(), "r", 1) == 1;
 }
 
 } // namespace RunningTempelo

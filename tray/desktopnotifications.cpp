@@ -60,16 +60,20 @@ quint64 DesktopNotifications::show(const QString &summary, const QString &body, 
             return;
         }
         m_pending.insert(id.value(), notification);
-        Q_EMIT shown(notification);
+        Q_EMIT shown(notification, id.value());
     });
     return notification;
 }
 
 void DesktopNotifications::takeAction(uint id, const QString &actionKey)
 {
-    const auto pending = m_pending.constFind(id);
-    if (pending == m_pending.cend() || (actionKey != dismissKey && actionKey != snoozeKey))
+    if (actionKey != dismissKey && actionKey != snoozeKey)
         return;
+    const auto pending = m_pending.constFind(id);
+    if (pending == m_pending.cend()) {
+        Q_EMIT answeredUnknown(id, actionKey == snoozeKey ? Answer::Snoozed : Answer::Dismissed);
+        return;
+    }
     const quint64 notification = pending.value();
     m_pending.erase(pending);
     // A service that leaves a notification up after its action is told to
@@ -81,8 +85,10 @@ void DesktopNotifications::takeAction(uint id, const QString &actionKey)
 void DesktopNotifications::takeClose(uint id)
 {
     const auto pending = m_pending.constFind(id);
-    if (pending == m_pending.cend())
+    if (pending == m_pending.cend()) {
+        Q_EMIT answeredUnknown(id, Answer::Closed);
         return;
+    }
     const quint64 notification = pending.value();
     m_pending.erase(pending);
     Q_EMIT answered(notification, Answer::Closed);

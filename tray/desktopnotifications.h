@@ -59,14 +59,18 @@ public:
     quint64 show(const QString &summary, const QString &body, Kind kind = Kind::Reminder);
 
 Q_SIGNALS:
-    // The service has it on the screen.
-    void shown(quint64 notification);
+    // The service has it on the screen, under the service's number.
+    void shown(quint64 notification, uint serviceId);
     // No service took it (none on the bus, one that refused or did not
     // answer in time): the caller shows it another way. why: the bus's
     // words, for the one line on standard error.
     void failed(quint64 notification, const QString &why);
     // The user's answer, once for each notification shown.
     void answered(quint64 notification, DesktopNotifications::Answer answer);
+    // An answer to a notification this run did not show: one of an earlier
+    // run's, still on the screen, or another program's. Only the service's
+    // number tells which.
+    void answeredUnknown(uint serviceId, DesktopNotifications::Answer answer);
 
 private:
     void takeAction(uint id, const QString &actionKey);

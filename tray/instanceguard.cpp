@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ InstanceGuard::InstanceGuard(const QString &lockPath, const QString &fifoPath, Q
 InstanceGuard::~InstanceGuard()
 {
     delete m_notifier;
+    delete m_closeNotifier;
     if (m_reader.isValid())
         ::unlink(encoded(m_fifoPath).constData());
 }
@@ -55,9 +57,15 @@ InstanceGuard::Claim InstanceGuard::claim()
         ::open(encoded(m_lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!m_lock.isValid())
         return Claim::Unavailable;
+    return lockAndOpenFifo();
+}
+
+InstanceGuard::Claim InstanceGuard::lockAndOpenFifo()
+{
     if (::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
-        m_lock.reset(-1);
+        if (!m_closes.isValid())
+            m_lock.reset(-1);
         return held ? Claim::HeldElsewhere : Claim::Unavailable;
     }
     // Whatever is in the FIFO's place was left by one that held the lock
@@ -73,12 +81,53 @@ InstanceGuard::Claim InstanceGuard::claim()
         ::unlink(fifo.constData());
         m_reader.reset(-1);
         m_keeper.reset(-1);
-        m_lock.reset(-1);
+        ::flock(m_lock.get(), LOCK_UN);
+        if (!m_closes.isValid())
+            m_lock.reset(-1);
         return Claim::Unavailable;
     }
     m_notifier = new QSocketNotifier(m_reader.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &InstanceGuard::readAsks);
     return Claim::Taken;
+}
+
+bool InstanceGuard::claimWhenFree()
+{
+    // The lock file stays open while this one waits, so that its own look
+    // at it never counts as the holder's close, and no other file can be
+    // put in its place meanwhile.
+    m_lock.reset(
+        ::open(encoded(m_lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    m_closes.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // Watched before the lock is tried again, so that a holder that lets
+    // it go in between is still noticed.
+    if (!m_lock.isValid() || !m_closes.isValid() ||
+        ::inotify_add_watch(m_closes.get(), encoded(m_lockPath).constData(),
+                            IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DONT_FOLLOW) < 0) {
+        m_closes.reset(-1);
+        m_lock.reset(-1);
+        return false;
+    }
+    m_closeNotifier = new QSocketNotifier(m_closes.get(), QSocketNotifier::Read, this);
+    connect(m_closeNotifier, &QSocketNotifier::activated, this, &InstanceGuard::retryClaim);
+    retryClaim();
+    return true;
+}
+
+void InstanceGuard::retryClaim()
+{
+    // Another start's look at the lock closes it too: only a claim that
+    // succeeds ends the wait.
+    alignas(inotify_event) char notices[4096];
+    while (::read(m_closes.get(), notices, sizeof notices) > 0) {
+    }
+    if (lockAndOpenFifo() != Claim::Taken)
+        return;
+    m_closeNotifier->setEnabled(false);
+    m_closeNotifier->deleteLater();
+    m_closeNotifier = nullptr;
+    m_closes.reset(-1);
+    Q_EMIT taken();
 }
 
 void InstanceGuard::readAsks()

@@ -39,6 +39,12 @@ public:
 
     Claim claim();
 
+    // After HeldElsewhere: takes the lock as soon as the one that holds it
+    // lets it go (exits, is killed), and says so with taken(). The kernel
+    // tells of each close of the lock file, so nothing wakes in between;
+    // false where it cannot be watched.
+    bool claimWhenFree();
+
     // Asks the one that holds the lock to show its window (for the tray's
     // guard): whether it could be asked. A second start that comes while the running one is still
     // making its FIFO waits a moment for it.
@@ -48,9 +54,13 @@ Q_SIGNALS:
     // Another start has asked: the tray's to show its window, the
     // reminders' to read them afresh.
     void asked();
+    // claimWhenFree() has taken the lock: this one is the running one now.
+    void taken();
 
 private:
+    Claim lockAndOpenFifo();
     void readAsks();
+    void retryClaim();
 
     QString m_lockPath;
     QString m_fifoPath;
@@ -60,4 +70,7 @@ private:
     // end when a second start closes its side.
     FileDescriptor m_keeper{-1};
     QSocketNotifier *m_notifier = nullptr;
+    // The kernel's notices of the lock file's closes, while waiting for it.
+    FileDescriptor m_closes{-1};
+    QSocketNotifier *m_closeNotifier = nullptr;
 };

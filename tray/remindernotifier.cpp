@@ -14,7 +14,10 @@ ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now n
                                    const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(bus)
 {
+    connect(&m_notifications, &DesktopNotifications::shown, this, &ReminderNotifier::keepShown);
     connect(&m_notifications, &DesktopNotifications::answered, this, &ReminderNotifier::takeAnswer);
+    connect(&m_notifications, &DesktopNotifications::answeredUnknown, this,
+            &ReminderNotifier::takeEarlierAnswer);
     connect(&m_notifications, &DesktopNotifications::failed, this, &ReminderNotifier::showUnseen);
 }
 
@@ -26,16 +29,38 @@ void ReminderNotifier::showReminder(const Reminders::Firing &firing)
                                   .timeOfDay.toString(QStringLiteral("HH:mm"));
     const QString body = Reminders::body(localTime, m_location.city(), firing.missedBeats);
     const quint64 notification = m_notifications.show(Reminders::summary(reminder), body);
-    m_shown.insert(notification, {reminder, body});
+    m_shown.insert(notification, {reminder, body, std::nullopt});
+}
+
+void ReminderNotifier::keepShown(quint64 notification, uint serviceId)
+{
+    const auto shown = m_shown.find(notification);
+    if (shown == m_shown.end())
+        return;
+    shown->serviceId = serviceId;
+    Reminders::keepShown(serviceId, shown->reminder);
 }
 
 void ReminderNotifier::takeAnswer(quint64 notification, DesktopNotifications::Answer answer)
 {
     const Shown shown = m_shown.take(notification);
-    if (answer != DesktopNotifications::Answer::Snoozed)
-        return;
+    if (shown.serviceId)
+        Reminders::takeShown(*shown.serviceId);
+    if (answer == DesktopNotifications::Answer::Snoozed)
+        snooze(shown.reminder);
+}
+
+void ReminderNotifier::takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer)
+{
+    const auto reminder = Reminders::takeShown(serviceId);
+    if (reminder && answer == DesktopNotifications::Answer::Snoozed)
+        snooze(*reminder);
+}
+
+void ReminderNotifier::snooze(const Reminders::Reminder &reminder)
+{
     const auto now = Clock::millisecondsOf(m_now());
-    if (Reminders::add(Reminders::snoozed(shown.reminder, now)))
+    if (Reminders::add(Reminders::snoozed(reminder, now)))
         Q_EMIT reminderAdded();
 }
 

@@ -1,6 +1,7 @@
 // A reminder that has fired, shown to the user as the desktop's
 // notification ("@750 Standup", "20:00 in Berlin"), with its answers taken:
-// "In 10 beats" sets it again. Where no notification service takes it, it
+// "In 10 beats" sets it again, also when clicked on one an earlier run
+// left on the screen (the store keeps those shown). Where no notification service takes it, it
 // is handed on for the window to show, so that no reminder passes unseen.
 #pragma once
 
@@ -10,6 +11,8 @@
 
 #include <QHash>
 #include <QObject>
+
+#include <optional>
 
 class CurrentLocation;
 
@@ -35,7 +38,10 @@ Q_SIGNALS:
     void unseen(const QString &summary, const QString &body);
 
 private:
+    void keepShown(quint64 notification, uint serviceId);
     void takeAnswer(quint64 notification, DesktopNotifications::Answer answer);
+    void takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer);
+    void snooze(const Reminders::Reminder &reminder);
     void showUnseen(quint64 notification, const QString &why);
 
     const CurrentLocation &m_location;
@@ -47,6 +53,8 @@ private:
     {
         Reminders::Reminder reminder;
         QString body;
+        // The service's number, once it has it on the screen.
+        std::optional<uint> serviceId;
     };
     QHash<quint64, Shown> m_shown;
 };

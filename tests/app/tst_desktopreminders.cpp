@@ -32,6 +32,7 @@ private Q_SLOTS:
     void init();
     void withoutAServiceTheWindowShowsTheReminderBesideIt();
     void aSecondTempeloLeavesTheRemindersToTheFirst();
+    void aSecondTempeloTakesOverWhenTheFirstEnds();
 
 private:
     std::int64_t now() const { return Clock::millisecondsOf(std::chrono::system_clock::now()); }
@@ -91,6 +92,26 @@ void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()
     QTRY_VERIFY(firstWindow.findChild<QMessageBox *>(u"reminderBox"_s));
     QVERIFY(!secondWindow.findChild<QMessageBox *>(u"reminderBox"_s));
     QVERIFY(!secondWindow.isVisible());
+}
+
+void TestDesktopReminders::aSecondTempeloTakesOverWhenTheFirstEnds()
+{
+    CurrentLocation location;
+    location.restore();
+    const CurrentBasis basis;
+    const ClockEvents clockEvents;
+    QWidget firstWindow;
+    QWidget secondWindow;
+    auto first = std::make_unique<DesktopReminders>(location, basis, clockEvents, firstWindow);
+    const DesktopReminders second(location, basis, clockEvents, secondWindow);
+    first.reset();
+    // Due while none fired them: the one that takes over fires it at once,
+    // as a start does.
+    QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
+    QTRY_VERIFY(secondWindow.findChild<QMessageBox *>(u"reminderBox"_s));
+    QVERIFY(!firstWindow.findChild<QMessageBox *>(u"reminderBox"_s));
+    QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
 }
 
 QTEST_MAIN(TestDesktopReminders)

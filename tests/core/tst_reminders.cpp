@@ -87,6 +87,8 @@ private Q_SLOTS:
     void firedReminderIsRemovedAndTheOthersStay();
     void reminderChangedMeanwhileIsNotRemoved();
     void nothingIsReadFromAnEmptyStore();
+    void shownReminderIsKeptByItsNotificationUntilTaken();
+    void onlyTheNewestShownRemindersAreKept();
 
     void dueRemindersAtAMoment_data();
     void dueRemindersAtAMoment();
@@ -491,6 +493,30 @@ void TestReminders::bodyWithoutASavedCityIsTheTimeAlone()
 {
     QCOMPARE(Reminders::body(u"20:00"_s, QString(), std::nullopt), u"20:00"_s);
     QCOMPARE(Reminders::body(u"20:00"_s, QString(), 2), u"20:00, missed by 2 beats"_s);
+}
+
+void TestReminders::shownReminderIsKeptByItsNotificationUntilTaken()
+{
+    const Reminder standup = Reminders::at(ms(u"2027-03-28T18:00:00Z"_s), u"Standup"_s);
+    const Reminder review = Reminders::at(ms(u"2027-03-28T19:00:00Z"_s), u"Review"_s);
+    QVERIFY(Reminders::keepShown(7, standup));
+    QVERIFY(Reminders::keepShown(8, review));
+    // Kept apart from the pending ones: a shown reminder fires no more.
+    QCOMPARE(Reminders::read(), QList<Stored>());
+    QCOMPARE(Reminders::takeShown(7), std::optional<Reminder>(standup));
+    QCOMPARE(Reminders::takeShown(7), std::nullopt);
+    QCOMPARE(Reminders::takeShown(9), std::nullopt);
+    QCOMPARE(Reminders::takeShown(8), std::optional<Reminder>(review));
+}
+
+void TestReminders::onlyTheNewestShownRemindersAreKept()
+{
+    const Reminder standup = Reminders::at(ms(u"2027-03-28T18:00:00Z"_s), u"Standup"_s);
+    for (quint32 notification = 1; notification <= Reminders::shownKept + 1; ++notification)
+        QVERIFY(Reminders::keepShown(notification, standup));
+    QCOMPARE(Reminders::takeShown(1), std::nullopt);
+    QCOMPARE(Reminders::takeShown(2), std::optional<Reminder>(standup));
+    QCOMPARE(Reminders::takeShown(Reminders::shownKept + 1), std::optional<Reminder>(standup));
 }
 
 QTEST_GUILESS_MAIN(TestReminders)

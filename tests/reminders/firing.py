@@ -60,6 +60,9 @@ class Session:
         self.started = []
         folder = self.scratch.name
         self.runtime = os.path.join(folder, "runtime")
+        # Where the reminders' lock and FIFO are: the runtime folder, or
+        # without one a folder of the user's own in the temporary folder.
+        self.lock_folder = self.runtime
         config = os.path.join(folder, "config")
         home = os.path.join(folder, "home")
         for each in (self.runtime, config, home):
@@ -74,7 +77,8 @@ class Session:
                     if not key.startswith(("QT_", "FAKETIME", "DBUS_")) and key not in
                     ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD")}
         self.env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=self.runtime,
-                        TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen")
+                        TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen",
+                        TMPDIR=os.path.join(folder, "home"))
         bus = self.start(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
                           "--print-address"], stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -108,20 +112,36 @@ class Session:
 
     def one_fires(self):
         try:
-            os.close(os.open(os.path.join(self.runtime, "tempelo-reminders.fifo"),
+            os.close(os.open(os.path.join(self.lock_folder, "tempelo-reminders.fifo"),
                              os.O_WRONLY | os.O_NONBLOCK))
             return True
         except OSError:
             return False
 
-    def remind(self, seconds_ahead, text="Standup"):
+    def holds_the_lock_open(self, process):
+        """Whether the process has the reminders' lock file open: one that
+        waits to take it over does, for as long as it waits."""
+        lock = os.path.join(self.lock_folder, "tempelo-reminders.lock")
+        try:
+            opened = [os.readlink(os.path.join(f"/proc/{process.pid}/fd", fd))
+                      for fd in os.listdir(f"/proc/{process.pid}/fd")]
+        except OSError:
+            return False
+        return lock in opened
+
+    def remind(self, seconds_ahead, text="Standup", told=None):
         """A reminder set with --remind for the first whole second that
-        many seconds ahead; its moment in seconds since the epoch."""
+        many seconds ahead; its moment in seconds since the epoch. told:
+        whether it must say that a running one was told (True) or that
+        none runs (False)."""
         moment = math.ceil(time.time() + seconds_ahead)
         when = datetime.datetime.fromtimestamp(moment, BERLIN).strftime("%Y-%m-%d %H:%M:%S")
         done = subprocess.run([PROGRAM, "--remind", when, "--text", text], env=self.env,
                               capture_output=True, timeout=30, preexec_fn=die_with_this_test)
         require(done.returncode == 0, f"--remind {when}: {done.stderr!r}")
+        if told is not None:
+            expect((b"no Tempelo is running" not in done.stderr) == told,
+                   f"--remind says {'nothing' if told else 'none runs'}: {done.stderr!r}")
         return moment
 
     def listed(self):
@@ -218,6 +238,43 @@ def in_10_beats_sets_it_again(session):
            f"the answered notification is taken away: {closed}")
 
 
+def in_10_beats_on_one_left_by_an_earlier_run(session):
+    earlier = session.start_tempelo()
+    first = session.remind(2)
+    call = session.next_notification(30)
+
+    def kept():
+        with open(session.store, encoding="utf-8") as store:
+            return f"[TempeloShownReminders]\n{call['id']}\\" in store.read()
+
+    wait_for(kept, 10, "the store keeps the one on the screen")
+    earlier.kill()
+    earlier.wait()
+    session.start_tempelo()
+    # The new one asks the bus for the service's signals before it sends
+    # its first notification, and the bus keeps its order: once that one
+    # has come, the click reaches it.
+    session.remind(1, text="Listening")
+    session.next_notification(30)
+    clicked = time.time()
+    session.play(f"action {call['id']} snooze")
+
+    def snoozed():
+        listed = session.listed()
+        return listed if any(moment_listed(line) > first + 60 for line in listed) else None
+
+    listed = wait_for(snoozed, 10, "In 10 beats after a restart puts it back")
+    ahead = moment_listed(listed[0]) - clicked
+    expect(listed[-1:] == listed and listed[0].endswith("\tStandup") and
+           10 * BEAT - 1 < ahead < 10 * BEAT + 1,
+           f"set again ten beats after the click ({ahead:.1f} s): {listed}")
+    with open(session.store, encoding="utf-8") as store:
+        kept = store.read()
+    expect("[TempeloShownReminders]" not in kept or
+           f"\n{call['id']}\\moment=" not in kept.split("[TempeloShownReminders]")[1],
+           "the answered one is no longer kept as shown")
+
+
 def killed_before_the_moment_it_still_fires(session):
     first = session.start_tempelo()
     moment = session.remind(4)
@@ -248,6 +305,86 @@ def two_running_one_notification(session):
     calls = session.notifications(moment + 3 - time.time())
     expect(len(calls) == 1, f"one notification: {len(calls)} from "
            f"{sorted({c['sender'] for c in calls})}")
+
+
+def the_other_takes_over_when_the_firing_one_ends(session):
+    firing = session.start_tempelo()
+    for ending in (signal.SIGTERM, signal.SIGKILL):
+        other = session.start_tempelo()
+        wait_for(lambda: session.holds_the_lock_open(other), STARTUP_SECONDS,
+                 "the other waits for the reminders' lock")
+        moment = session.remind(4, told=True)
+        ended = time.monotonic()
+        firing.send_signal(ending)
+        firing.wait()
+        wait_for(session.one_fires, 10, "the other takes the reminders over")
+        print(f"taken over {time.monotonic() - ended:.3f} s after {ending.name}")
+        calls = session.notifications(moment + 3 - time.time())
+        late = [round(call["at"] / 1000 - moment, 3) for call in calls]
+        expect(len(calls) == 1 and 0 <= late[0] < WITHIN and "missed" not in calls[0]["body"],
+               f"after {ending.name}, one notification on time from the other: {late} "
+               f"{[c['body'] for c in calls]}")
+        firing = other
+
+
+def two_without_a_runtime_folder_one_notification(session):
+    del session.env["XDG_RUNTIME_DIR"]
+    session.lock_folder = os.path.join(session.env["TMPDIR"], f"tempelo-{os.geteuid()}")
+    session.start_tempelo()
+    session.start_tempelo()
+    moment = session.remind(2, told=True)
+    calls = session.notifications(moment + 3 - time.time())
+    expect(len(calls) == 1, f"one notification: {len(calls)} from "
+           f"{sorted({c['sender'] for c in calls})}")
+    mode = os.lstat(session.lock_folder).st_mode
+    expect(mode & 0o077 == 0, f"the lock's folder is the user's alone: {oct(mode)}")
+
+
+def remind_writes_only_to_a_fifo_of_the_users_own(session):
+    """--remind never blocks on, nor writes to, what stands in the FIFO's
+    place where it is not the running one's: a plain file, a FIFO of
+    another user's, a FIFO in a runtime folder others may write in. Each
+    FIFO has a reader here, so a write would be seen."""
+    fifo = os.path.join(session.runtime, "tempelo-reminders.fifo")
+
+    def plain_file():
+        with open(fifo, "w", encoding="utf-8") as written:
+            written.write("kept\n")
+
+    def fifo_of(owner, folder_mode=0o700):
+        os.mkfifo(fifo, 0o600)
+        os.chown(fifo, owner, -1)
+        os.chmod(session.runtime, folder_mode)
+
+    cases = [("a plain file", plain_file),
+             ("a FIFO in a folder others may write in", lambda: fifo_of(os.geteuid(), 0o777))]
+    if os.geteuid() == 0:
+        cases.append(("a FIFO of another user's", lambda: fifo_of(65534)))
+    else:
+        print("skipped: a FIFO of another user's needs root to make")
+    for name, make in cases:
+        os.chmod(session.runtime, 0o700)
+        if os.path.lexists(fifo):
+            os.unlink(fifo)
+        make()
+        reader = None
+        if not os.path.isfile(fifo):
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        started = time.monotonic()
+        session.remind(600, told=False)
+        took = time.monotonic() - started
+        if reader is None:
+            with open(fifo, encoding="utf-8") as kept:
+                written = kept.read() != "kept\n"
+        else:
+            try:
+                written = os.read(reader, 64) != b""
+            except BlockingIOError:
+                written = False
+            os.close(reader)
+        expect(not written and took < 10,
+               f"{name}: not written to ({written}), not waited on ({took:.2f} s)")
+    os.chmod(session.runtime, 0o700)
 
 
 def missed_while_nothing_ran(session):
@@ -342,8 +479,12 @@ def chimes_at_the_hundred_with_dismiss_alone(session):
 
 
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
+         in_10_beats_on_one_left_by_an_earlier_run,
          killed_before_the_moment_it_still_fires,
          stopped_across_the_moment_one_missed_notification, two_running_one_notification,
+         the_other_takes_over_when_the_firing_one_ends,
+         two_without_a_runtime_folder_one_notification,
+         remind_writes_only_to_a_fifo_of_the_users_own,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
          without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb,
          chimes_at_the_hundred_with_dismiss_alone)
