@@ -8,6 +8,7 @@
 #include "currentlocation.h"
 #include "desktopnotifications.h"
 #include "hundredchime.h"
+#include "privatebus.h"
 #include "settingsstore.h"
 #include "tempstore.h"
 
@@ -17,7 +18,6 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,9 +26,6 @@
 #include <chrono>
 #include <memory>
 
-#include <signal.h>
-#include <sys/prctl.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,18 +33,6 @@ namespace {
 const QString serviceName = u"org.freedesktop.Notifications"_s;
 const QString servicePath = u"/org/freedesktop/Notifications"_s;
 constexpr int callMilliseconds = 5000;
-
-// A bus that anyone on it may use and own names on, listening in the
-// test's folder only.
-const char busConfig[] = "<busconfig>\n"
-                         "  <type>session</type>\n"
-                         "  <listen>unix:dir=%1</listen>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                         "    <allow eavesdrop=\"true\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n";
 
 } // namespace
 
@@ -101,7 +86,7 @@ class TestDesktopNotifications : public QObject
 
     QTemporaryDir m_folder;
     QString m_address;
-    QProcess m_daemon;
+    PrivateBus m_bus;
     std::unique_ptr<RecordingService> m_service;
     std::unique_ptr<QDBusConnection> m_serviceBus;
     std::unique_ptr<QDBusConnection> m_clientBus;
@@ -110,22 +95,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<DesktopNotifications::Answer>();
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-        if (daemon.isEmpty())
+        if (!PrivateBus::available())
             QSKIP("no dbus-daemon to run a bus of the test's own");
         QVERIFY(m_folder.isValid());
-        QFile config(m_folder.filePath(u"bus.conf"_s));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray(busConfig).replace("%1", QFile::encodeName(m_folder.path())));
-        config.close();
-        // A test that crashes takes its bus with it.
-        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_daemon.start(
-            daemon, {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
-        QVERIFY(m_daemon.waitForStarted());
-        while (!m_daemon.canReadLine())
-            QVERIFY2(m_daemon.waitForReadyRead(callMilliseconds), "the bus gives its address");
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        m_address = m_bus.start(m_folder.path());
+        QVERIFY2(!m_address.isEmpty(), "the test's own bus starts and gives its address");
         m_serviceBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(m_address, u"service"_s));
         m_clientBus = std::make_unique<QDBusConnection>(
@@ -156,10 +130,7 @@ private Q_SLOTS:
         m_serviceBus.reset();
         QDBusConnection::disconnectFromBus(u"client"_s);
         QDBusConnection::disconnectFromBus(u"service"_s);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            QVERIFY(m_daemon.waitForFinished(callMilliseconds));
-        }
+        QVERIFY(m_bus.stop());
     }
 
     void theServiceGetsTheReminderWithTheProgramsNameAndActions()

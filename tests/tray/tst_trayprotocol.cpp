@@ -6,6 +6,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "menuexport.h"
+#include "privatebus.h"
 #include "reminders.h"
 #include "statusnotifieritem.h"
 #include "tempstore.h"
@@ -25,7 +26,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -45,8 +45,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,18 +59,6 @@ const QString invalidArgs = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
 const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
 constexpr int callMilliseconds = 5000;
-
-// A bus that anyone on it may use and own names on, listening in the
-// test's folder only.
-const char busConfig[] = "<busconfig>\n"
-                         "  <type>session</type>\n"
-                         "  <listen>unix:dir=%1</listen>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                         "    <allow eavesdrop=\"true\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n";
 
 QStringList labelsOf(const QList<LayoutNode> &nodes)
 {
@@ -278,7 +264,7 @@ private:
 
     QTemporaryDir m_folder;
     QString m_address;
-    QProcess m_daemon;
+    PrivateBus m_bus;
     FakeWatcher m_watcher;
     std::unique_ptr<QDBusConnection> m_watcherBus;
     std::unique_ptr<QDBusConnection> m_panel;
@@ -289,22 +275,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-        if (daemon.isEmpty())
+        if (!PrivateBus::available())
             QSKIP("no dbus-daemon to run a bus of the test's own");
         QVERIFY(m_folder.isValid());
-        QFile config(m_folder.filePath(u"bus.conf"_s));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray(busConfig).replace("%1", QFile::encodeName(m_folder.path())));
-        config.close();
-        // A test that crashes takes its bus with it.
-        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_daemon.start(
-            daemon, {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
-        QVERIFY(m_daemon.waitForStarted());
-        while (!m_daemon.canReadLine())
-            QVERIFY2(m_daemon.waitForReadyRead(callMilliseconds), "the bus gives its address");
-        const QString address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        const QString address = m_bus.start(m_folder.path());
+        QVERIFY2(!address.isEmpty(), "the test's own bus starts and gives its address");
         // Before the item's first use of the session bus, which keeps the
         // address it first connects to.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
@@ -349,10 +324,7 @@ private Q_SLOTS:
         m_watcherBus.reset();
         QDBusConnection::disconnectFromBus(u"panel"_s);
         QDBusConnection::disconnectFromBus(u"watcher"_s);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            QVERIFY(m_daemon.waitForFinished(callMilliseconds));
-        }
+        QVERIFY(m_bus.stop());
     }
 
     void itemPropertyAsThePanelReadsIt_data()
