@@ -30,7 +30,7 @@ sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "s
 from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, die_with_this_test, wait_for  # noqa: E402
 from pictures import grab_root  # noqa: E402
-from program import FAKETIME_LIBRARY  # noqa: E402
+from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
 
 PROGRAM = None
 RECORDER = None
@@ -38,6 +38,10 @@ BERLIN = ZoneInfo("Europe/Berlin")
 BEAT = 86.4
 # How late the notification may come after its moment.
 WITHIN = 0.5
+# How far ahead of a running program's clock the chime's test puts a
+# hundred: time enough for the program to take the news from its FIFO on a
+# loaded machine.
+LEAD_SECONDS = 8
 BUS_CONFIG = """<busconfig>
   <type>session</type>
   <listen>unix:dir={folder}</listen>
@@ -452,21 +456,36 @@ def a_real_notification_in_dunst_on_xvfb(session):
 
 
 def chimes_at_the_hundred_with_dismiss_alone(session):
-    """The chime on, and the program's clock put forward to 3 s before a
-    whole hundred of the shared count (libfaketime): one notification at the
-    hundred, "@NNN" over the local time and city, with Dismiss alone."""
+    """The chime on, and the program's clock put forward, once it runs, to
+    a little before a whole hundred of the shared count (libfaketime, told
+    through a file it reads at every look at the clock, then the program
+    told as the tray's check entry tells it): one notification at the
+    hundred, "@NNN" over the local time and city, with Dismiss alone. The
+    clock is moved only once the program listens, so that however long its
+    start takes, the hundred is still ahead of it."""
     if not os.path.exists(FAKETIME_LIBRARY):
         print("skipped: no libfaketime to put the clock before a hundred")
         return
     with open(session.store, "a", encoding="utf-8") as store:
         store.write("chime=on\n")
+    faked = os.path.join(session.scratch.name, "faketime")
+    with open(faked, "w", encoding="utf-8") as spec:
+        spec.write("+0\n")
+    session.start([PROGRAM], env=with_clock(session.env, offset_file=faked),
+                  stderr=subprocess.PIPE)
+    wait_for(session.one_fires, STARTUP_SECONDS, "a Tempelo listens for the reminders")
     hundred_seconds = BEAT * 100
     now = time.time()
     hundred = math.ceil(now / hundred_seconds + 1) * hundred_seconds
-    offset = hundred - 3 - now
-    env = dict(session.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME=f"{offset:+.3f}")
-    session.start([PROGRAM], env=env, stderr=subprocess.PIPE)
-    call = session.next_notification(30)
+    offset = hundred - LEAD_SECONDS - now
+    with open(faked + ".new", "w", encoding="utf-8") as spec:
+        spec.write(f"{offset:+.3f}\n")
+    os.replace(faked + ".new", faked)
+    fifo = os.open(os.path.join(session.lock_folder, "tempelo-reminders.fifo"),
+                   os.O_WRONLY | os.O_NONBLOCK)
+    os.write(fifo, b"r")
+    os.close(fifo)
+    call = session.next_notification(LEAD_SECONDS + 30)
     late = call["at"] / 1000 + offset - hundred
     expect(0 <= late < WITHIN, f"it comes {late:.3f} s after the hundred")
     count = round((hundred % 86400) / BEAT) % 1000

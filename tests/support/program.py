@@ -167,16 +167,20 @@ def saved_location(path):
     return dict(store["Tempelo"]) if store.has_section("Tempelo") else {}
 
 
-def with_clock(env, zone_name=None, frozen_at=None, offset=None):
+def with_clock(env, zone_name=None, frozen_at=None, offset=None, offset_file=None):
     """The environment env of one run of the program, with the time zone as
     TZ (none: the system's), and the clock stopped at a moment or put off
-    the real one by an offset in seconds through libfaketime."""
+    the real one by an offset in seconds through libfaketime; or by the
+    offset a file holds ("+12.5"), read again at every look at the clock,
+    so that a test can move the clock of a program that runs."""
     env = dict(env)
     if zone_name is not None:
         env["TZ"] = zone_name
-    if frozen_at is not None or offset is not None:
+    if frozen_at is not None or offset is not None or offset_file is not None:
         env["LD_PRELOAD"] = FAKETIME_LIBRARY
-        if frozen_at is not None:
+        if offset_file is not None:
+            env.update(FAKETIME_TIMESTAMP_FILE=offset_file, FAKETIME_NO_CACHE="1")
+        elif frozen_at is not None:
             # Only the time of day stands still; anything the program
             # times runs on.
             env.update(FAKETIME_FMT="%s", FAKETIME=str(int(frozen_at)),
