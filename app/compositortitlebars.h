@@ -11,9 +11,10 @@
 // does not (weston, GNOME's), the toolkit's own title bars are the only
 // ones, and the driver stays.
 //
-// The toolkit answers none of this before its application is made, and the
-// program is built without Wayland's client headers: the question is put on
-// a connection of its own, through libwayland-client, opened only here.
+// The toolkit answers none of this before its application is made: the
+// question is put on a connection of its own, by tempelo-titlebars.so
+// (titlebarsquestion.h), which is opened only here and only where the
+// toolkit will try Wayland, so that on X nothing loads libwayland-client.
 #pragma once
 
 namespace CompositorTitleBars {

@@ -30,10 +30,13 @@ ensure_packages() {
         "${missing[@]}"
 }
 
-# What building the program needs: the toolkit, the build tools, and the
-# fonts the windows are drawn with (Liberation Sans answers for Arial).
+# What building the program needs: the toolkit, the build tools, the fonts
+# the windows are drawn with (Liberation Sans answers for Arial), and for
+# the question to a Wayland compositor libwayland-client's headers, the
+# protocols' files and wayland-scanner, found through pkg-config.
 # shellcheck disable=SC2034 # used by the scripts that source this one
-build_packages=(qt6-base-dev libxcb1-dev cmake g++ make fonts-liberation)
+build_packages=(qt6-base-dev libxcb1-dev cmake g++ make fonts-liberation
+    libwayland-dev wayland-protocols libwayland-bin pkg-config)
 
 # Configures build/ the first time and builds what is out of date.
 build_program() {

@@ -17,6 +17,7 @@ version=$3
 cmake=$4
 build=$5
 desktop_library=$6/tempelo-desktop.so
+titlebars_module=$6/tempelo-titlebars.so
 
 # shellcheck source-path=SCRIPTDIR source=requiredpkg.sh
 source "$(dirname "$0")/requiredpkg.sh"
@@ -72,6 +73,7 @@ done
 contents=$(dpkg-deb -c "$package" | awk '{ print $1, $6 }')
 entries=('-rwxr-xr-x ./usr/bin/tempelo'
          "-rw-r--r-- ./usr/$desktop_library"
+         "-rw-r--r-- ./usr/$titlebars_module"
          '-rw-r--r-- ./usr/share/applications/org.brennaforge.tempelo.desktop'
          '-rw-r--r-- ./usr/share/bash-completion/completions/tempelo'
          '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
@@ -91,8 +93,10 @@ dpkg-deb -x "$package" "$scratch/root"
 usr="$scratch/root/usr"
 check "bin/tempelo is stripped" \
     grep -q 'ELF.*executable.*, stripped' <<<"$(file -b "$usr/bin/tempelo")"
-check "$desktop_library is stripped" \
-    grep -q 'ELF.*shared object.*, stripped' <<<"$(file -b "$usr/$desktop_library")"
+for library in "$desktop_library" "$titlebars_module"; do
+    check "$library is stripped" \
+        grep -q 'ELF.*shared object.*, stripped' <<<"$(file -b "$usr/$library")"
+done
 # tempelo answers on the terminal with the toolkit's core alone; the
 # window's libraries are tempelo-desktop.so's, which it opens only for a
 # window or the tray.
@@ -103,6 +107,12 @@ core_alone() {
         ! grep -qE '^\[libQt6(Widgets|Gui|DBus)\.' <<<"$needed"
 }
 check "tempelo needs Qt's core and none of its window, drawing or bus libraries" core_alone
+# On X nothing loads libwayland-client: only tempelo-titlebars.so needs it,
+# which tempelo-desktop.so opens where the toolkit will try Wayland.
+desktop_needs=$(readelf -d "$usr/$desktop_library" | awk '/(NEEDED)/ { print $5 }')
+echo "$(basename "$desktop_library") needs: ${desktop_needs//$'\n'/ }"
+check "$desktop_library does not need libwayland-client" \
+    test -z "$(grep -F '[libwayland-client.' <<<"$desktop_needs")"
 # The installed tempelo finds the installed tempelo-desktop.so: a window's start
 # on the offscreen platform gets as far as the toolkit's leftovers.
 mkdir -m 700 "$scratch/runtime"
