@@ -13,8 +13,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import (STARTUP_SECONDS, Desktop, Failure, X11Desktop, read_line,  # noqa: E402
-                     start_weston)
+from desktop import (STARTUP_SECONDS, WESTON_TOOLS, Desktop, Failure, X11Desktop,  # noqa: E402
+                     missing_qt_wayland, read_line, start_weston)
 
 
 class AccessibleDesktop(Desktop):
@@ -69,15 +69,12 @@ class AccessibleX11Desktop(AccessibleDesktop, X11Desktop):
 
 
 class WaylandDesktop(AccessibleDesktop):
-    TOOLS = {"weston": "weston", "weston-screenshooter": "weston"}
+    TOOLS = WESTON_TOOLS
     name = "Wayland (weston, headless)"
 
     @classmethod
     def missing_tools(cls):
-        missing = super().missing_tools()
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-            missing["Qt's Wayland platform plugin"] = "qt6-wayland"
-        return missing
+        return {**super().missing_tools(), **missing_qt_wayland()}
 
     def start_display(self):
         start_weston(self)

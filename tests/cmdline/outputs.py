@@ -16,8 +16,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import chosen, main, require, run_parts  # noqa: E402
-from desktop import STARTUP_SECONDS, wait_for  # noqa: E402
-from program import stalled_pipe, waits_in_a_write  # noqa: E402
+from desktop import STARTUP_SECONDS  # noqa: E402
+from program import ends_in_a_stalled_write  # noqa: E402
 
 # How long the program may take to end once asked; it bounds a wait that
 # ends as soon as the program has, on a loaded machine too.
@@ -27,27 +27,10 @@ WRITING_MODES = (["--follow", "--city", "Berlin"], ["--print", "--city", "Berlin
 
 
 def signal_ends_stalled_follow(program, env, signal_number):
-    reader, writer = stalled_pipe()
-    process = subprocess.Popen([program, "--follow", "--city", "Berlin", "--json"], env=env,
-                               stdout=writer, stderr=subprocess.PIPE)
-    os.close(writer)
-    try:
-        wait_for(lambda: waits_in_a_write(process.pid), STARTUP_SECONDS,
-                 "--follow waits in its write to the full pipe")
-        os.kill(process.pid, signal_number)
-        try:
-            status = process.wait(END_SECONDS)
-        except subprocess.TimeoutExpired:
-            status = "still running"
-        name = signal.Signals(signal_number).name
-        require(status == 0 and process.stderr.read() == b"",
-                f"{name} ends --follow waiting in a write to a full pipe, status 0: {status}")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        process.stderr.close()
-        os.close(reader)
+    name = signal.Signals(signal_number).name
+    ends_in_a_stalled_write(require, f"--follow and {name} while a line waits for the reader",
+                            [program, "--follow", "--city", "Berlin", "--json"], env,
+                            signal_number, wait_seconds=STARTUP_SECONDS, end_seconds=END_SECONDS)
 
 
 def unwritable_output_is_said(program, env, arguments, where, redirection):

@@ -30,10 +30,10 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from checks import SKIPPED, chosen, main, part, require, run_parts  # noqa: E402
+from checks import main, part, require  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import (FAKETIME_LIBRARY, comes_to_wait_in_a_write,  # noqa: E402
-                     count_in_time_zone, stalled_pipe, with_clock)
+from program import (count_in_time_zone, ends_in_a_stalled_write, run_each_part,  # noqa: E402
+                     with_clock)
 
 PROGRAM = None
 # How late the line of --until may come after its moment.
@@ -505,34 +505,11 @@ def until_ends_while_its_line_waits_for_a_stalled_reader(run):
     for end_signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         what = f"--until and {end_signal.name} while its line waits for the reader"
         with part(what):
-            reader, writer = stalled_pipe()
             soon = datetime.datetime.now(UTC) + datetime.timedelta(seconds=2)
-            try:
-                process = subprocess.Popen(
-                    [PROGRAM, "--until", f"{soon:%Y-%m-%d %H:%M:%S}", "--city", "UTC/GMT"],
-                    env=run.environment(), stdin=subprocess.DEVNULL, stdout=writer,
-                    stderr=subprocess.PIPE, preexec_fn=die_with_this_test)
-            finally:
-                os.close(writer)
-            try:
-                require(comes_to_wait_in_a_write(process),
-                        f"{what}: it waits in the write once the moment has come")
-                process.send_signal(end_signal)
-                sent = time.monotonic()
-                try:
-                    status = process.wait(5)
-                except subprocess.TimeoutExpired:
-                    status = None
-                with process.stderr:
-                    err = process.stderr.read() if status is not None else b""
-                require((status, err) == (0, b""),
-                        f"{what}: ends with 0, quietly: status {status} after "
-                        f"{time.monotonic() - sent:.2f} s, {err!r}")
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
-                os.close(reader)
+            ends_in_a_stalled_write(
+                require, what,
+                [PROGRAM, "--until", f"{soon:%Y-%m-%d %H:%M:%S}", "--city", "UTC/GMT"],
+                run.environment(), end_signal, preexec_fn=die_with_this_test)
 
 
 def until_a_moment_passed_today_is_tomorrows(run):
@@ -631,25 +608,13 @@ UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
 ALL_PARTS = PARTS + UNTIL_PARTS + (every_error,)
 
 
-def meeting():
+def take_program(path):
     global PROGRAM
-    if len(sys.argv) != 2:
-        print("usage: meeting.py PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
-        return 2
-    PROGRAM = sys.argv[1]
-    parts = chosen(ALL_PARTS)
-    if not os.path.exists(FAKETIME_LIBRARY) and set(parts) & set(UNTIL_PARTS):
-        print("skipped: --until, libfaketime is not installed (./test.sh installs it)")
-        parts = [each for each in parts if each not in UNTIL_PARTS]
-        if not parts:
-            return SKIPPED
-    # Each part with a home and a settings folder of its own.
-    for each in parts:
-        run = Run()
-        try:
-            run_parts([each], run)
-        finally:
-            run.close()
+    PROGRAM = path
+
+
+def meeting():
+    return run_each_part("meeting.py", ALL_PARTS, UNTIL_PARTS, "--until", take_program, Run)
 
 
 if __name__ == "__main__":

@@ -19,9 +19,9 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
+from checks import expect, main, require  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
+from program import run_each_part, with_clock  # noqa: E402
 
 PROGRAM = None
 UTC = datetime.timezone.utc
@@ -190,25 +190,14 @@ PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one, a_reminder
 FAKED_CLOCK_PARTS = (without_a_date_the_next_one,)
 
 
-def reminders():
+def take_program(path):
     global PROGRAM
-    if len(sys.argv) != 2:
-        print("usage: reminders.py PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
-        return 2
-    PROGRAM = sys.argv[1]
-    parts = chosen(PARTS)
-    if not os.path.exists(FAKETIME_LIBRARY) and set(parts) & set(FAKED_CLOCK_PARTS):
-        print("skipped: the next one, libfaketime is not installed (./test.sh installs it)")
-        parts = [each for each in parts if each not in FAKED_CLOCK_PARTS]
-        if not parts:
-            return SKIPPED
-    for each in parts:
-        run = Run()
-        try:
-            run_parts([each], run)
-        finally:
-            run.close()
-    return None
+    PROGRAM = path
+
+
+def reminders():
+    return run_each_part("reminders.py", PARTS, FAKED_CLOCK_PARTS, "the next one", take_program,
+                         Run)
 
 
 if __name__ == "__main__":

@@ -119,6 +119,18 @@ def missing_tools_status(missing):
 
 
 
+# What a desktop on weston needs: the compositor and its screenshot tool.
+WESTON_TOOLS = {"weston": "weston", "weston-screenshooter": "weston"}
+
+
+def missing_qt_wayland():
+    """Qt's Wayland platform plugin, by its package, where it is not
+    installed: a program on a Wayland desktop needs it."""
+    if glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+        return {}
+    return {"Qt's Wayland platform plugin": "qt6-wayland"}
+
+
 def start_sway(desktop, width, height, background):
     """Starts sway on its headless backend for a desktop, drawing in memory
     (pixman), with no input devices and no X server, its one output in the

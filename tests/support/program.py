@@ -1,6 +1,8 @@
 """What the tests that run the real program know of it: its titles, its
 settings file, the count it shows at a moment, and how often its main
-thread has been woken."""
+thread has been woken; and the entry of a test whose parts run it each
+with a folder of their own, some under libfaketime, and its end by a
+signal while it waits in a write to a reader that does not read."""
 
 import calendar
 import configparser
@@ -9,9 +11,13 @@ import datetime
 import math
 import os
 import re
+import subprocess
+import sys
 import time
 from fractions import Fraction
 from zoneinfo import ZoneInfo
+
+from checks import SKIPPED, chosen, run_parts
 
 PROGRAM_TITLE = "Tempelo V1.2"
 COUNT_TITLE = re.compile(r"(-?\d+) Beats \(Tempelo V1\.2\)")
@@ -242,3 +248,68 @@ def waits_in_a_write(pid):
             return waiting.read().endswith("pipe_write")
     except OSError:
         return False
+
+
+def ends_in_a_stalled_write(check, what, command, env, end_signal, preexec_fn=None,
+                            wait_seconds=10, end_seconds=5):
+    """Starts command with its standard output on a stalled pipe, checks
+    (check is checks.expect or checks.require) that it comes to wait in its
+    write there within wait_seconds, sends it end_signal, and checks that it
+    ends within end_seconds with status 0 and nothing on its error output.
+    Gives whether both held; the process ends with the check either way."""
+    reader, writer = stalled_pipe()
+    try:
+        try:
+            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=writer,
+                                       stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        finally:
+            os.close(writer)
+        try:
+            if not check(comes_to_wait_in_a_write(process, wait_seconds),
+                         f"{what}: it waits in its write to the full pipe"):
+                return False
+            process.send_signal(end_signal)
+            sent = time.monotonic()
+            try:
+                status = process.wait(end_seconds)
+            except subprocess.TimeoutExpired:
+                status = None
+            err = process.stderr.read() if status is not None else b""
+            return check((status, err) == (0, b""),
+                         f"{what}: ends with 0, quietly: status {status} after "
+                         f"{time.monotonic() - sent:.2f} s, {err!r}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stderr.close()
+    finally:
+        os.close(reader)
+
+
+def run_each_part(script, parts, faked_clock_parts, what_needs_the_clock, take_program, new_run):
+    """The entry of a test run as SCRIPT PATH_TO_TEMPELO [--part PART]...:
+    hands the program's path to take_program, leaves out the parts that
+    need libfaketime where it is not installed (the test is skipped where
+    nothing is left), and runs each part chosen with a run of its own
+    (new_run(), closed after the part). Gives the exit status where it is
+    not the checks'."""
+    if len(sys.argv) != 2:
+        print(f"usage: {script} PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
+        return 2
+    take_program(sys.argv[1])
+    parts = chosen(parts)
+    if not os.path.exists(FAKETIME_LIBRARY) and set(parts) & set(faked_clock_parts):
+        print(f"skipped: {what_needs_the_clock}, libfaketime is not installed "
+              "(./test.sh installs it)")
+        parts = [each for each in parts if each not in faked_clock_parts]
+        if not parts:
+            return SKIPPED
+    # Each part with a home and a settings folder of its own.
+    for each in parts:
+        run = new_run()
+        try:
+            run_parts([each], run)
+        finally:
+            run.close()
+    return None

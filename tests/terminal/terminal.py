@@ -54,7 +54,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from checks import Failure, chosen, expect, main, part, run_parts  # noqa: E402
 from desktop import die_with_this_test, missing_tools_status  # noqa: E402
 from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
-                     comes_to_wait_in_a_write, count_in_time_zone, stalled_pipe, with_clock)
+                     count_in_time_zone, ends_in_a_stalled_write, with_clock)
 
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 # How late a line may come after the count changed.
@@ -790,36 +790,11 @@ def follow_ends_while_a_line_waits_for_a_stalled_reader(terminal, cities):
     program at once, with status 0."""
     terminal.save(BERLIN_SAVED)
     for name in ("SIGTERM", "SIGINT", "SIGHUP"):
-        what = f"--follow and {name} while a line waits for the reader"
-        reader, writer = stalled_pipe()
-        try:
-            # The world's hundredths change about every 0.86 s.
-            process = subprocess.Popen([terminal.program, "--follow", "--format", "%W"],
-                                       env=terminal.environment(zone_name="Europe/Berlin"),
-                                       stdin=subprocess.DEVNULL, stdout=writer,
-                                       stderr=subprocess.PIPE, preexec_fn=default_signals)
-        finally:
-            os.close(writer)
-        try:
-            if not expect(comes_to_wait_in_a_write(process),
-                          f"{what}: it waits in the write"):
-                continue
-            process.send_signal(getattr(signal, name))
-            sent = time.monotonic()
-            try:
-                status = process.wait(5)
-            except subprocess.TimeoutExpired:
-                status = None
-            err = process.stderr.read() if status is not None else b""
-            expect((status, err) == (0, b""),
-                   f"{what}: ends with 0, quietly: status {status} after "
-                   f"{time.monotonic() - sent:.2f} s, {err!r}")
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            process.stderr.close()
-            os.close(reader)
+        # The world's hundredths change about every 0.86 s.
+        ends_in_a_stalled_write(expect, f"--follow and {name} while a line waits for the reader",
+                                [terminal.program, "--follow", "--format", "%W"],
+                                terminal.environment(zone_name="Europe/Berlin"),
+                                getattr(signal, name), preexec_fn=default_signals)
 
 
 def follow_ends_without_reader(terminal, cities):

@@ -39,8 +39,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import Failure, chosen, expect, main, require  # noqa: E402
-from desktop import (STARTUP_SECONDS, Desktop, missing_tools_status,  # noqa: E402
-                     run_on_desktop, start_sway, start_weston, wait_for)
+from desktop import (STARTUP_SECONDS, WESTON_TOOLS, Desktop, missing_qt_wayland,  # noqa: E402
+                     missing_tools_status, run_on_desktop, start_sway, start_weston, wait_for)
 from program import STORE_NAME  # noqa: E402
 
 APP_ID = "org.brennaforge.tempelo"
@@ -62,10 +62,7 @@ class WaylandDesktop(Desktop):
 
     @classmethod
     def missing_tools(cls):
-        missing = super().missing_tools()
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-            missing["Qt's Wayland platform plugin"] = "qt6-wayland"
-        return missing
+        return {**super().missing_tools(), **missing_qt_wayland()}
 
     def banner(self):
         return f"desktop: {self.name}"
@@ -106,7 +103,7 @@ class SwayDesktop(WaylandDesktop):
 
 
 class WestonDesktop(WaylandDesktop):
-    TOOLS = {"weston": "weston", "weston-screenshooter": "weston"}
+    TOOLS = WESTON_TOOLS
     name = "weston (headless)"
 
     def start_display(self):
