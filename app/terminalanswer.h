@@ -1,7 +1,7 @@
 // The modes that answer on the terminal and end: help, version, the city
-// list, the count (--print, --follow) and a meeting's lines (--at,
-// --until). They start nothing of the windows, so they work over ssh and
-// in a console.
+// list, the count (--print, --follow), a meeting's lines (--at, --until)
+// and the reminders (--remind, --reminders). They start nothing of the
+// windows, so they work over ssh and in a console.
 #pragma once
 
 #include "commandline.h"

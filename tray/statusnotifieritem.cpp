@@ -27,8 +27,8 @@ const QString watcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString watcherPath = u"/StatusNotifierWatcher"_s;
 // How long a panel's watcher may take to say whether it shows items.
 constexpr int watcherAnswerMilliseconds = 5000;
-// The longest leave kept for the window: the compositors' own are a few
-// dozen bytes.
+// The longest activation token kept for the window: the compositors' own
+// are a few dozen bytes.
 constexpr qsizetype activationTokenBytes = 1024;
 
 // The sizes a panel picks from: a panel scales the nearest, or the largest,
@@ -187,7 +187,7 @@ void ItemOnBus::Scroll(int, const QString &) {}
 
 void ItemOnBus::ProvideXdgActivationToken(const QString &token)
 {
-    // The window's thread is not woken for a leave: a panel may give many
+    // The window's thread is not woken for a token: a panel may give many
     // before a click, and only the last one is of use.
     QByteArray bytes = token.toUtf8();
     if (bytes.size() > activationTokenBytes)

@@ -53,8 +53,9 @@ public:
     // A title in bold, as most panels draw it, and a line of text below.
     void setToolTip(const QString &title, const QString &text);
 
-    // Hands the window the last leave the panel gave for it to take the
-    // focus (on Wayland), just before it shows; each leave serves once.
+    // Hands the window the last activation token the panel gave for it to
+    // take the focus (on Wayland), just before it shows; each token serves
+    // once.
     void passActivationTokenOn();
 
 Q_SIGNALS:
@@ -156,8 +157,8 @@ public:
     ToolTip toolTip() const;
     QString noName() const;
     IconPixmapList noPixmaps() const;
-    // The leave the panel gave last, taken: empty once taken, and where
-    // none came.
+    // The activation token the panel gave last, taken: empty once taken,
+    // and where none came.
     QByteArray takeActivationToken();
 
 public Q_SLOTS:
@@ -166,10 +167,10 @@ public Q_SLOTS:
     void ContextMenu(int x, int y);
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString &orientation);
-    // The panel's leave, on Wayland, for the window that the click coming
-    // next shows to take the focus: kept here, the last one only, until the
-    // window shows. One longer than any compositor makes is no leave, and
-    // is dropped.
+    // The panel's activation token, on Wayland, for the window that the
+    // click coming next shows to take the focus: kept here, the last one
+    // only, until the window shows. One longer than any compositor makes is
+    // no token, and is dropped.
     void ProvideXdgActivationToken(const QString &token);
 
 Q_SIGNALS:

@@ -441,11 +441,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("tokens");
         QTest::addColumn<QByteArray>("passedOn");
-        QTest::newRow("a panel's leave") << QStringList{u"leave-1"_s} << QByteArray("leave-1");
-        QTest::newRow("the last of several leaves")
-            << QStringList{u"leave-1"_s, u"leave-2"_s, u"leave-3"_s} << QByteArray("leave-3");
+        QTest::newRow("a panel's token") << QStringList{u"token-1"_s} << QByteArray("token-1");
+        QTest::newRow("the last of several tokens")
+            << QStringList{u"token-1"_s, u"token-2"_s, u"token-3"_s} << QByteArray("token-3");
         QTest::newRow("one longer than any compositor's dropped")
-            << QStringList{u"leave-1"_s, QString(4096, u'x')} << QByteArray("leave-1");
+            << QStringList{u"token-1"_s, QString(4096, u'x')} << QByteArray("token-1");
     }
 
     void activationTokenKeptForTheWindow()
