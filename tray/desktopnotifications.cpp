@@ -103,9 +103,12 @@ void DesktopNotifications::takeLateId(uint id)
 void DesktopNotifications::giveUp(quint64 notification)
 {
     m_givenUp.insert(notification);
+    m_asked.remove(notification);
     Q_EMIT failed(notification, QStringLiteral("the notification service did not answer within "
                                                "%1 s")
                                     .arg(answerMilliseconds / 1000));
+    if (m_asked.isEmpty())
+        answerUnknown();
 }
 
 void DesktopNotifications::takeAction(uint id, const QString &actionKey)
