@@ -120,7 +120,8 @@ void DesktopReminders::showBesideWindow(const QString &summary, const QString &b
     box->setInformativeText(body);
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Dismiss"), QMessageBox::RejectRole);
+    // Enter dismisses it, as the one OK of an earlier version did.
+    box->setDefaultButton(box->addButton(QStringLiteral("Dismiss"), QMessageBox::RejectRole));
     if (reminder) {
         QPushButton *snooze =
             box->addButton(QStringLiteral("In 10 beats"), QMessageBox::AcceptRole);
