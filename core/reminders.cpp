@@ -260,8 +260,6 @@ bool keepShown(quint32 notification, const Reminder &reminder)
             settings.remove(shownSection + u'/' + kept.takeFirst());
         writeEntry(settings, QString::number(notification), reminder, shownSection);
     });
-    if (!saved)
-        qWarning("%s", qPrintable(unwrittenText()));
     return saved;
 }
 

@@ -107,7 +107,8 @@ inline constexpr auto shownSection = QLatin1StringView("TempeloShownReminders");
 inline constexpr qsizetype shownKept = 32;
 
 // Keeps a reminder shown as the service's notification of that number;
-// false when the store cannot be written.
+// false when the store cannot be written. Writes no warning: the fired
+// reminder's removal, just before, has met the same store and said so.
 bool keepShown(quint32 notification, const Reminder &reminder);
 // The reminder shown as that notification, taken out of the store: the
 // notification is answered or closed. Nothing where none is kept.

@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 
+using namespace Qt::StringLiterals;
+
 ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent)
     : ReminderNotifier(location, std::move(now), QDBusConnection::sessionBus(), parent)
 {
@@ -78,8 +80,9 @@ void ReminderNotifier::snooze(const Reminders::Reminder &reminder)
 void ReminderNotifier::showUnseen(quint64 notification, const QString &why)
 {
     const Shown shown = m_shown.take(notification);
-    qWarning("tempelo: no notification service took the reminder %s (%s); the window shows it.",
-             qPrintable(ShownText::forTerminal(shown.summary)),
-             qPrintable(ShownText::forTerminal(why)));
+    const QString what = shown.reminder ? u"the reminder "_s + shown.summary
+                                        : u"the notification \""_s + shown.summary + u'"';
+    qWarning("tempelo: no notification service took %s (%s); the window shows it.",
+             qPrintable(ShownText::forTerminal(what)), qPrintable(ShownText::forTerminal(why)));
     Q_EMIT unseen(shown.summary, shown.body, shown.reminder);
 }

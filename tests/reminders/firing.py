@@ -585,10 +585,8 @@ def a_store_that_cannot_be_written_fires_each_once(session):
     expect(fired == ["@500 ro1", "@500 ro2"], f"each fired once: {fired}")
     tempelo.terminate()
     said = tempelo.communicate(timeout=30)[1].decode().splitlines()
-    unwritten = [line for line in said if "cannot be written" in line]
-    expect(len(unwritten) == 1 and session.store in unwritten[0],
+    expect(len(said) == 1 and "cannot be written" in said[0] and session.store in said[0],
            f"one line says the store cannot be written: {said}")
-    print("said:", said)
 
 
 def a_late_service_one_showing_only(session):
