@@ -2,15 +2,28 @@
 
 #include "runningtempelo.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <utility>
+
+namespace {
+
+// How long the reminders wait for the window's first frame at most.
+constexpr int firstFrameWaitMilliseconds = 1000;
+
+} // namespace
 
 DesktopReminders::DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
                                    const ClockEvents &clockEvents, QWidget &window)
     : m_location(location), m_basis(basis), m_clockEvents(clockEvents), m_window(window)
 {
+    m_window.installEventFilter(this);
     // Without a place for the lock nothing tells two Tempelos apart: each
     // fires, which is better than none.
     if (const QString folder = RunningTempelo::lockFolder(); !folder.isEmpty()) {
@@ -43,7 +56,40 @@ void DesktopReminders::startFiring()
             &ReminderNotifier::showReminder);
     connect(m_notifier.get(), &ReminderNotifier::reminderAdded, m_watch.get(),
             &ReminderWatch::reload);
+    connect(m_watch.get(), &ReminderWatch::firedTogether, m_notifier.get(),
+            &ReminderNotifier::showTogether);
     connect(m_notifier.get(), &ReminderNotifier::unseen, this, &DesktopReminders::showBesideWindow);
+    // The window is shown once the entry has built everything, this too:
+    // whether it will be is known from the event loop's first turn on.
+    QMetaObject::invokeMethod(this, &DesktopReminders::readOnceDrawn, Qt::QueuedConnection);
+}
+
+void DesktopReminders::readOnceDrawn()
+{
+    if (!m_window.isVisible() || m_windowDrawn) {
+        readTheStore();
+        return;
+    }
+    // A window that is never drawn (on a desktop that keeps it unmapped)
+    // holds the reminders back no longer than this.
+    QTimer::singleShot(firstFrameWaitMilliseconds, this, &DesktopReminders::readTheStore);
+}
+
+bool DesktopReminders::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Paint && !m_windowDrawn) {
+        m_windowDrawn = true;
+        // After the frame has gone to the screen.
+        if (m_watch)
+            QMetaObject::invokeMethod(this, &DesktopReminders::readTheStore, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopReminders::readTheStore()
+{
+    if (std::exchange(m_storeRead, true))
+        return;
     m_watch->reload();
 }
 
@@ -58,14 +104,31 @@ bool DesktopReminders::tellRemindersChanged()
     return RunningTempelo::tellRemindersChanged();
 }
 
-void DesktopReminders::showBesideWindow(const QString &summary, const QString &body)
+void DesktopReminders::showBesideWindow(const QString &summary, const QString &body,
+                                        const std::optional<Reminders::Reminder> &reminder)
 {
     m_window.show();
     m_window.raise();
     m_window.activateWindow();
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Reminder (Tempelo)"),
-                                summary, QMessageBox::Ok, &m_window);
+    auto *box = new QMessageBox(&m_window);
+    box->setIcon(QMessageBox::Information);
+    box->setWindowTitle(QStringLiteral("Reminder (Tempelo)"));
+    // The user's text, word for word: never markup that could lay it out
+    // otherwise or load a picture from a file.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(summary);
     box->setInformativeText(body);
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    // Enter dismisses it, as the one OK of an earlier version did.
+    box->setDefaultButton(box->addButton(QStringLiteral("Dismiss"), QMessageBox::RejectRole));
+    if (reminder) {
+        QPushButton *snooze =
+            box->addButton(QStringLiteral("In 10 beats"), QMessageBox::AcceptRole);
+        snooze->setObjectName(QStringLiteral("snoozeButton"));
+        connect(snooze, &QPushButton::clicked, m_notifier.get(),
+                [notifier = m_notifier.get(), again = *reminder] { notifier->snooze(again); });
+    }
     box->setObjectName(QStringLiteral("reminderBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

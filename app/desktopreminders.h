@@ -5,6 +5,9 @@
 // the reminder in a small box beside it. --remind tells it of a new one
 // through the lock's FIFO. One that starts while another fires them takes
 // over the moment that one exits, and fires what fell due meanwhile. The
+// store's reminders are first read once the window has drawn its first
+// frame, so that thousands of them, due or not, never hold back its start.
+// The
 // Tempelo that fires them chimes at each hundred beats while the user has
 // the chime on (HundredChime).
 #pragma once
@@ -17,6 +20,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class ClockEvents;
 class CurrentBasis;
@@ -38,9 +42,15 @@ public:
     // does. False where none fires them now.
     bool tellRemindersChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void startFiring();
-    void showBesideWindow(const QString &summary, const QString &body);
+    void readOnceDrawn();
+    void readTheStore();
+    void showBesideWindow(const QString &summary, const QString &body,
+                          const std::optional<Reminders::Reminder> &reminder);
 
     const CurrentLocation &m_location;
     const CurrentBasis &m_basis;
@@ -50,4 +60,6 @@ private:
     std::unique_ptr<ReminderWatch> m_watch;
     std::unique_ptr<ReminderNotifier> m_notifier;
     std::unique_ptr<HundredChime> m_chime;
+    bool m_windowDrawn = false;
+    bool m_storeRead = false;
 };

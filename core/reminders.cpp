@@ -6,6 +6,7 @@
 #include "showntext.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
@@ -104,6 +105,15 @@ void writeEntry(QSettings &settings, const QString &key, const Reminder &reminde
     settings.setValue(prefix + countKey, countText(reminder.centibeats));
     settings.setValue(prefix + basisKey, CountBasis::storedText(reminder.basis));
     settings.setValue(prefix + textKey, reminder.text);
+}
+
+// ", missed by 3 beats" after where or what, for a late one.
+QString missedText(std::optional<int> missedBeats)
+{
+    if (!missedBeats)
+        return {};
+    return *missedBeats == 1 ? u", missed by 1 beat"_s
+                             : u", missed by %1 beats"_s.arg(*missedBeats);
 }
 
 QString unwrittenText()
@@ -219,6 +229,24 @@ bool remove(const Stored &stored)
     return saved;
 }
 
+bool removeFiredInOneWrite(const QList<Stored> &fired)
+{
+    if (fired.isEmpty())
+        return true;
+    return SettingsStore::saveEdited([&](QSettings &settings) {
+        const auto entries = entriesOf(settings);
+        for (const Stored &stored : fired) {
+            const auto entry = entries.constFind(stored.key);
+            if (entry == entries.cend())
+                continue;
+            const EntryReading reading = readEntry(entry.value());
+            const auto *reminder = std::get_if<Reminder>(&reading);
+            if (reminder && *reminder == stored.reminder)
+                settings.remove(section + u'/' + stored.key);
+        }
+    });
+}
+
 bool keepShown(quint32 notification, const Reminder &reminder)
 {
     const bool saved = SettingsStore::saveEdited([&](QSettings &settings) {
@@ -232,8 +260,6 @@ bool keepShown(quint32 notification, const Reminder &reminder)
             settings.remove(shownSection + u'/' + kept.takeFirst());
         writeEntry(settings, QString::number(notification), reminder, shownSection);
     });
-    if (!saved)
-        qWarning("%s", qPrintable(unwrittenText()));
     return saved;
 }
 
@@ -287,9 +313,41 @@ std::optional<std::int64_t> nextWake(const QList<Stored> &pending, std::int64_t 
     return next;
 }
 
+FiringBatch batchOf(const QList<Firing> &due)
+{
+    const qsizetype together = std::max<qsizetype>(0, due.size() - shownEachAtOnce);
+    return {due.sliced(together), due.first(together)};
+}
+
+QString togetherSummary(const QList<Firing> &together)
+{
+    const bool allMissed = std::all_of(together.cbegin(), together.cend(),
+                                       [](const Firing &firing) { return firing.missedBeats; });
+    // Grouped as the user reads a large number, the same in every locale.
+    const QString count = QLocale(QLocale::English).toString(together.size());
+    return allMissed ? u"and %1 more missed"_s.arg(count) : u"and %1 more"_s.arg(count);
+}
+
+QString togetherBody(const QList<Firing> &together)
+{
+    if (together.isEmpty())
+        return {};
+    const Firing &first = together.constFirst();
+    return u"the first: "_s + summary(first.stored.reminder) + missedText(first.missedBeats);
+}
+
 Reminder snoozed(const Reminder &reminder, std::int64_t now)
 {
-    return at(now + snoozeBeats * beatMilliseconds, reminder.text, reminder.basis);
+    // The beat is counted on the reminder's basis, whose beats begin at
+    // other milliseconds than UTC's; the count read then is the beat begun
+    // or the nearest, as that basis counts, and never more than one ahead
+    // of the beat begun.
+    const std::int64_t lead = CountBasis::countedMoment(now, reminder.basis) - now;
+    std::int64_t beat = Numbers::floorDivide(now + lead, beatMilliseconds);
+    const std::int64_t begun = beat - Numbers::floorDivide(beat, 1000) * 1000;
+    if (CountBasis::sharedCount(now, reminder.basis) != begun)
+        ++beat;
+    return at((beat + snoozeBeats) * beatMilliseconds - lead, reminder.text, reminder.basis);
 }
 
 QString summary(const Reminder &reminder)
@@ -303,10 +361,7 @@ QString body(const QString &localTime, const QString &city, std::optional<int> m
     // No location chosen yet: the time alone, which the computer's clock
     // shows.
     const QString where = city.isEmpty() ? localTime : u"%1 in %2"_s.arg(localTime, city);
-    if (!missedBeats)
-        return where;
-    return where + (*missedBeats == 1 ? u", missed by 1 beat"_s
-                                      : u", missed by %1 beats"_s.arg(*missedBeats));
+    return where + missedText(missedBeats);
 }
 
 } // namespace Reminders

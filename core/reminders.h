@@ -93,6 +93,12 @@ std::optional<QString> add(const Reminder &reminder);
 // another under the same key, stays. False when the store cannot be written.
 bool remove(const Stored &stored);
 
+// Removes the reminders that fired, each only where its group still holds
+// what was read from it (as remove() does), all in one write of the store:
+// ten thousand due at once cost one write, not ten thousand. False when the
+// store cannot be written.
+bool removeFiredInOneWrite(const QList<Stored> &fired);
+
 // The reminders on the screen as notifications, each under the number the
 // notification service gave it ([TempeloShownReminders] 7\moment=...), so
 // that an answer that comes after a restart still finds its reminder. At
@@ -101,7 +107,8 @@ inline constexpr auto shownSection = QLatin1StringView("TempeloShownReminders");
 inline constexpr qsizetype shownKept = 32;
 
 // Keeps a reminder shown as the service's notification of that number;
-// false when the store cannot be written.
+// false when the store cannot be written. Writes no warning: the fired
+// reminder's removal, just before, has met the same store and said so.
 bool keepShown(quint32 notification, const Reminder &reminder);
 // The reminder shown as that notification, taken out of the store: the
 // notification is answered or closed. Nothing where none is kept.
@@ -134,11 +141,35 @@ QList<Firing> dueAt(const QList<Stored> &pending, std::int64_t now);
 // dueAt() on waking misses none and wakes for nothing else.
 std::optional<std::int64_t> nextWake(const QList<Stored> &pending, std::int64_t now);
 
+// How many of the reminders that fall due at once are each shown on their
+// own: a return after weeks away brings the latest few, and one notification
+// for all the others, never a burst of thousands.
+inline constexpr qsizetype shownEachAtOnce = 4;
+
+// The reminders due at once, as the user is told of them.
+struct FiringBatch
+{
+    // The latest shownEachAtOnce, in their order, each shown on its own.
+    QList<Firing> each;
+    // The others, earlier, told of in one notification; empty where all
+    // are shown each.
+    QList<Firing> together;
+};
+FiringBatch batchOf(const QList<Firing> &due);
+
+// The one notification for those told of together: "and 9,996 more
+// missed" ("and 3 more" where some came on time), its body the earliest of
+// them ("the first: @500 Standup, missed by 840 beats").
+QString togetherSummary(const QList<Firing> &together);
+QString togetherBody(const QList<Firing> &together);
+
 // How far ahead "In 10 beats" sets a reminder again.
 inline constexpr int snoozeBeats = 10;
 
-// The reminder set again, ten beats after now, with its text, its count the
-// one the world shares then.
+// The reminder set again, with its text and on its basis, for the whole
+// beat ten beats after the one the world reads at now on that basis:
+// clicked while the count shows @543, it comes at @553, the count people
+// read out and say.
 Reminder snoozed(const Reminder &reminder, std::int64_t now);
 
 // The notification's summary: "@750 Standup", or "@750" without a text.

@@ -8,10 +8,13 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class OrgFreedesktopNotificationsInterface;
 class QDBusConnection;
@@ -32,6 +35,10 @@ public:
     // How long a service may take to take a notification before it counts
     // as none, so that a hung one never keeps a reminder from being seen.
     static constexpr int answerMilliseconds = 3000;
+    // How long its answer is still waited for after that: a service that
+    // takes the notification later is told to take it away again, as the
+    // caller has by then shown it another way, and the user sees it once.
+    static constexpr int lateAnswerMilliseconds = 120'000;
 
     enum class Answer {
         // "Dismiss" clicked.
@@ -52,6 +59,9 @@ public:
         // Dismiss alone, and it goes when the service lets it go: the
         // chime of a hundred beats, soon followed by the next.
         Chime,
+        // Dismiss alone, and it stays until it is answered: the reminders
+        // told of together.
+        Notice,
     };
 
     // Asks the service to show a notification; gives the number its
@@ -62,8 +72,9 @@ Q_SIGNALS:
     // The service has it on the screen, under the service's number.
     void shown(quint64 notification, uint serviceId);
     // No service took it (none on the bus, one that refused or did not
-    // answer in time): the caller shows it another way. why: the bus's
-    // words, for the one line on standard error.
+    // answer within answerMilliseconds): the caller shows it another way,
+    // and it never shows as this notification. why: the bus's words, for
+    // the one line on standard error.
     void failed(quint64 notification, const QString &why);
     // The user's answer, once for each notification shown.
     void answered(quint64 notification, DesktopNotifications::Answer answer);
@@ -73,12 +84,28 @@ Q_SIGNALS:
     void answeredUnknown(uint serviceId, DesktopNotifications::Answer answer);
 
 private:
+    void takeId(quint64 notification, uint id);
+    void takeLateId(uint id);
+    void giveUp(quint64 notification);
     void takeAction(uint id, const QString &actionKey);
     void takeClose(uint id);
+    void takeAnswer(uint id, Answer answer);
+    void answerUnknown();
 
     std::unique_ptr<OrgFreedesktopNotificationsInterface> m_service;
     quint64 m_lastNotification = 0;
     // The service's ids of those on the screen and not yet answered, each
     // with its own number.
     QHash<uint, quint64> m_pending;
+    // Those asked for whose id has not come yet, and of them those given up
+    // on, shown another way.
+    QSet<quint64> m_asked;
+    QSet<quint64> m_givenUp;
+    // Those the service took after they were given up on, told to go: what
+    // it says of them is no answer of the user's.
+    QSet<uint> m_withdrawn;
+    // Answers to ids not known yet, while some are asked for: a service may
+    // send a click on a notification before the bus has handed on its id,
+    // which then finds its answer here.
+    QList<std::pair<uint, Answer>> m_early;
 };

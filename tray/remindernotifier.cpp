@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 
+using namespace Qt::StringLiterals;
+
 ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent)
     : ReminderNotifier(location, std::move(now), QDBusConnection::sessionBus(), parent)
 {
@@ -28,8 +30,18 @@ void ReminderNotifier::showReminder(const Reminders::Firing &firing)
     const QString localTime = Clock::readingAt(std::time_t(reminder.moment / 1000))
                                   .timeOfDay.toString(QStringLiteral("HH:mm"));
     const QString body = Reminders::body(localTime, m_location.city(), firing.missedBeats);
-    const quint64 notification = m_notifications.show(Reminders::summary(reminder), body);
-    m_shown.insert(notification, {reminder, body, std::nullopt});
+    const QString summary = Reminders::summary(reminder);
+    const quint64 notification = m_notifications.show(summary, body);
+    m_shown.insert(notification, {reminder, summary, body, std::nullopt});
+}
+
+void ReminderNotifier::showTogether(const QList<Reminders::Firing> &together)
+{
+    const QString summary = Reminders::togetherSummary(together);
+    const QString body = Reminders::togetherBody(together);
+    const quint64 notification =
+        m_notifications.show(summary, body, DesktopNotifications::Kind::Notice);
+    m_shown.insert(notification, {std::nullopt, summary, body, std::nullopt});
 }
 
 void ReminderNotifier::keepShown(quint64 notification, uint serviceId)
@@ -38,16 +50,17 @@ void ReminderNotifier::keepShown(quint64 notification, uint serviceId)
     if (shown == m_shown.end())
         return;
     shown->serviceId = serviceId;
-    Reminders::keepShown(serviceId, shown->reminder);
+    if (shown->reminder)
+        Reminders::keepShown(serviceId, *shown->reminder);
 }
 
 void ReminderNotifier::takeAnswer(quint64 notification, DesktopNotifications::Answer answer)
 {
     const Shown shown = m_shown.take(notification);
-    if (shown.serviceId)
+    if (shown.serviceId && shown.reminder)
         Reminders::takeShown(*shown.serviceId);
-    if (answer == DesktopNotifications::Answer::Snoozed)
-        snooze(shown.reminder);
+    if (shown.reminder && answer == DesktopNotifications::Answer::Snoozed)
+        snooze(*shown.reminder);
 }
 
 void ReminderNotifier::takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer)
@@ -67,8 +80,9 @@ void ReminderNotifier::snooze(const Reminders::Reminder &reminder)
 void ReminderNotifier::showUnseen(quint64 notification, const QString &why)
 {
     const Shown shown = m_shown.take(notification);
-    const QString summary = Reminders::summary(shown.reminder);
-    qWarning("tempelo: no notification service took the reminder %s (%s); the window shows it.",
-             qPrintable(ShownText::forTerminal(summary)), qPrintable(ShownText::forTerminal(why)));
-    Q_EMIT unseen(summary, shown.body);
+    const QString what = shown.reminder ? u"the reminder "_s + shown.summary
+                                        : u"the notification \""_s + shown.summary + u'"';
+    qWarning("tempelo: no notification service took %s (%s); the window shows it.",
+             qPrintable(ShownText::forTerminal(what)), qPrintable(ShownText::forTerminal(why)));
+    Q_EMIT unseen(shown.summary, shown.body, shown.reminder);
 }

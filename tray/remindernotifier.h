@@ -29,19 +29,24 @@ public:
                      QObject *parent = nullptr);
 
     void showReminder(const Reminders::Firing &firing);
+    // Those fired together, in one notification with Dismiss alone.
+    void showTogether(const QList<Reminders::Firing> &together);
+    // "In 10 beats", on whichever showed the reminder.
+    void snooze(const Reminders::Reminder &reminder);
 
 Q_SIGNALS:
     // "In 10 beats" has put a reminder into the store.
     void reminderAdded();
-    // No notification service took it: the window shows it instead. One
-    // line on standard error has said why.
-    void unseen(const QString &summary, const QString &body);
+    // No notification service took it: the window shows it instead, with
+    // In 10 beats where it is one reminder. One line on standard error has
+    // said why.
+    void unseen(const QString &summary, const QString &body,
+                const std::optional<Reminders::Reminder> &reminder);
 
 private:
     void keepShown(quint64 notification, uint serviceId);
     void takeAnswer(quint64 notification, DesktopNotifications::Answer answer);
     void takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer);
-    void snooze(const Reminders::Reminder &reminder);
     void showUnseen(quint64 notification, const QString &why);
 
     const CurrentLocation &m_location;
@@ -51,7 +56,9 @@ private:
     // a fallback shows.
     struct Shown
     {
-        Reminders::Reminder reminder;
+        // Nothing for those told of together.
+        std::optional<Reminders::Reminder> reminder;
+        QString summary;
         QString body;
         // The service's number, once it has it on the screen.
         std::optional<uint> serviceId;

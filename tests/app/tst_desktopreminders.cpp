@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -31,6 +33,8 @@ class TestDesktopReminders : public QObject
 private Q_SLOTS:
     void init();
     void withoutAServiceTheWindowShowsTheReminderBesideIt();
+    void theBoxShowsTheTextAsPlainText();
+    void inTenBeatsOnTheBoxSetsItAgain();
     void aSecondTempeloLeavesTheRemindersToTheFirst();
     void aSecondTempeloTakesOverWhenTheFirstEnds();
 
@@ -74,6 +78,58 @@ void TestDesktopReminders::withoutAServiceTheWindowShowsTheReminderBesideIt()
     QVERIFY(box->geometry().left() >= window.frameGeometry().right());
     // Fired once: it has left the store.
     QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
+}
+
+void TestDesktopReminders::theBoxShowsTheTextAsPlainText()
+{
+    // Markup, an address in angle brackets and a picture from a file: all
+    // shown as typed.
+    const QString text = u"Call <b>the desk</b> <desk@example.com> if x<y <img src=\"/path\">"_s;
+    QVERIFY(Reminders::add(Reminders::at(now() - 1000, text)));
+    CurrentLocation location;
+    location.restore();
+    const CurrentBasis basis;
+    const ClockEvents clockEvents;
+    QWidget window;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
+    const DesktopReminders reminders(location, basis, clockEvents, window);
+    QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
+    const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
+    QVERIFY(box->text().endsWith(u' ' + text));
+    const QList<QLabel *> labels = box->findChildren<QLabel *>();
+    const auto shown = std::find_if(labels.cbegin(), labels.cend(), [&](const QLabel *label) {
+        return label->text() == box->text();
+    });
+    QVERIFY(shown != labels.cend());
+    for (const QLabel *label : labels) {
+        if (!label->text().isEmpty())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+}
+
+void TestDesktopReminders::inTenBeatsOnTheBoxSetsItAgain()
+{
+    QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
+    CurrentLocation location;
+    location.restore();
+    const CurrentBasis basis;
+    const ClockEvents clockEvents;
+    QWidget window;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
+    const DesktopReminders reminders(location, basis, clockEvents, window);
+    QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
+    auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
+    auto *snooze = box->findChild<QPushButton *>(u"snoozeButton"_s);
+    QVERIFY(snooze);
+    QCOMPARE(snooze->text(), u"In 10 beats"_s);
+    const std::int64_t clicked = now();
+    QTest::mouseClick(snooze, Qt::LeftButton);
+    const QList<Reminders::Stored> again = Reminders::read();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.constFirst().reminder.text, u"Standup"_s);
+    const std::int64_t ahead = again.constFirst().reminder.moment - clicked;
+    QVERIFY2(ahead > 9 * Reminders::beatMilliseconds && ahead <= 11 * Reminders::beatMilliseconds,
+             qPrintable(QString::number(ahead)));
 }
 
 void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()

@@ -1,8 +1,10 @@
+#include "countbasis.h"
 #include "reminders.h"
 #include "storename.h"
 #include "tempstore.h"
 #include "utcmoment.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -94,7 +96,11 @@ private Q_SLOTS:
     void dueRemindersAtAMoment();
     void nextWake_data();
     void nextWake();
+    void snoozeSetsTheReminderTenBeatsAfterTheAction_data();
     void snoozeSetsTheReminderTenBeatsAfterTheAction();
+    void manyDueAtOnceAreShownAFewEachAndTheRestTogether_data();
+    void manyDueAtOnceAreShownAFewEachAndTheRestTogether();
+    void firedRemindersAreRemovedInOneWriteAndTheOthersStay();
     void notificationTexts_data();
     void notificationTexts();
     void bodyWithoutASavedCityIsTheTimeAlone();
@@ -140,10 +146,11 @@ void TestReminders::reminderCountsTheSharedCountOfItsMoment()
     QCOMPARE(reminder.moment, ms(moment));
     QCOMPARE(reminder.centibeats, centibeats);
     QCOMPARE(reminder.basis, basis);
-    // Ten beats later it is on the same basis.
+    // Ten beats later it is on the same basis, on the whole beat ten after
+    // the one read then.
     const Reminder again = Reminders::snoozed(reminder, ms(moment));
     QCOMPARE(again.basis, basis);
-    QCOMPARE(again.centibeats, (centibeats + 1000) % 100000);
+    QCOMPARE(again.centibeats, (CountBasis::sharedCount(ms(moment), basis) + 10) % 1000 * 100);
     QCOMPARE(reminder.text, u"Standup"_s);
 }
 
@@ -443,16 +450,104 @@ void TestReminders::nextWake()
     QCOMPARE(Reminders::nextWake(pending, now), wake);
 }
 
+void TestReminders::snoozeSetsTheReminderTenBeatsAfterTheAction_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<Reminders::Basis>("basis");
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("summary");
+    using Reminders::Basis;
+    // The action clicked a while after the notification came, at @752.08.
+    QTest::newRow("during @752 on UTC, at @762")
+        << u"2027-03-28T18:03:00Z"_s << Basis::Utc << u"2027-03-28T18:17:16.800Z"_s
+        << u"@762 Standup"_s;
+    QTest::newRow("at @543.60 on UTC, which reads @544, at @554")
+        << u"2027-03-28T13:02:47Z"_s << Basis::Utc << u"2027-03-28T13:17:45.600Z"_s
+        << u"@554 Standup"_s;
+    QTest::newRow("during @543 on Biel Mean Time, at its @553")
+        << u"2027-03-28T12:02:12Z"_s << Basis::BielMeanTime << u"2027-03-28T12:16:19.200Z"_s
+        << u"@553 Standup"_s;
+    QTest::newRow("in the day's last beat, read @000, at the next day's @010")
+        << u"2027-03-28T23:59:50Z"_s << Basis::Utc << u"2027-03-29T00:14:24Z"_s
+        << u"@010 Standup"_s;
+}
+
 void TestReminders::snoozeSetsTheReminderTenBeatsAfterTheAction()
 {
-    const Reminder standup = day.at(0).reminder;
-    // The action clicked a while after the notification came.
-    const std::int64_t clicked = ms(u"2027-03-28T18:03:00Z"_s);
-    const Reminder again = Reminders::snoozed(standup, clicked);
-    QCOMPARE(again.moment, clicked + 864'000);
+    QFETCH(QString, clicked);
+    QFETCH(Reminders::Basis, basis);
+    QFETCH(QString, moment);
+    QFETCH(QString, summary);
+    const Reminder standup = Reminders::at(ms(u"2027-03-28T18:00:00Z"_s), u"Standup"_s, basis);
+    const Reminder again = Reminders::snoozed(standup, ms(clicked));
+    QCOMPARE(Reminders::momentText(again.moment),
+             QDateTime::fromString(moment, Qt::ISODateWithMs).toString(Qt::ISODateWithMs));
     QCOMPARE(again.text, u"Standup"_s);
-    QCOMPARE(Reminders::summary(again), u"@762.08 Standup"_s);
-    QCOMPARE(Reminders::dueAt({{u"1"_s, again}}, clicked + 863'999), QList<Reminders::Firing>());
+    QCOMPARE(again.basis, basis);
+    QCOMPARE(Reminders::summary(again), summary);
+    QCOMPARE(Reminders::dueAt({{u"1"_s, again}}, again.moment - 1), QList<Reminders::Firing>());
+}
+
+void TestReminders::manyDueAtOnceAreShownAFewEachAndTheRestTogether_data()
+{
+    QTest::addColumn<int>("due");
+    QTest::addColumn<qint64>("late");
+    QTest::addColumn<QStringList>("each");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("body");
+    const qint64 onTime = 0;
+    const qint64 missedByFive = 5 * Reminders::beatMilliseconds;
+    QTest::newRow("one, on its own")
+        << 1 << onTime << QStringList({u"1"_s}) << QString() << QString();
+    QTest::newRow("as many as are shown each, none together")
+        << 4 << missedByFive << QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}) << QString()
+        << QString();
+    QTest::newRow("one more, on time: the first told of together")
+        << 5 << onTime << QStringList({u"2"_s, u"3"_s, u"4"_s, u"5"_s}) << u"and 1 more"_s
+        << u"the first: @750 Standup 1"_s;
+    QTest::newRow("ten thousand missed: the latest four, and 9,996 more")
+        << 10'000 << missedByFive << QStringList({u"9997"_s, u"9998"_s, u"9999"_s, u"10000"_s})
+        << u"and 9,996 more missed"_s << u"the first: @750 Standup 1, missed by 5 beats"_s;
+}
+
+void TestReminders::manyDueAtOnceAreShownAFewEachAndTheRestTogether()
+{
+    QFETCH(int, due);
+    QFETCH(qint64, late);
+    QFETCH(QStringList, each);
+    QFETCH(QString, summary);
+    QFETCH(QString, body);
+    const std::int64_t standup = ms(u"2027-03-28T18:00:00Z"_s);
+    QList<Stored> pending;
+    for (int key = 1; key <= due; ++key)
+        pending.append({QString::number(key), Reminders::at(standup, u"Standup %1"_s.arg(key))});
+    const Reminders::FiringBatch batch =
+        Reminders::batchOf(Reminders::dueAt(pending, standup + late));
+    QCOMPARE(keysOf(batch.each), each);
+    QCOMPARE(batch.together.size() + batch.each.size(), due);
+    QCOMPARE(batch.together.isEmpty(), summary.isEmpty());
+    if (batch.together.isEmpty())
+        return;
+    QCOMPARE(batch.together.constFirst().stored.key, u"1"_s);
+    QCOMPARE(Reminders::togetherSummary(batch.together), summary);
+    QCOMPARE(Reminders::togetherBody(batch.together), body);
+}
+
+void TestReminders::firedRemindersAreRemovedInOneWriteAndTheOthersStay()
+{
+    for (const Stored &stored : day)
+        QVERIFY(Reminders::add(stored.reminder));
+    const QList<Stored> read = Reminders::read();
+    QCOMPARE(keysOf(read), keysOf(day));
+    // The first changed meanwhile by another copy: it stays, as remove()
+    // leaves it.
+    const Stored changed{read.at(0).key, day.at(2).reminder};
+    QVERIFY(Reminders::removeFiredInOneWrite({changed, read.at(1)}));
+    QCOMPARE(Reminders::read(), QList<Stored>({read.at(0), read.at(2)}));
+    QVERIFY(Reminders::removeFiredInOneWrite({read.at(0), read.at(2)}));
+    QCOMPARE(Reminders::read(), QList<Stored>());
+    // Nothing fired writes nothing.
+    QVERIFY(Reminders::removeFiredInOneWrite({}));
 }
 
 void TestReminders::notificationTexts_data()

@@ -1,6 +1,8 @@
 #include "clockevents.h"
+#include "readonlyfolder.h"
 #include "reminders.h"
 #include "reminderwatch.h"
+#include "settingsstore.h"
 #include "tempstore.h"
 
 #include <QScopeGuard>
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void aClockSetPastTheMomentFiresItAtOnce();
     void oneAddedLaterIsWaitedForAfterAReload();
     void aHandBrokenEntryIsNamedOnceARun();
+    void manyDueAtOnceFireAFewEachAndTheRestTogetherInOneWrite();
+    void aStoreThatCannotBeWrittenFiresEachOnceARun();
 
 private:
     std::int64_t nowMilliseconds() const { return Clock::millisecondsOf(m_now()); }
@@ -161,6 +165,57 @@ void TestReminderWatch::aHandBrokenEntryIsNamedOnceARun()
     ReminderWatch nextRun(*m_clockEvents, m_now);
     nextRun.reload();
     QCOMPARE(warnings.size(), 2);
+}
+
+void TestReminderWatch::manyDueAtOnceFireAFewEachAndTheRestTogetherInOneWrite()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organization);
+    const QString passed = Reminders::momentText(nowMilliseconds() - 60'000);
+    for (int key = 1; key <= 1000; ++key) {
+        const QString prefix = u"TempeloReminders/%1/"_s.arg(key);
+        store.setValue(prefix + u"moment"_s, passed);
+        store.setValue(prefix + u"count"_s, u"500"_s);
+        store.setValue(prefix + u"basis"_s, u"UTC"_s);
+        store.setValue(prefix + u"text"_s, u"Due %1"_s.arg(key));
+    }
+    store.sync();
+    ReminderWatch watch(*m_clockEvents, m_now);
+    QSignalSpy fired(&watch, &ReminderWatch::fired);
+    QSignalSpy together(&watch, &ReminderWatch::firedTogether);
+    watch.reload();
+    QCOMPARE(fired.size(), int(Reminders::shownEachAtOnce));
+    QCOMPARE(firingOf(fired, 0).stored.reminder.text, u"Due 997"_s);
+    QCOMPARE(together.size(), 1);
+    QCOMPARE(together.constFirst().constFirst().value<QList<Reminders::Firing>>().size(), 996);
+    QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
+}
+
+void TestReminderWatch::aStoreThatCannotBeWrittenFiresEachOnceARun()
+{
+    QVERIFY(Reminders::add(Reminders::at(nowMilliseconds() - 60'000, u"ro1"_s)));
+    const ReadOnlyFolder readOnly(m_store->folder());
+    if (!readOnly.isReadOnly())
+        QSKIP("the settings folder cannot be made read-only here");
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler earlier = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings.append(text); });
+    const auto restore = qScopeGuard([earlier] { qInstallMessageHandler(earlier); });
+    ReminderWatch watch(*m_clockEvents, m_now);
+    QSignalSpy fired(&watch, &ReminderWatch::fired);
+    watch.reload();
+    watch.reload();
+    Q_EMIT m_clockEvents->changed();
+    QCOMPARE(fired.size(), 1);
+    QCOMPARE(firingOf(fired, 0).stored.reminder.text, u"ro1"_s);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.constFirst().contains(u"cannot be written"_s),
+             qPrintable(warnings.constFirst()));
+    // The next run fires it again: shown twice is better than lost.
+    ReminderWatch nextRun(*m_clockEvents, m_now);
+    QSignalSpy firedNext(&nextRun, &ReminderWatch::fired);
+    nextRun.reload();
+    QCOMPARE(firedNext.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReminderWatch)

@@ -59,9 +59,10 @@ class Session:
     recording notification service, and the programs started in it, each
     ended by its process id."""
 
-    def __init__(self, with_service=True):
+    def __init__(self, with_service=True, recorder_arguments=()):
         self.scratch = tempfile.TemporaryDirectory(prefix="tempelo-firing-")
         self.started = []
+        self.undo = []
         folder = self.scratch.name
         self.runtime = os.path.join(folder, "runtime")
         # Where the reminders' lock and FIFO are: the runtime folder, or
@@ -90,7 +91,7 @@ class Session:
         self.calls = queue.Queue()
         self.recorder = None
         if with_service:
-            self.recorder = self.start([RECORDER], stdin=subprocess.PIPE,
+            self.recorder = self.start([RECORDER, *recorder_arguments], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE)
             threading.Thread(target=self.read_calls, daemon=True).start()
             ready = self.calls.get(timeout=STARTUP_SECONDS)
@@ -176,7 +177,12 @@ class Session:
         self.recorder.stdin.write(line.encode() + b"\n")
         self.recorder.stdin.flush()
 
+    def on_close(self, undo):
+        self.undo.append(undo)
+
     def close(self):
+        for undo in reversed(self.undo):
+            undo()
         for process in reversed(self.started):
             if process.poll() is None:
                 process.send_signal(signal.SIGCONT)
@@ -195,6 +201,32 @@ class Session:
 def moment_listed(line):
     """The moment of a line of --reminders, in seconds since the epoch."""
     return datetime.datetime.fromisoformat(line.split("\t")[0].replace("Z", "+00:00")).timestamp()
+
+
+def on_the_beat_ten_after(moment, clicked):
+    """Whether a moment is the start of a whole beat of the UTC count, ten
+    after the one the count read (rounded, as the UTC count is) about when
+    the click was played: a second either side for the click's way through
+    the bus."""
+    beats = moment / BEAT
+    whole = abs(beats - round(beats)) < 1e-6
+    read = [round(at / BEAT) for at in (clicked - 1, clicked + 1)]
+    return whole and round(beats) - 10 in range(read[0], read[1] + 1)
+
+
+def stored_reminder(key, moment, text):
+    when = datetime.datetime.fromtimestamp(moment, datetime.timezone.utc)
+    return (f"{key}\\moment={when.strftime('%Y-%m-%dT%H:%M:%S.%f')[:-3]}Z\n"
+            f"{key}\\count=500\n{key}\\basis=UTC\n{key}\\text={text}\n")
+
+
+def tell_the_firing_one(session):
+    """As --remind tells the Tempelo that fires the reminders to read the
+    store again."""
+    fifo = os.open(os.path.join(session.lock_folder, "tempelo-reminders.fifo"),
+                   os.O_WRONLY | os.O_NONBLOCK)
+    os.write(fifo, b"r")
+    os.close(fifo)
 
 
 def local_time(moment):
@@ -233,10 +265,11 @@ def in_10_beats_sets_it_again(session):
         return listed if any(moment_listed(line) > first + 60 for line in listed) else None
 
     listed = wait_for(snoozed, 10, "In 10 beats puts it back")
-    ahead = moment_listed(listed[0]) - clicked
+    again = moment_listed(listed[0])
     expect(len(listed) == 1 and listed[0].endswith("\tStandup") and
-           10 * BEAT - 1 < ahead < 10 * BEAT + 1,
-           f"set again ten beats after the click ({ahead:.1f} s), the fired one gone: {listed}")
+           on_the_beat_ten_after(again, clicked),
+           f"set again for the whole beat ten after the click's ({again - clicked:.1f} s "
+           f"after it), the fired one gone: {listed}")
     closed = wait_for(lambda: session.calls.get(timeout=10), 10, "the notification is closed")
     expect(closed == {**closed, "call": "CloseNotification", "id": call["id"]},
            f"the answered notification is taken away: {closed}")
@@ -268,10 +301,11 @@ def in_10_beats_on_one_left_by_an_earlier_run(session):
         return listed if any(moment_listed(line) > first + 60 for line in listed) else None
 
     listed = wait_for(snoozed, 10, "In 10 beats after a restart puts it back")
-    ahead = moment_listed(listed[0]) - clicked
+    again = moment_listed(listed[0])
     expect(listed[-1:] == listed and listed[0].endswith("\tStandup") and
-           10 * BEAT - 1 < ahead < 10 * BEAT + 1,
-           f"set again ten beats after the click ({ahead:.1f} s): {listed}")
+           on_the_beat_ten_after(again, clicked),
+           f"set again for the whole beat ten after the click's ({again - clicked:.1f} s): "
+           f"{listed}")
     with open(session.store, encoding="utf-8") as store:
         kept = store.read()
     expect("[TempeloShownReminders]" not in kept or
@@ -497,6 +531,89 @@ def chimes_at_the_hundred_with_dismiss_alone(session):
     print("recorded:", json.dumps(call, sort_keys=True))
 
 
+def ten_thousand_due_at_start_a_few_notifications(session):
+    """Ten thousand reminders passed while nothing ran: the start fires them
+    in seconds (one write of the store, not one a reminder), as the latest
+    four each and one for the other 9,996, and the store is left empty."""
+    passed = time.time() - 5 * BEAT
+    with open(session.store, "a", encoding="utf-8") as store:
+        store.write("[TempeloReminders]\n")
+        store.writelines(stored_reminder(key, passed + key / 1000, f"Due {key}")
+                         for key in range(1, 10_001))
+    started = time.monotonic()
+    session.start([PROGRAM], stderr=subprocess.PIPE)
+    wait_for(lambda: session.listed() == [], 60, "the fired ones leave the store")
+    took = time.monotonic() - started
+    calls = session.notifications(3)
+    expect([call["summary"] for call in calls] ==
+           ["@500 Due 9997", "@500 Due 9998", "@500 Due 9999", "@500 Due 10000",
+            "and 9,996 more missed"],
+           f"the latest four each and one for the rest: {[c['summary'] for c in calls]}")
+    expect(calls[-1:] and calls[-1]["body"].startswith("the first: @500 Due 1, missed by ") and
+           calls[-1]["actions"] == ["dismiss", "Dismiss"],
+           f"the rest's notification names the first, with Dismiss alone: {calls[-1:]}")
+    print(f"10,000 due fired and gone from the store {took:.2f} s after the start")
+
+
+def a_store_that_cannot_be_written_fires_each_once(session):
+    """The settings folder made immutable (or read-only where the test is not
+    root): a fired reminder stays in the store, and each read of the store
+    fires only those not fired yet, with one line on standard error."""
+    folder = os.path.dirname(session.store)
+    with open(session.store, "a", encoding="utf-8") as store:
+        store.write("[TempeloReminders]\n" + stored_reminder(1, time.time() - 60, "ro1"))
+    if os.geteuid() == 0:
+        made = subprocess.run(["chattr", "+i", folder], capture_output=True)
+        if made.returncode != 0:
+            print(f"skipped: the settings folder cannot be made immutable: {made.stderr!r}")
+            return
+        session.on_close(lambda: subprocess.run(["chattr", "-i", folder]))
+    else:
+        os.chmod(folder, 0o500)
+        session.on_close(lambda: os.chmod(folder, 0o700))
+    tempelo = session.start_tempelo()
+    fired = [session.next_notification(30)["summary"]]
+    # The file itself stays writable: an edit by hand, as the store's next
+    # reminder.
+    with open(session.store, "a", encoding="utf-8") as store:
+        store.write(stored_reminder(2, time.time() - 60, "ro2"))
+    tell_the_firing_one(session)
+    fired.append(session.next_notification(30)["summary"])
+    for _ in range(2):
+        tell_the_firing_one(session)
+    fired += [call["summary"] for call in session.notifications(3)]
+    expect(fired == ["@500 ro1", "@500 ro2"], f"each fired once: {fired}")
+    tempelo.terminate()
+    said = tempelo.communicate(timeout=30)[1].decode().splitlines()
+    expect(len(said) == 1 and "cannot be written" in said[0] and session.store in said[0],
+           f"one line says the store cannot be written: {said}")
+
+
+def a_late_service_one_showing_only(session):
+    """A notification service that gives the notification's id only after
+    five seconds, past the three the program waits: the window's box shows
+    the reminder, and the notification the service took late is taken
+    away again, so that the user sees it once."""
+    tempelo = session.start_tempelo()
+    session.remind(2)
+    call = session.next_notification(30)
+    line = tempelo.stderr.readline().decode()
+    expect(line.startswith("tempelo: no notification service took the reminder @") and
+           "did not answer within 3 s" in line and line.endswith("; the window shows it.\n"),
+           f"the box shows it, one line says why: {line!r}")
+    calls = []
+    deadline = time.monotonic() + 15
+    while not calls or calls[-1]["call"] != "CloseNotification":
+        try:
+            calls.append(session.calls.get(timeout=max(0.0, deadline - time.monotonic())))
+        except queue.Empty:
+            break
+    expect(len(calls) >= 2 and
+           calls[-2:] == [{**calls[-2], "call": "answered", "id": call["id"]},
+                          {**calls[-1], "call": "CloseNotification", "id": call["id"]}],
+           f"taken away once the service gave its id: {calls}")
+
+
 PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_sets_it_again,
          in_10_beats_on_one_left_by_an_earlier_run,
          killed_before_the_moment_it_still_fires,
@@ -506,7 +623,10 @@ PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_se
          remind_writes_only_to_a_fifo_of_the_users_own,
          missed_while_nothing_ran, without_a_service_the_window_shows_it,
          without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb,
-         chimes_at_the_hundred_with_dismiss_alone)
+         chimes_at_the_hundred_with_dismiss_alone,
+         ten_thousand_due_at_start_a_few_notifications,
+         a_store_that_cannot_be_written_fires_each_once, a_late_service_one_showing_only)
+RECORDER_ARGUMENTS = {a_late_service_one_showing_only: ["--answer-after", "5000"]}
 WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
                     without_a_session_bus_the_window_shows_it,
                     a_real_notification_in_dunst_on_xvfb)
@@ -532,7 +652,8 @@ def firing():
     for each in parts:
         session = None
         try:
-            session = Session(with_service=each not in WITHOUT_RECORDER)
+            session = Session(with_service=each not in WITHOUT_RECORDER,
+                              recorder_arguments=RECORDER_ARGUMENTS.get(each, ()))
             run_parts([each], session)
         finally:
             if session:

@@ -1,7 +1,9 @@
 // A notification service for the process tests, on the session bus it is
 // started on: it shows nothing, writes every call it gets as one JSON line
 // on standard output, with the moment it came, and plays the user from
-// lines on standard input ("action ID KEY", "close ID").
+// lines on standard input ("action ID KEY", "close ID"). With
+// --answer-after MILLISECONDS it takes each notification at once and gives
+// its id that much later, as a slow service does.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <chrono>
@@ -47,6 +50,15 @@ public Q_SLOTS:
                 const QVariantMap &hints, int expireTimeout)
     {
         const uint id = ++m_lastId;
+        if (m_answerAfter > 0) {
+            setDelayedReply(true);
+            QTimer::singleShot(m_answerAfter, this, [reply = message().createReply(id)] {
+                QDBusConnection::sessionBus().send(reply);
+                writeLine({{u"call"_s, u"answered"_s},
+                           {u"at"_s, millisecondsNow()},
+                           {u"id"_s, reply.arguments().value(0).toLongLong()}});
+            });
+        }
         writeLine({{u"call"_s, u"Notify"_s},
                    {u"at"_s, millisecondsNow()},
                    {u"id"_s, qint64(id)},
@@ -69,6 +81,8 @@ public Q_SLOTS:
     }
 
 public:
+    explicit RecordingService(int answerAfter) : m_answerAfter(answerAfter) {}
+
     void playUser()
     {
         char bytes[512];
@@ -93,6 +107,7 @@ Q_SIGNALS:
     void ActionInvoked(uint id, const QString &actionKey);
 
 private:
+    int m_answerAfter = 0;
     uint m_lastId = 0;
     QByteArray m_input;
 };
@@ -100,7 +115,9 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    RecordingService service;
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype after = arguments.indexOf(u"--answer-after"_s);
+    RecordingService service(after > 0 ? arguments.value(after + 1).toInt() : 0);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(u"/org/freedesktop/Notifications"_s, &service,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -59,6 +60,11 @@ public:
     QList<uint> closeCalls;
     // Takes calls and never answers, as a hung service.
     bool hung = false;
+    // Gives the id that much later, as a slow service.
+    int answerAfterMilliseconds = 0;
+    // Sends the user's click on a notification before its id, as the bus
+    // may hand them on to a program that takes its time.
+    QString actionBeforeId;
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
@@ -67,9 +73,18 @@ public Q_SLOTS:
     {
         notified.append(
             {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+        const uint id = uint(notified.size()) + 40;
         if (hung)
             setDelayedReply(true);
-        return uint(notified.size()) + 40;
+        if (answerAfterMilliseconds > 0) {
+            setDelayedReply(true);
+            QTimer::singleShot(
+                answerAfterMilliseconds, this,
+                [bus = connection(), reply = message().createReply(id)] { bus.send(reply); });
+        }
+        if (!actionBeforeId.isEmpty())
+            Q_EMIT ActionInvoked(id, actionBeforeId);
+        return id;
     }
     void CloseNotification(uint id) { closeCalls.append(id); }
 
@@ -271,6 +286,47 @@ private Q_SLOTS:
         QCOMPARE(answered.at(1).at(0).value<quint64>(), first);
         QCOMPARE(answered.at(1).at(1).value<DesktopNotifications::Answer>(),
                  DesktopNotifications::Answer::Snoozed);
+    }
+
+    void aClickBeforeTheIdIsTheNotificationsAnswer()
+    {
+        m_service->actionBeforeId = u"snooze"_s;
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
+        QSignalSpy unknown(&notifications, &DesktopNotifications::answeredUnknown);
+        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, callMilliseconds);
+        QCOMPARE(answered.constFirst().at(0).value<quint64>(), notification);
+        QCOMPARE(answered.constFirst().at(1).value<DesktopNotifications::Answer>(),
+                 DesktopNotifications::Answer::Snoozed);
+        QCOMPARE(unknown.size(), 0);
+        // Another program's, with none on its way: told of at once.
+        Q_EMIT m_service->ActionInvoked(7, u"dismiss"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(unknown.size(), 1, callMilliseconds);
+    }
+
+    void aLateServiceIsToldToTakeItsNotificationAway()
+    {
+        m_service->answerAfterMilliseconds = DesktopNotifications::answerMilliseconds + 1000;
+        DesktopNotifications notifications(*m_clientBus);
+        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
+        QSignalSpy failed(&notifications, &DesktopNotifications::failed);
+        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
+        QSignalSpy unknown(&notifications, &DesktopNotifications::answeredUnknown);
+        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QVERIFY(failed.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
+        QCOMPARE(failed.constFirst().at(0).value<quint64>(), notification);
+        QVERIFY(failed.constFirst().at(1).toString().contains(u"did not answer within 3 s"_s));
+        // Its id comes later: it is told to take that one away, and what it
+        // says of it is no answer.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->closeCalls, QList<uint>{41}, 2 * callMilliseconds);
+        Q_EMIT m_service->NotificationClosed(41, 3);
+        Q_EMIT m_service->ActionInvoked(7, u"dismiss"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(unknown.size(), 1, callMilliseconds);
+        QCOMPARE(unknown.constFirst().at(0).toUInt(), 7u);
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(answered.size(), 0);
+        QCOMPARE(failed.size(), 1);
     }
 
     void withoutAServiceItFails_data()
