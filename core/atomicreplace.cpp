@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -229,6 +230,79 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
     // The rename itself reaches the disk with the folder.
     ::fsync(folder.get());
     return true;
+}
+
+EditLock::EditLock(const QString &path)
+{
+    using namespace std::chrono;
+    const auto target = finalTarget(QFile::encodeName(path));
+    if (!target)
+        return;
+    m_path = *target;
+    const auto giveUp = steady_clock::now() + milliseconds(editLockWaitMilliseconds);
+    auto pause = milliseconds(1);
+    for (;;) {
+        // Looked at before it is opened, as readFile does: a FIFO there is
+        // never opened.
+        if (!isRegularOrAbsent(QFile::decodeName(m_path)))
+            return;
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        FileDescriptor file(::open(m_path.constData(), flags));
+        bool made = false;
+        if (!file.isValid() && errno == ENOENT) {
+            file.reset(::open(m_path.constData(), flags | O_CREAT | O_EXCL, 0600));
+            made = file.isValid();
+            // Made by another edit in between: opened as it is on the next turn.
+            if (!file.isValid() && errno == EEXIST)
+                continue;
+        }
+        struct stat locked;
+        if (!file.isValid() || ::fstat(file.get(), &locked) != 0 || !S_ISREG(locked.st_mode))
+            return;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+            // The lock is on the file the path names now: one that an
+            // edit before replaced while this one waited is no lock at all.
+            struct stat named;
+            if (::stat(m_path.constData(), &named) == 0 && named.st_dev == locked.st_dev &&
+                named.st_ino == locked.st_ino) {
+                m_fd = file.release();
+                m_made = made;
+                m_state = State::Held;
+                return;
+            }
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK) {
+            // Made for a lock this file system does not have: no edit needs it.
+            if (made)
+                ::unlink(m_path.constData());
+            return;
+        }
+        if (steady_clock::now() > giveUp) {
+            m_state = State::Busy;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, milliseconds(20));
+    }
+}
+
+EditLock::~EditLock()
+{
+    if (m_fd < 0)
+        return;
+    // The empty file made for an edit that put nothing in its place goes,
+    // unless another program has written to it meanwhile.
+    struct stat locked;
+    struct stat named;
+    if (m_made && ::fstat(m_fd, &locked) == 0 && locked.st_size == 0 &&
+        ::stat(m_path.constData(), &named) == 0 && named.st_ino == locked.st_ino &&
+        named.st_dev == locked.st_dev)
+        ::unlink(m_path.constData());
+    ::close(m_fd);
 }
 
 void removeDraft(const QString &path)

@@ -57,4 +57,50 @@ bool replaceFile(const QString &path, const QByteArray &bytes);
 // after waiting the moment that a running replacement needs to end.
 void removeDraft(const QString &path);
 
+// One edit of the file at path at a time, across processes: the lock on
+// the file itself (a link followed), held from before its bytes are read
+// until its replacement is in place, so that no edit reads the file while
+// another is still changing it, and none puts back what another had just
+// removed. Only edits take it; readers never wait. It names no file of its
+// own (a kill leaves nothing beside the file) and ends with the process
+// that holds it, or with the child that finishes its replacement. A file
+// not there yet is made empty for the lock, and removed again if the edit
+// puts nothing in its place.
+class EditLock
+{
+public:
+    enum class State {
+        // This edit holds the lock until the object ends.
+        Held,
+        // Another program held it for all of editLockWait.
+        Busy,
+        // Nothing here can be locked: the file cannot be opened, is no
+        // regular file, or its file system has no locks (a home on NFS
+        // without its lock service). The edit goes on without, and the
+        // read or the replacement names what fails.
+        Unavailable,
+    };
+
+    explicit EditLock(const QString &path);
+    ~EditLock();
+    EditLock(const EditLock &) = delete;
+    EditLock &operator=(const EditLock &) = delete;
+
+    State state() const { return m_state; }
+    // The edit put its file in place: the file made for the lock stays.
+    void keep() { m_made = false; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+    bool m_made = false;
+    QByteArray m_path;
+};
+
+// How long an edit waits for the one before it. Each holds the lock for
+// the milliseconds of a read and a replacement, so that twenty edits at
+// once, on a loaded machine, all get their turn well within it; a lock
+// held longer is held by a program that has stopped.
+inline constexpr int editLockWaitMilliseconds = 5000;
+
 } // namespace AtomicReplace

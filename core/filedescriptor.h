@@ -22,6 +22,14 @@ public:
         m_fd = fd;
     }
 
+    // Hands the one held over to the caller, who closes it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
 private:
     int m_fd;
 };

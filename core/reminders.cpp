@@ -25,6 +25,11 @@ using namespace Qt::StringLiterals;
 // What keeps a stored entry from being a reminder, in a few words.
 using EntryReading = std::variant<Reminder, QString>;
 
+// The moments a reminder can be for, as the store writes them: from the
+// first moment of the year 0001 to the last of 9999, in UTC.
+constexpr std::int64_t firstMoment = -62'135'596'800'000;
+constexpr std::int64_t lastMoment = 253'402'300'799'999;
+
 EntryReading readEntry(const QMap<QString, QString> &fields)
 {
     if (!fields.contains(momentKey))
@@ -33,6 +38,8 @@ EntryReading readEntry(const QMap<QString, QString> &fields)
     const auto moment = readMoment(momentField);
     if (!moment)
         return u"its moment '%1' is no date and time with its offset from UTC"_s.arg(momentField);
+    if (*moment < firstMoment || *moment > lastMoment)
+        return u"its moment '%1' lies outside the years 0001 to 9999"_s.arg(momentField);
     const QString countField = fields.value(countKey);
     const auto count = readCount(countField);
     if (!count)
@@ -87,14 +94,40 @@ bool addedBefore(const QString &one, const QString &other)
     return oneNumber && oneValue != otherValue ? oneValue < otherValue : one < other;
 }
 
+// The highest number an entry is named by: a number past it was given by a
+// hand, and counting on from it would run past what a number holds.
+constexpr qlonglong highestKey = 999'999'999'999;
+
+// A name of digits alone for a number past highestKey.
+bool isPastHighestKey(const QString &key)
+{
+    static const QRegularExpression digits(u"^[0-9]+$"_s);
+    bool number = false;
+    const qlonglong value = key.toLongLong(&number);
+    return digits.match(key).hasMatch() && (!number || value > highestKey);
+}
+
 // The number after the highest that names an entry, so that a new entry
-// never takes the name of one a running copy has just read.
+// never takes the name of one a running copy has just read; once the
+// highest is taken, the lowest number free.
 QString unusedKey(const QStringList &taken)
 {
+    QSet<qlonglong> numbers;
     qlonglong highest = 0;
-    for (const QString &key : taken)
-        highest = std::max(highest, key.toLongLong());
-    return Numbers::numberText(highest + 1);
+    for (const QString &key : taken) {
+        bool number = false;
+        const qlonglong value = key.toLongLong(&number);
+        if (!number || value < 1 || value > highestKey)
+            continue;
+        numbers.insert(value);
+        highest = std::max(highest, value);
+    }
+    qlonglong next = highest + 1;
+    if (next > highestKey) {
+        for (next = 1; numbers.contains(next); ++next) {
+        }
+    }
+    return Numbers::numberText(next);
 }
 
 void writeEntry(QSettings &settings, const QString &key, const Reminder &reminder,
@@ -171,13 +204,17 @@ std::optional<Basis> readBasis(QStringView text)
     return std::nullopt;
 }
 
-QList<Stored> read(QSet<QString> *named)
+Pending readPending(QSet<QString> *named)
 {
-    QList<Stored> pending;
-    SettingsStore::readWith([&](const QSettings &store) {
+    Pending read;
+    QList<Stored> &pending = read.reminders;
+    read.fault = SettingsStore::readWith([&](const QSettings &store) {
         const auto entries = entriesOf(store);
         for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
-            const EntryReading reading = readEntry(entry.value());
+            EntryReading reading = readEntry(entry.value());
+            if (isPastHighestKey(entry.key()))
+                reading = u"its name is a number past %1, the highest a reminder is given"_s.arg(
+                    Numbers::numberText(highestKey));
             if (const auto *why = std::get_if<QString>(&reading)) {
                 if (!named || !named->contains(entry.key()))
                     reportUnread(entry.key(), *why);
@@ -193,7 +230,12 @@ QList<Stored> read(QSet<QString> *named)
             return one.reminder.moment < other.reminder.moment;
         return addedBefore(one.key, other.key);
     });
-    return pending;
+    return read;
+}
+
+QList<Stored> read(QSet<QString> *named)
+{
+    return readPending(named).reminders;
 }
 
 std::optional<QString> add(const Reminder &reminder)
@@ -214,22 +256,13 @@ std::optional<QString> add(const Reminder &reminder)
 
 bool remove(const Stored &stored)
 {
-    const bool saved = SettingsStore::saveEdited([&](QSettings &settings) {
-        const auto entries = entriesOf(settings);
-        const auto entry = entries.constFind(stored.key);
-        if (entry == entries.cend())
-            return;
-        const EntryReading reading = readEntry(entry.value());
-        const auto *reminder = std::get_if<Reminder>(&reading);
-        if (reminder && *reminder == stored.reminder)
-            settings.remove(section + u'/' + stored.key);
-    });
+    const bool saved = removeAll({stored});
     if (!saved)
         qWarning("%s", qPrintable(unwrittenText()));
     return saved;
 }
 
-bool removeFiredInOneWrite(const QList<Stored> &fired)
+bool removeAll(const QList<Stored> &fired)
 {
     if (fired.isEmpty())
         return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "countbasis.h"
+#include "settingsstore.h"
 
 #include <QList>
 #include <QSet>
@@ -84,6 +85,15 @@ struct Stored
 // entry once.
 QList<Stored> read(QSet<QString> *named = nullptr);
 
+// The same, and what kept the store from being read, if anything: a folder
+// or a FIFO in its place reads as no reminders, with its fault.
+struct Pending
+{
+    QList<Stored> reminders;
+    SettingsStore::ReadFault fault = SettingsStore::ReadFault::None;
+};
+Pending readPending(QSet<QString> *named = nullptr);
+
 // Adds a reminder under a new group; its key, or nothing when the store
 // cannot be written (a line on standard error says so).
 std::optional<QString> add(const Reminder &reminder);
@@ -96,8 +106,9 @@ bool remove(const Stored &stored);
 // Removes the reminders that fired, each only where its group still holds
 // what was read from it (as remove() does), all in one write of the store:
 // ten thousand due at once cost one write, not ten thousand. False when the
-// store cannot be written.
-bool removeFiredInOneWrite(const QList<Stored> &fired);
+// store cannot be written; unlike remove() it writes no warning, as the
+// caller names what stays.
+bool removeAll(const QList<Stored> &fired);
 
 // The reminders on the screen as notifications, each under the number the
 // notification service gave it ([TempeloShownReminders] 7\moment=...), so

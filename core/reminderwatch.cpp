@@ -52,7 +52,7 @@ void ReminderWatch::removeFired(const QList<Reminders::Firing> &due)
     fired.reserve(due.size());
     for (const Reminders::Firing &firing : due)
         fired.append(firing.stored);
-    if (Reminders::removeFiredInOneWrite(fired))
+    if (Reminders::removeAll(fired))
         return;
     if (m_firedUnremoved.isEmpty())
         qWarning("tempelo: the reminders that fired stay in %s, which cannot be written; this "

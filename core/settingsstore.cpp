@@ -85,16 +85,28 @@ std::optional<QByteArray> editedSettings(const QString &storeName, const QByteAr
 }
 
 // Everything else the file holds stays. What cannot be read cannot be
-// carried over, so it is not replaced.
+// carried over, so it is not replaced. The read, the edit and the
+// replacement are one step under the store's lock: an edit of another
+// running copy comes wholly before this one or wholly after it, and its
+// change stays.
 bool writeEdited(const QString &storeName, const Edit &edit)
 {
     if (!QDir().mkpath(QFileInfo(storeName).absolutePath()))
         return false;
+    AtomicReplace::EditLock lock(storeName);
+    if (lock.state() == AtomicReplace::EditLock::State::Busy) {
+        qWarning("tempelo: another program kept %s locked for %d seconds, so nothing was changed",
+                 qPrintable(storeName), AtomicReplace::editLockWaitMilliseconds / 1000);
+        return false;
+    }
     const auto old = AtomicReplace::readFile(storeName);
     if (!old)
         return false;
     const auto bytes = editedSettings(storeName, *old, edit);
-    return bytes && AtomicReplace::replaceFile(storeName, *bytes);
+    if (!bytes || !AtomicReplace::replaceFile(storeName, *bytes))
+        return false;
+    lock.keep();
+    return true;
 }
 
 // The stored texts of the keys given, each empty when nothing is stored;

@@ -86,7 +86,10 @@ private Q_SLOTS:
     void handBrokenEntryIsSkippedWithOneLineAndKept_data();
     void handBrokenEntryIsSkippedWithOneLineAndKept();
     void newEntryNeverTakesAHandWrittenName();
+    void newEntryNeverRunsPastAHandWrittenNumber_data();
+    void newEntryNeverRunsPastAHandWrittenNumber();
     void firedReminderIsRemovedAndTheOthersStay();
+    void firedRemindersAreRemovedInOneWrite();
     void reminderChangedMeanwhileIsNotRemoved();
     void nothingIsReadFromAnEmptyStore();
     void shownReminderIsKeptByItsNotificationUntilTaken();
@@ -296,6 +299,15 @@ void TestReminders::handBrokenEntryIsSkippedWithOneLineAndKept_data()
                               << u"its basis '' is neither UTC nor BMT"_s;
     QTest::newRow("a key with no entry around it")
         << QByteArray("7=2027-03-28T18:00:00Z\n") << u"it has no moment"_s;
+    QTest::newRow("a moment before the year 0001")
+        << QByteArray("7\\moment=-999999999999999999\n7\\count=000\n7\\basis=UTC\n")
+        << u"its moment '-999999999999999999' lies outside the years 0001 to 9999"_s;
+    QTest::newRow("a moment a millisecond before the year 0001")
+        << QByteArray("7\\moment=-62135596800001\n7\\count=000\n7\\basis=UTC\n")
+        << u"its moment '-62135596800001' lies outside the years 0001 to 9999"_s;
+    QTest::newRow("a moment past the year 9999")
+        << QByteArray("7\\moment=253402300800000\n7\\count=000\n7\\basis=UTC\n")
+        << u"its moment '253402300800000' lies outside the years 0001 to 9999"_s;
     QTest::newRow("a control character, shown escaped")
         << QByteArray("7\\moment=\"\\x1b[2J\"\n") << u"its moment '\\x1b[2J' is no date"_s;
 }
@@ -347,6 +359,86 @@ void TestReminders::newEntryNeverTakesAHandWrittenName()
     writeStoreFile("[TempeloReminders]\n12\\moment=now\nlunch\\moment=later\n");
     QCOMPARE(Reminders::add(Reminders::at(ms(u"2027-03-28T18:00:00Z"_s), u"Standup"_s)),
              std::optional<QString>(u"13"_s));
+}
+
+void TestReminders::newEntryNeverRunsPastAHandWrittenNumber_data()
+{
+    // Keys of entries that are whole reminders but for their names.
+    QTest::addColumn<QStringList>("handWritten");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("the highest number a count holds")
+        << QStringList{u"3"_s, u"9223372036854775807"_s} << QStringList{u"9223372036854775807"_s}
+        << QStringList{u"4"_s, u"5"_s};
+    QTest::newRow("digits past what a number holds")
+        << QStringList{u"99999999999999999999"_s} << QStringList{u"99999999999999999999"_s}
+        << QStringList{u"1"_s, u"2"_s};
+    // A reminder still, after which the lowest numbers free are taken.
+    QTest::newRow("the highest a reminder is given")
+        << QStringList{u"1"_s, u"999999999999"_s} << QStringList() << QStringList{u"2"_s, u"3"_s};
+}
+
+void TestReminders::newEntryNeverRunsPastAHandWrittenNumber()
+{
+    QFETCH(QStringList, handWritten);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, added);
+    QByteArray entries("[TempeloReminders]\n");
+    for (const QString &key : handWritten) {
+        const QByteArray name = key.toLatin1();
+        entries += name + "\\moment=2027-03-28T18:00:00.000Z\n" + name + "\\count=750\n" + name +
+                   "\\basis=UTC\n" + name + "\\text=By hand\n";
+    }
+    writeStoreFile(entries);
+    for (const QString &key : added) {
+        QCOMPARE(Reminders::add(Reminders::at(ms(u"2027-03-29T18:00:00Z"_s), key)),
+                 std::optional<QString>(key));
+    }
+    for (const QString &key : named) {
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(u"^tempelo: the reminder %1 in \\[TempeloReminders\\] .* its name "
+                               u"is a number past 999999999999, the highest a reminder is given; "
+                               u"it is kept as it is\\.$"_s.arg(key)));
+    }
+    QStringList kept;
+    for (const Stored &stored : Reminders::read())
+        kept.append(stored.key + u'=' + stored.reminder.text);
+    QStringList expected;
+    for (const QString &key : handWritten) {
+        if (!named.contains(key))
+            expected.append(key + u"=By hand"_s);
+    }
+    for (const QString &key : added)
+        expected.append(key + u'=' + key);
+    QCOMPARE(kept, expected);
+    // The one named stays as it was written.
+    QSettings after(storeFile(), QSettings::IniFormat);
+    for (const QString &key : named)
+        QCOMPARE(after.value(u"TempeloReminders/%1/text"_s.arg(key)), u"By hand"_s);
+}
+
+void TestReminders::firedRemindersAreRemovedInOneWrite()
+{
+    for (const Stored &stored : day)
+        QVERIFY(Reminders::add(stored.reminder));
+    QVERIFY(Reminders::add(Reminders::at(ms(u"2027-03-29T18:00:00Z"_s), u"Tomorrow"_s)));
+    const QList<Stored> read = Reminders::read();
+    QCOMPARE(keysOf(read), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    // Another running copy has set entry 2 anew since it was read.
+    {
+        QSettings other(storeFile(), QSettings::IniFormat);
+        other.setValue(u"TempeloReminders/2/text"_s, u"Changed"_s);
+    }
+    const QList<Stored> fired = read.first(3);
+    QVERIFY(Reminders::removeAll(fired));
+    Reminder changed = day.at(1).reminder;
+    changed.text = u"Changed"_s;
+    QCOMPARE(Reminders::read(), QList<Stored>({{u"2"_s, changed}, read.at(3)}));
+    // Removing them again, as a second copy that fired them too would,
+    // changes nothing.
+    QVERIFY(Reminders::removeAll(fired));
+    QCOMPARE(Reminders::read(), QList<Stored>({{u"2"_s, changed}, read.at(3)}));
 }
 
 void TestReminders::firedReminderIsRemovedAndTheOthersStay()
@@ -542,12 +634,12 @@ void TestReminders::firedRemindersAreRemovedInOneWriteAndTheOthersStay()
     // The first changed meanwhile by another copy: it stays, as remove()
     // leaves it.
     const Stored changed{read.at(0).key, day.at(2).reminder};
-    QVERIFY(Reminders::removeFiredInOneWrite({changed, read.at(1)}));
+    QVERIFY(Reminders::removeAll({changed, read.at(1)}));
     QCOMPARE(Reminders::read(), QList<Stored>({read.at(0), read.at(2)}));
-    QVERIFY(Reminders::removeFiredInOneWrite({read.at(0), read.at(2)}));
+    QVERIFY(Reminders::removeAll({read.at(0), read.at(2)}));
     QCOMPARE(Reminders::read(), QList<Stored>());
     // Nothing fired writes nothing.
-    QVERIFY(Reminders::removeFiredInOneWrite({}));
+    QVERIFY(Reminders::removeAll({}));
 }
 
 void TestReminders::notificationTexts_data()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,7 +58,18 @@ mode_t kindOf(const QString &path)
 
 } // namespace
 
+// What happens to the store while an edit of this program's is made.
+enum class Meanwhile {
+    // Another process saves a location in the middle of the edit.
+    AnotherProcessSaves,
+    // The file was changed by hand after it was last read, before the edit.
+    ChangedSinceRead,
+    // Another program holds the lock on the store and never lets go.
+    LockNeverFree,
+};
+
 Q_DECLARE_METATYPE(Placeholder)
+Q_DECLARE_METATYPE(Meanwhile)
 
 class TestSettingsStore : public QObject
 {
@@ -101,6 +113,8 @@ private Q_SLOTS:
     void saveTakesTheNextPlaceThatCanHoldItsScratchFolder();
     void scratchFoldersOfKilledSavesGo_data();
     void scratchFoldersOfKilledSavesGo();
+    void editIsOneStepUnderTheLock_data();
+    void editIsOneStepUnderTheLock();
 
 private:
     QString storeFile() const { return m_folder->filePath(storeName); }
@@ -841,6 +855,65 @@ void TestSettingsStore::scratchFoldersOfKilledSavesGo()
     }
     QCOMPARE(entriesOf(parent), expected);
     QCOMPARE(entriesOf(elsewhere.path()), QStringList{u"kept"_s});
+}
+
+void TestSettingsStore::editIsOneStepUnderTheLock_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("another process saves during the edit: it waits, both kept")
+        << Meanwhile::AnotherProcessSaves << true;
+    QTest::newRow("file changed since it was last read: the change kept")
+        << Meanwhile::ChangedSinceRead << true;
+    QTest::newRow("lock held by another program: nothing saved, and said")
+        << Meanwhile::LockNeverFree << false;
+}
+
+void TestSettingsStore::editIsOneStepUnderTheLock()
+{
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, saved);
+    writeStoreFile(berlinFile);
+    const QString cities = u"Berlin|Kyiv"_s;
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::optional<QFile> held;
+    switch (meanwhile) {
+    case Meanwhile::AnotherProcessSaves:
+        break;
+    case Meanwhile::ChangedSinceRead:
+        QCOMPARE(SettingsStore::read(SettingsStore::cityKey), u"Berlin"_s);
+        writeStoreFile(tokyoFile);
+        break;
+    case Meanwhile::LockNeverFree:
+        held.emplace(storeFile());
+        QVERIFY(held->open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held->handle(), LOCK_EX | LOCK_NB), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"another program kept .* locked"_s));
+        break;
+    }
+    const bool done = SettingsStore::saveEdited([&](QSettings &settings) {
+        if (meanwhile == Meanwhile::AnotherProcessSaves) {
+            other.start(QStringLiteral(TEMPELO_SAVE_HELPER),
+                        {m_folder->path(), u"Asia"_s, u"Tokyo"_s, u"540"_s, u"1"_s});
+            // A save takes milliseconds: given the time, one that does not
+            // wait for this edit ends before it, from the file as it was.
+            other.waitForFinished(500);
+        }
+        settings.setValue(u"Tempelo/meet"_s, cities);
+    });
+    QCOMPARE(done, saved);
+    if (meanwhile == Meanwhile::AnotherProcessSaves) {
+        QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished());
+        QCOMPARE(other.exitCode(), 0);
+    }
+    if (!saved) {
+        QCOMPARE(storeBytes(), berlinFile);
+        return;
+    }
+    QCOMPARE(SettingsStore::read(SettingsStore::meetKey), cities);
+    compareStored(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{storeName});
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -287,17 +287,18 @@ def ends_in_a_stalled_write(check, what, command, env, end_signal, preexec_fn=No
         os.close(reader)
 
 
-def run_each_part(script, parts, faked_clock_parts, what_needs_the_clock, take_program, new_run):
-    """The entry of a test run as SCRIPT PATH_TO_TEMPELO [--part PART]...:
-    hands the program's path to take_program, leaves out the parts that
+def run_each_part(script, parts, faked_clock_parts, what_needs_the_clock, take_program, new_run,
+                  paths=("PATH_TO_TEMPELO",)):
+    """The entry of a test run as SCRIPT PATH_TO_TEMPELO [--part PART]...
+    (or the other paths named): hands the paths to take_program, leaves out the parts that
     need libfaketime where it is not installed (the test is skipped where
     nothing is left), and runs each part chosen with a run of its own
     (new_run(), closed after the part). Gives the exit status where it is
     not the checks'."""
-    if len(sys.argv) != 2:
-        print(f"usage: {script} PATH_TO_TEMPELO [--part PART]...", file=sys.stderr)
+    if len(sys.argv) != 1 + len(paths):
+        print(f"usage: {script} {' '.join(paths)} [--part PART]...", file=sys.stderr)
         return 2
-    take_program(sys.argv[1])
+    take_program(*sys.argv[1:1 + len(paths)])
     parts = chosen(parts)
     if not os.path.exists(FAKETIME_LIBRARY) and set(parts) & set(faked_clock_parts):
         print(f"skipped: {what_needs_the_clock}, libfaketime is not installed "
