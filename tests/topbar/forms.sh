@@ -8,6 +8,14 @@ node=$1
 built=$2
 scratch=$3
 uuid=tempelo@brennaforge.org
+if ! command -v "$node" >/dev/null; then
+    if command -v apt-get >/dev/null; then
+        echo "FAILED: node is missing: install it with apt-get install nodejs (./test.sh does)" >&2
+        exit 1
+    fi
+    echo "skipped: node cannot be installed on this machine"
+    exit 77
+fi
 failures=0
 check() {
     local what=$1

@@ -48,6 +48,9 @@ FIRST_WAIT = 2
 SECOND_WAIT = 4
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
 MEET_TITLE = "Meet (Tempelo)"
+# How soon after the count's change the label is read changed, counting
+# the time a look through the bus takes on a loaded machine.
+CHANGE_WITHIN = 3
 
 BUS_CONFIG = """<busconfig>
   <type>{kind}</type>
@@ -279,8 +282,12 @@ def label_follows_the_count(desktop):
                         STARTUP_SECONDS, "the follower starts anew for the city saved")
     follower = the_follower(desktop, f"zone {offset} saved")
     shown = label_is_the_printed_count(desktop, f"zone {offset} saved")
-    # The next change, whether the one chosen or, where the start was slow,
-    # the one after.
+    # The next change, the one chosen or, where the start was slow, the one
+    # after it.
+    read_at = time.time()
+    change = int(read_at) + 1
+    while beat_count(change, offset) == beat_count(int(read_at), offset):
+        change += 1
     changed = wait_for(lambda: (lambda label: label != shown and label)(desktop.label()),
                        2 * BEAT + 10, f"the label changes from {shown!r}")
     at = time.time()
@@ -290,9 +297,8 @@ def label_follows_the_count(desktop):
                                                                                     offset)),
            f"the label shows the count after the change: {changed!r}")
     label_is_the_printed_count(desktop, "after the change")
-    if change <= at:
-        expect(at - change < 2 or at - change > BEAT,
-               f"the label changed {at - change:.2f} s after the count did")
+    expect(at - change <= CHANGE_WITHIN,
+           f"the label changed by {at - change:.2f} s after the count's change")
 
 
 def restarts_after_a_kill(desktop):
