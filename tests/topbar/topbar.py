@@ -3,27 +3,21 @@
 
     topbar.py PATH_TO_TEMPELO EXTENSION_FOLDER [OUTPUT_FOLDER] [--part PART]...
 
-Each part starts its own GNOME Shell 43 on its headless backend (a virtual
-1280x800 monitor, no X11), in unsafe mode so that org.gnome.Shell.Eval reads
-the panel's actors, with a session bus and a system bus of its own (each a
-dbus-daemon listening in the part's folder), its own HOME and XDG folders,
-and the settings in a keyfile there that enable the extension before the
-start. The shell's PATH holds only a folder with the built tempelo, which
-the extension runs. Everything started is ended by process id; no shell,
-bus or Tempelo outlives the test. Pictures of the top bar and of the menu go
-into OUTPUT_FOLDER where given.
+Each part starts its own GNOME Shell 43 on its headless backend, with
+buses, folders and settings of its own and the extension enabled before
+the start (tests/support/gnomeshell.py), and reads the panel's actors
+through org.gnome.Shell.Eval. Everything started is ended by process id;
+no shell, bus or Tempelo outlives the test. Pictures of the top bar and of
+the menu go into OUTPUT_FOLDER where given.
 
 Exit status 0 when every check holds, 1 otherwise, and 77 (skipped) where
 GNOME Shell cannot be installed here.
 """
 
-import ast
 import json
 import os
 import re
-import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -31,14 +25,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support")]
 from checks import Failure, chosen, expect, main, part, require  # noqa: E402
-from desktop import (STARTUP_SECONDS, Desktop, missing_tools_status,  # noqa: E402
-                     read_line, wait_for)
-from program import COUNT_TITLE, STORE_NAME, beat_count  # noqa: E402
+from desktop import STARTUP_SECONDS, missing_tools_status, wait_for  # noqa: E402
+from gnomeshell import INDICATOR, UUID, ShellDesktop  # noqa: E402
+from program import COUNT_TITLE, beat_count  # noqa: E402
 
 PROGRAM = None
 EXTENSION = None
 OUTPUT = None
-UUID = "tempelo@brennaforge.org"
 BEAT = 86.4
 # The label's texts the extension takes from itself.
 WAITING_TEXT = "@\u2014"
@@ -51,167 +44,6 @@ MEET_TITLE = "Meet (Tempelo)"
 # How soon after the count's change the label is read changed, counting
 # the time a look through the bus takes on a loaded machine.
 CHANGE_WITHIN = 3
-
-BUS_CONFIG = """<busconfig>
-  <type>{kind}</type>
-  <listen>unix:{address}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-    <allow user="*"/>
-  </policy>
-</busconfig>
-"""
-
-INDICATOR = f"Main.panel.statusArea['{UUID}']"
-
-
-class ShellDesktop(Desktop):
-    """GNOME Shell on its headless backend, on buses of its own."""
-
-    TOOLS = {"gnome-shell": "gnome-shell", "dbus-daemon": "dbus", "gdbus": "libglib2.0-bin"}
-
-    def __init__(self, scratch, with_program=True):
-        super().__init__(scratch)
-        self.data = os.path.join(scratch, "data")
-        extensions = os.path.join(self.data, "gnome-shell", "extensions")
-        os.makedirs(extensions)
-        shutil.copytree(EXTENSION, os.path.join(extensions, UUID))
-        # The settings the shell reads at its start, the extension enabled.
-        settings = os.path.join(self.config, "glib-2.0", "settings")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
-            keyfile.write(f"[org/gnome/shell]\nenabled-extensions=['{UUID}']\n"
-                          "welcome-dialog-last-shown-version='999'\n")
-        # The one tempelo the shell finds.
-        self.bin = os.path.join(scratch, "bin")
-        os.makedirs(self.bin)
-        if with_program:
-            os.symlink(os.path.realpath(PROGRAM), os.path.join(self.bin, "tempelo"))
-        self.env.update(XDG_DATA_HOME=self.data, GSETTINGS_BACKEND="keyfile", TZ="UTC",
-                        PATH=self.bin, LANG="C.UTF-8", XDG_SESSION_TYPE="wayland")
-        for name in ("LD_PRELOAD", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"):
-            self.env.pop(name, None)
-        self.shell = None
-
-    # The shell's PATH holds tempelo alone: the tools are found on the test's.
-    def start(self, command, env=None, **options):
-        return super().start([shutil.which(command[0]) or command[0], *command[1:]], env, **options)
-
-    def run(self, *command, may_fail=False):
-        return super().run(shutil.which(command[0]) or command[0], *command[1:],
-                           may_fail=may_fail)
-
-    @property
-    def store(self):
-        return os.path.join(self.config, STORE_NAME)
-
-    def save(self, text):
-        # As the program saves: the whole file anew, put in place at once.
-        with open(self.store + ".new", "w", encoding="utf-8") as store:
-            store.write(text)
-        os.replace(self.store + ".new", self.store)
-
-    def start_bus(self, kind):
-        folder = os.path.join(self.scratch, f"{kind}-bus")
-        os.makedirs(folder)
-        address = (f"path={folder}/bus_socket" if kind == "system" else f"dir={folder}")
-        config = os.path.join(folder, "bus.conf")
-        with open(config, "w") as file:
-            file.write(BUS_CONFIG.format(kind=kind, address=address))
-        reader, writer = os.pipe()
-        self.start(["dbus-daemon", f"--config-file={config}", "--nofork",
-                    f"--print-address={writer}"], pass_fds=(writer,))
-        os.close(writer)
-        return read_line(reader, STARTUP_SECONDS, f"the {kind} bus")
-
-    def start_display(self):
-        # Without any system bus the shell ends at its start.
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.start_bus("session")
-        self.shell = self.start(["gnome-shell", "--headless", "--wayland", "--no-x11",
-                                 "--virtual-monitor", "1280x800", "--unsafe-mode"])
-        wait_for(lambda: self.evaluate_quietly("Main.layoutManager._startingUp === false"),
-                 STARTUP_SECONDS, "GNOME Shell has started")
-        # The overview the shell starts in lies over the desktop, not the bar.
-        self.evaluate("Main.overview.hide(); true")
-
-    def banner(self):
-        return f"GNOME Shell {self.run('gnome-shell', '--version')} on its headless backend"
-
-    def call(self, path, method, *arguments, may_fail=False):
-        if self.shell.poll() is not None:
-            raise Failure(f"GNOME Shell ended with status {self.shell.returncode}")
-        return self.run("gdbus", "call", "--session", "--dest", "org.gnome.Shell",
-                        "--object-path", path, "--method", method, *arguments,
-                        may_fail=may_fail)
-
-    def evaluate_quietly(self, script):
-        """What the script gives in the shell, read back from JSON; None
-        where the shell does not answer yet or the script fails."""
-        answer = self.call("/org/gnome/Shell", "org.gnome.Shell.Eval", script, may_fail=True)
-        match = re.fullmatch(r"\(true, (.*)\)", answer, re.S)
-        if not match:
-            return None
-        return json.loads(ast.literal_eval(match.group(1)))
-
-    def evaluate(self, script):
-        answer = self.call("/org/gnome/Shell", "org.gnome.Shell.Eval", script)
-        match = re.fullmatch(r"\(true, (.*)\)", answer, re.S)
-        if not match:
-            raise Failure(f"the shell did not run {script!r}: {answer}")
-        return json.loads(ast.literal_eval(match.group(1)))
-
-    def label(self):
-        return self.evaluate(f"{INDICATOR} ? {INDICATOR}.countText : null")
-
-    def follower(self):
-        return self.evaluate(f"{INDICATOR} ? {INDICATOR}.followerPid : 0")
-
-    def picture(self, name, area=None):
-        """The screen (or an area x, y, width, height of it) as the shell draws
-        it, in OUTPUT_FOLDER (or the part's folder); gives its path."""
-        path = os.path.join(OUTPUT or self.scratch, name)
-        if area:
-            self.call("/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot.ScreenshotArea",
-                      *map(str, area), "false", path)
-        else:
-            self.call("/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot.Screenshot",
-                      "false", "false", path)
-        require(os.path.getsize(path) > 0, f"the shell draws {name}")
-        print(f"picture: {path}", flush=True)
-        return path
-
-    def tempelo(self, *arguments):
-        """Runs the built tempelo as the shell's Tempelo runs, to its end."""
-        done = subprocess.run([PROGRAM, *arguments], env=self.env, capture_output=True,
-                              text=True, timeout=STARTUP_SECONDS, stdin=subprocess.DEVNULL)
-        return done.returncode, done.stdout.strip(), done.stderr.strip()
-
-    def printed(self):
-        status, output, errors = self.tempelo("--print")
-        require(status == 0, f"tempelo --print answers: {status} {errors}")
-        return output
-
-    def tempelo_processes(self):
-        """The shell's children that are a tempelo, zombies too: pid ->
-        command line."""
-        found = {}
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    name, rest = stat.read().split("(", 1)[1].rsplit(")", 1)
-                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                    command = cmdline.read().split(b"\0")
-            except OSError:
-                continue
-            if int(rest.split()[1]) == self.shell.pid and name == "tempelo":
-                found[int(entry)] = " ".join(part.decode() for part in command if part)
-        return found
-
 
 def count_moments(desktop, read_label):
     """The label as read between two tempelo --print: the count at the same
@@ -469,7 +301,8 @@ PARTS = [label_follows_the_count, restarts_after_a_kill, disabling_leaves_no_pro
 
 def run_part(each):
     scratch = tempfile.TemporaryDirectory(prefix="tempelo-topbar-")
-    desktop = ShellDesktop(scratch.name, with_program=each is not without_the_program)
+    desktop = ShellDesktop(scratch.name, PROGRAM, EXTENSION,
+                           with_program=each is not without_the_program, pictures=OUTPUT)
     try:
         desktop.save(BERLIN_SAVED + ("basis=BMT\n" if each is biel_mean_time else ""))
         desktop.start_session()
