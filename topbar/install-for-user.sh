@@ -18,4 +18,5 @@ target=${XDG_DATA_HOME:-$HOME/.local/share}/gnome-shell/extensions/$uuid
 mkdir -p "$target"
 cp "$built/shell-$form/$uuid/extension.js" "$built/shell-$form/$uuid/metadata.json" "$target/"
 echo "Installed the GNOME Shell $form form in $target."
-echo "Turn it on with: gnome-extensions enable $uuid (or in the Extensions app)."
+echo "GNOME Shell finds it at its next start (log out and in again); then turn it on with"
+echo "gnome-extensions enable $uuid, or in the Extensions app."
