@@ -24,7 +24,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support")]
-from checks import Failure, chosen, expect, main, part, require  # noqa: E402
+from checks import Failure, chosen, expect, main, part, passed, require  # noqa: E402
 from desktop import STARTUP_SECONDS, missing_tools_status, wait_for  # noqa: E402
 from gnomeshell import INDICATOR, UUID, ShellDesktop  # noqa: E402
 from program import COUNT_TITLE, beat_count  # noqa: E402
@@ -61,7 +61,7 @@ def label_is_the_printed_count(desktop, what):
     label, printed = wait_for(matches, STARTUP_SECONDS, f"{what}: the label shows tempelo --print's "
                               f"count (last {desktop.label()!r}, tempelo --print "
                               f"{desktop.printed()!r})")
-    expect(True, f"{what}: the label {label!r} is tempelo --print's {sorted(printed)}")
+    passed(f"{what}: the label {label!r} is tempelo --print's {sorted(printed)}")
     return label
 
 
@@ -190,7 +190,7 @@ def disabling_leaves_no_process(desktop):
         require(not desktop.tempelo_processes(),
                 f"nothing starts after the disable: {desktop.tempelo_processes()}")
         time.sleep(0.2)
-    expect(True, "no tempelo started in the wait's time after the disable")
+    passed("no tempelo started in the wait's time after the disable")
 
 
 def menu_items(desktop):
