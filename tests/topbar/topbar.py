@@ -186,11 +186,11 @@ def disabling_leaves_no_process(desktop):
              "no tempelo is left once disabled while it waited")
     # Past the moment the wait would have ended, and more, nothing starts.
     deadline = time.monotonic() + FIRST_WAIT + 3
-    while time.monotonic() < deadline:
-        require(not desktop.tempelo_processes(),
-                f"nothing starts after the disable: {desktop.tempelo_processes()}")
+    started = {}
+    while time.monotonic() < deadline and not started:
+        started = desktop.tempelo_processes()
         time.sleep(0.2)
-    passed("no tempelo started in the wait's time after the disable")
+    expect(not started, f"no tempelo starts in the wait's time after the disable: {started}")
 
 
 def menu_items(desktop):
