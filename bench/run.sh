@@ -17,6 +17,8 @@
 #   bench/run.sh terminal   the terminal modes only (about 11 minutes)
 #   bench/run.sh meeting    --at and --until only (about 2 minutes)
 #   bench/run.sh tray       the tray item only (about 21 minutes)
+#   bench/run.sh topbar     the count in GNOME's top bar only (about 11 minutes;
+#                           not part of everything)
 #
 # Settings, all optional, as environment variables:
 #   BUILD_DIR         build folder (build); configured here if it is not yet
@@ -32,6 +34,8 @@
 #   SWITCH_SECONDS    how long --follow runs across a switch of summer time (180; 0: not)
 # and for the tray item:
 #   TRAY_SECONDS      time over which the hidden window's wake-ups are counted (600)
+# and for GNOME's top bar:
+#   TOPBAR_SECONDS    time over which the shells' wake-ups are counted (600)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -44,9 +48,9 @@ idle_seconds=${IDLE_SECONDS:-60}
 callgrind_seconds=${CALLGRIND_SECONDS:-19}
 mode=${1:-all}
 case $mode in
-all | terminal | meeting | tray) ;;
+all | terminal | meeting | tray | topbar) ;;
 *)
-    echo "usage: bench/run.sh [terminal | meeting | tray]" >&2
+    echo "usage: bench/run.sh [terminal | meeting | tray | topbar]" >&2
     exit 2
     ;;
 esac
@@ -65,11 +69,19 @@ tray_figures() {
     python3 bench/tray.py "$tempelo" "$build_dir/bench/tempelo-bench-icon"
 }
 
+# GNOME Shell with the top bar's extension beside two without it
+# (bench/topbar.py).
+topbar_figures() {
+    python3 bench/topbar.py "$tempelo" "$build_dir/topbar/shell-43/tempelo@brennaforge.org" "$1"
+}
+
 terminal_packages=(strace time libfaketime python3 tzdata)
 tray_packages=(sway waybar trayer xvfb openbox x11-utils x11-apps xdotool dbus libglib2.0-bin
     util-linux python3 tzdata)
 if [ "$mode" = tray ]; then
     ensure_packages "${build_packages[@]}" "${tray_packages[@]}"
+elif [ "$mode" = topbar ]; then
+    ensure_packages "${build_packages[@]}" gnome-shell dbus libglib2.0-bin python3
 elif [ "$mode" != all ]; then
     ensure_packages "${build_packages[@]}" "${terminal_packages[@]}"
 else
@@ -84,6 +96,15 @@ if [ "$mode" = tray ]; then
     tempelo=$(realpath "$build_dir")/app/tempelo
     build_dir=$(realpath "$build_dir")
     tray_figures
+    exit
+fi
+if [ "$mode" = topbar ]; then
+    cmake --build "$build_dir" --target tempelo tempelo-topbar --parallel "$(nproc)"
+    tempelo=$(realpath "$build_dir")/app/tempelo
+    build_dir=$(realpath "$build_dir")
+    work=$(mktemp -d /tmp/tempelo-bench.XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+    topbar_figures "$work"
     exit
 fi
 if [ "$mode" != all ]; then

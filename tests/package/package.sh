@@ -78,6 +78,8 @@ entries=('-rwxr-xr-x ./usr/bin/tempelo'
          '-rw-r--r-- ./usr/share/bash-completion/completions/tempelo'
          '-rw-r--r-- ./usr/share/doc/tempelo/changelog.gz'
          '-rw-r--r-- ./usr/share/doc/tempelo/copyright'
+         '-rw-r--r-- ./usr/share/gnome-shell/extensions/tempelo@brennaforge.org/extension.js'
+         '-rw-r--r-- ./usr/share/gnome-shell/extensions/tempelo@brennaforge.org/metadata.json'
          '-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/tempelo.png'
          '-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tempelo.png'
          '-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tempelo.svg'
@@ -136,6 +138,14 @@ done
 check "the bash completion completes the options" \
     bash -c 'source "$1" && complete -p tempelo | grep -q _tempelo' _ \
     "$usr/share/bash-completion/completions/tempelo"
+extension="$usr/share/gnome-shell/extensions/tempelo@brennaforge.org"
+check "the GNOME Shell extension's metadata names its folder and GNOME Shell 43" \
+    python3 -c 'import json, sys; m = json.load(open(sys.argv[1] + "/metadata.json"))
+sys.exit(not (m["uuid"] == "tempelo@brennaforge.org" and "43" in m["shell-version"]))' "$extension"
+check "the GNOME Shell extension is the form of GNOME Shell 43 and 44" \
+    grep -q '^function init()' "$extension/extension.js"
+check "the package's description names GNOME's top bar" \
+    grep -qF -- 'top bar' <<<"$(field Description)"
 check "the scalable icon is an SVG" \
     grep -q '^SVG Scalable Vector Graphics image' \
     <<<"$(file -b "$usr/share/icons/hicolor/scalable/apps/tempelo.svg")"
@@ -182,7 +192,7 @@ done
 metainfo="$usr/share/metainfo/org.brennaforge.tempelo.metainfo.xml"
 check "the AppStream data launches the menu entry" \
     grep -qF '<launchable type="desktop-id">org.brennaforge.tempelo.desktop</launchable>' "$metainfo"
-for text in tray 'status bars' meeting; do
+for text in tray 'status bars' meeting "GNOME's top bar"; do
     check "the AppStream data tells of the $text" grep -qF -- "$text" "$metainfo"
 done
 check "the AppStream data has a release entry for $version" \
