@@ -292,6 +292,20 @@ std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_
     return Meeting::momentOn(when, date, {clock, offset});
 }
 
+std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                          CountBasis::Basis basis)
+{
+    std::int64_t moment = momentOf(when, first, now, 0, basis);
+    if (when.date)
+        return moment;
+    // A count of at most 32767 beats, either way, lies within 34 days of
+    // its day's midnight: the day after those has its moment ahead.
+    constexpr int furthestDays = 2 * 34;
+    for (int days = 1; moment <= now && days <= furthestDays; ++days)
+        moment = momentOf(when, first, now, days, basis);
+    return moment;
+}
+
 Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
              CountBasis::Basis basis)
 {

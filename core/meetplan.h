@@ -78,6 +78,14 @@ double offsetMinutesAt(const Place &place, std::int64_t moment);
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
                       int daysLater = 0, CountBasis::Basis basis = CountBasis::Basis::Utc);
 
+// The moment a When next names from now, as --until and --remind wait for
+// it: on the date given (which may have passed); without one, today's at
+// the first place, or, once that has passed, that of the first day after
+// it whose moment is still to come. A count carried far back of its day
+// (@-5000 is five days before the day's midnight) is several days later.
+std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                          CountBasis::Basis basis = CountBasis::Basis::Utc);
+
 // What a city's clock and window show at the moment.
 struct Row
 {

@@ -32,6 +32,14 @@ EntryReading readEntry(const QMap<QString, QString> &fields)
     const auto moment = readMoment(momentField);
     if (!moment)
         return u"its moment '%1' is no date and time with its offset from UTC"_s.arg(momentField);
+    // Set in a city's clock of the years 0001 to 9999, a moment lies within
+    // a day or two of them in UTC; one further out was edited by hand, and
+    // no count of a wait reaches it.
+    constexpr std::int64_t dayMilliseconds = 86'400'000;
+    const std::int64_t earliest = QDate(1970, 1, 1).daysTo(QDate(1, 1, 1)) * dayMilliseconds;
+    const std::int64_t latest = QDate(1970, 1, 1).daysTo(QDate(9999, 12, 31)) * dayMilliseconds;
+    if (*moment < earliest - 2 * dayMilliseconds || *moment >= latest + 3 * dayMilliseconds)
+        return u"its moment '%1' lies outside the years 0001 to 9999"_s.arg(momentField);
     const QString countField = fields.value(countKey);
     const auto count = readCount(countField);
     if (!count)
@@ -120,7 +128,11 @@ Reminder at(std::int64_t moment, const QString &text, Basis basis)
 
 QString momentText(std::int64_t moment)
 {
-    return QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString text =
+        QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
+    // Qt writes ISO 8601 for the UTC years 0001 to 9999 alone: 31 December
+    // 9999 in Honolulu is 1 January 10000 in UTC.
+    return text.isEmpty() ? QString::number(moment) : text;
 }
 
 std::optional<std::int64_t> readMoment(QStringView text)

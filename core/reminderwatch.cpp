@@ -25,8 +25,7 @@ void ReminderWatch::reload()
         Reminders::remove(firing.stored);
     }
     if (const auto next = Reminders::nextWake(pending, nowMilliseconds))
-        m_alarm.setFor(std::chrono::system_clock::time_point(std::chrono::milliseconds(*next)),
-                       now);
+        m_alarm.setFor(*next, now);
 }
 
 void ReminderWatch::takeAlarm()

@@ -535,6 +535,25 @@ def until_ends_while_its_line_waits_for_a_stalled_reader(run):
                 os.close(reader)
 
 
+def until_waits_for_moments_past_2262(run):
+    """Nanoseconds since 1970 overflow 64 bits on 2262-04-11: a moment past
+    it is waited for as any other, to the last day a line is written for."""
+    for when in ("2263-01-01@500", "2400-01-01@100", "9999-12-31@900"):
+        with part(when):
+            end_before_the_moment(run, when, signal.SIGTERM)
+
+
+def until_a_count_carried_back_past_the_day_lies_ahead(run):
+    """@-5000 is five days before the day's midnight: the next such moment is
+    that of the first day whose moment is still to come, never one of days
+    ago."""
+    noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
+    offset = noon - time.time()
+    for when in ("@-5000", "@-32767", "@5000"):
+        with part(when):
+            end_before_the_moment(run, when, signal.SIGTERM, offset=offset)
+
+
 def until_a_moment_passed_today_is_tomorrows(run):
     # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
     noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
@@ -567,7 +586,7 @@ ERRORS = [
     (["--at", "750", "--city", "Berlin"], 2, "@750"),
     (["--at", "--city", "Berlin"], 2, "--at needs a moment"),
     (["--at", "9999-12-31@1100", "--city", "Berlin"], 1, "the moment falls after 9999-12-31"),
-    (["--until", "2400-01-01@100", "--city", "Berlin"], 1, "more than 292 years ahead"),
+    (["--at", "10000-01-01@100", "--city", "Berlin"], 2, "years go from 0001 to 9999"),
     (["--at", "@750", "--city", "Berlin", "--format", "%x"], 2, "%x"),
     (["--at", "@750"], 1, "no location saved"),
 ]
@@ -625,7 +644,8 @@ UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
                until_ends_on_sigterm_with_no_line,
                until_ends_on_sigint_with_no_line, until_ends_on_sighup_with_no_line,
                until_ends_while_its_line_waits_for_a_stalled_reader,
-               until_a_moment_passed_today_is_tomorrows)
+               until_a_moment_passed_today_is_tomorrows, until_waits_for_moments_past_2262,
+               until_a_count_carried_back_past_the_day_lies_ahead)
 
 
 ALL_PARTS = PARTS + UNTIL_PARTS + (every_error,)
