@@ -231,6 +231,23 @@ std::optional<Place> placeNamed(QStringView name)
     return std::nullopt;
 }
 
+std::optional<QByteArray> missingZoneNamed(QStringView name)
+{
+    if (Locations::cityRow(name))
+        return std::nullopt;
+    const Zones &held = zones();
+    QByteArray id = name.toLatin1();
+    if (!held.ids.contains(id) || QString::fromLatin1(id) != name) {
+        const auto zone = held.byCity.constFind(name.toString());
+        if (zone == held.byCity.constEnd())
+            return std::nullopt;
+        id = *zone;
+    }
+    if (CityClock::ofInstalledZone(id))
+        return std::nullopt;
+    return id;
+}
+
 QStringList placeNames()
 {
     QStringList names = zones().cityNames;

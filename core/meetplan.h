@@ -46,6 +46,11 @@ struct Place
 // nothing for any other name, nor a zone this computer does not hold.
 std::optional<Place> placeNamed(QStringView name);
 
+// The zone a name stands for, by its whole name or its city part, that the
+// computer lists but whose rules are missing (a stripped tz database), which
+// placeNamed refuses; nothing for any other name.
+std::optional<QByteArray> missingZoneNamed(QStringView name);
+
 // Every name placeNamed takes by a city: the table's cities and the city
 // parts of the zones the computer lists, each once, in the order the city
 // list shows names in. A zone listed whose rules are missing is among

@@ -634,10 +634,43 @@ def a_missing_time_zone_is_named(run):
                     "tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
 
 
+def a_zone_citys_missing_rules_are_named(run):
+    """A zone the computer lists whose file is missing is refused as a table
+    city's missing zone is, not taken for an unknown city: an empty file
+    bound over the zone's in a mount namespace of the test's own."""
+    namespace = ["unshare", "-m", "--propagation", "private"]
+    if os.geteuid() != 0:
+        namespace.insert(1, "-r")
+    zone_file = "/usr/share/zoneinfo/Europe/Kyiv"
+    if not os.path.exists(zone_file):
+        print("skipped: this tz database has no Europe/Kyiv")
+        return
+    hide = 'mount --bind /dev/null "$0" && exec "$@"'
+    probe = subprocess.run([*namespace, "sh", "-c", hide, zone_file, "true"],
+                           capture_output=True, timeout=30)
+    if probe.returncode != 0:
+        print(f"skipped: no mount namespace to hide the zone's file in: {probe.stderr!r}")
+        return
+    for arguments in (["--at", "@750", "--city", "Kyiv"], ["--print", "--city", "Kyiv"],
+                      ["--until", "@750", "--city", "Berlin", "--city", "Europe/Kyiv"]):
+        what = " ".join(arguments)
+        with part(what):
+            done = subprocess.run([*namespace, "sh", "-c", hide, zone_file, PROGRAM, *arguments],
+                                  env=run.environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=30,
+                                  preexec_fn=die_with_this_test)
+            require((done.returncode, done.stdout) == (1, ""),
+                    f"{what} without the zone's file ends with 1 and no line: "
+                    f"{done.returncode} {done.stdout!r}")
+            require(done.stderr == "tempelo: the time zone Europe/Kyiv is not installed (install "
+                    "the tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
+
+
 PARTS = (conversions, the_default_line, the_meeting_on_both_bases,
          the_saved_location_by_this_computers_clock,
          without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
          follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
+         a_zone_citys_missing_rules_are_named,
          an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
 UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
                until_on_biel_mean_time_writes_within_a_fifth_of_a_second,
