@@ -114,17 +114,6 @@ QString ordinal(int day)
     return QString::number(day) + QLatin1StringView(suffix);
 }
 
-// The first and last date a line can show as YYYY-MM-DD.
-QDate firstDate()
-{
-    return {1, 1, 1};
-}
-
-QDate lastDate()
-{
-    return {9999, 12, 31};
-}
-
 // The second a moment in milliseconds falls in: before the epoch, the one
 // before, as the clocks read it.
 std::int64_t secondOf(std::int64_t moment)
@@ -257,6 +246,16 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
             return moment;
     }
     return readWith(date.year());
+}
+
+QDate firstDate()
+{
+    return {1, 1, 1};
+}
+
+QDate lastDate()
+{
+    return {9999, 12, 31};
 }
 
 std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)

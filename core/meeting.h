@@ -109,6 +109,11 @@ enum class MomentFault {
     TooFarAhead,
 };
 
+// The first and last dates a city's line is written for, as YYYY-MM-DD
+// goes: the Meet window's range, its field's and its date picker's.
+QDate firstDate();
+QDate lastDate();
+
 // Why a city's line at a moment, in milliseconds since the epoch, cannot
 // be written; nothing when it can.
 std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame);

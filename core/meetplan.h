@@ -165,6 +165,21 @@ QString copyLine(const Plan &plan);
 // Up and Page Down.
 QString steppedText(const Plan &plan, int beats, int days);
 
+// A step from the plan's moment: its text, as steppedText gives it, and
+// where the step would pass the first or the last moment a line is written
+// for in the first place (the first millisecond of its 0001-01-01, the last
+// of its 9999-12-31), the end it stopped at instead.
+struct Step
+{
+    QString text;
+    std::optional<Meeting::MomentFault> stoppedAt;
+};
+Step stepped(const Plan &plan, int beats, int days);
+
+// What the window says at an end a step stopped at: "Steps stop here: the
+// moment falls after 9999-12-31."
+QString stepEndText(Meeting::MomentFault end);
+
 // The places last used in the Meet window, as saved; the saved location's
 // city alone where nothing is saved or any name saved is no longer a place
 // (a zone gone from the computer's tz database). A name saved that is the

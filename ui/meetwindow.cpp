@@ -185,6 +185,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     m_dateEdit->setAccessibleName(u"Date"_s);
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    // The picker's own range starts in 1752; the field's is the one a line
+    // is written for.
+    m_dateEdit->setDateRange(Meeting::firstDate(), Meeting::lastDate());
     m_momentFault->setObjectName(u"momentFault"_s);
     m_sharedLabel->setObjectName(u"sharedLabel"_s);
     m_sharedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -365,7 +368,13 @@ void MeetWindow::readMoment()
 
 void MeetWindow::stepMoment(int beats, int days)
 {
-    m_momentField->setText(MeetPlan::steppedText(m_plan, beats, days));
+    const MeetPlan::Step step = MeetPlan::stepped(m_plan, beats, days);
+    m_momentField->setText(step.text);
+    if (step.stoppedAt) {
+        const QString end = MeetPlan::stepEndText(*step.stoppedAt);
+        m_momentFault->setText(end);
+        m_momentField->setAccessibleDescription(end);
+    }
 }
 
 void MeetWindow::showPresentMoment()
