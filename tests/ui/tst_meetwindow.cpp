@@ -15,6 +15,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,6 +194,7 @@ private Q_SLOTS:
     void keyboardReachesEveryControl();
     void setsTheReminderForTheMomentShown_data();
     void setsTheReminderForTheMomentShown();
+    void reminderDialogShowsTheFirstCitysClock();
     void refusesAReminderForAMomentPassed();
     void escapeCancelsTheReminder();
 
@@ -862,6 +864,28 @@ void TestMeetWindow::setsTheReminderForTheMomentShown()
     m_fixture->momentField()->selectAll();
     QTest::keyClicks(m_fixture->momentField(), u"2027-03-28@801"_s);
     QCOMPARE(m_fixture->reminderNote(), QString());
+}
+
+void TestMeetWindow::reminderDialogShowsTheFirstCitysClock()
+{
+    m_fixture->openOn(u"2027-03-28@800"_s, {u"Berlin"_s, u"Sydney"_s});
+    QDialog *dialog = m_fixture->askReminder();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel *>(u"reminderMoment"_s)->text(),
+             u"A reminder at 2027-03-28@800 · 19:12 UTC\nSun 2027-03-28 21:12 in Berlin"_s);
+    // No other button of the program carries an icon.
+    const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 2);
+    for (const QAbstractButton *button : buttons)
+        QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+    // The window manager's title, in a bold font with an icon and three
+    // buttons beside it, was cut at the dialog's width for its field.
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+    QVERIFY2(dialog->width() >= title + 4 * QFontMetrics(bold).height(),
+             qPrintable(u"%1 px for a title of %2 px"_s.arg(dialog->width()).arg(title)));
+    dialog->reject();
 }
 
 void TestMeetWindow::refusesAReminderForAMomentPassed()
