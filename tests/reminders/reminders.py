@@ -114,6 +114,19 @@ def without_a_date_the_next_one(run):
            f"today's 21:00 and tomorrow's @750, in the order they fire: {run.listed()!r}")
 
 
+def a_count_carried_back_and_a_moment_past_2262_are_set(run):
+    run.save(BERLIN_STORE)
+    now = berlin(2030, 6, 12, 20, 30)
+    # @-5000 is five days before its day's midnight: 18 June's is the first
+    # still to come, the midnight of the 13th, UTC's @000.
+    for when in ("@-5000", "2400-01-01@500"):
+        status, out, err = run.answer("--remind", when, frozen_at=now.timestamp())
+        expect((status, out, err) == (0, "", NOT_RUNNING), f"--remind {when}: {status} {err!r}")
+    expect(run.listed() == "2030-06-13T00:00:00.000Z\t000\t\n"
+           "2400-01-01T12:00:00.000Z\t500\t\n",
+           f"the next @-5000, still to come, and the one of 2400: {run.listed()!r}")
+
+
 def a_reminder_read_in_a_city(run):
     status, out, err = run.answer("--remind", "2030-01-10 09:00", "--city", "Sydney")
     expect((status, err) == (0, NOT_RUNNING), f"--remind with --city: {status} {err!r}")
@@ -184,10 +197,12 @@ def a_running_tempelo_is_told(run):
     expect(len(run.listed().splitlines()) == 2, "both are saved")
 
 
-PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one, a_reminder_read_in_a_city,
+PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one,
+         a_count_carried_back_and_a_moment_past_2262_are_set, a_reminder_read_in_a_city,
          a_passed_moment_is_refused, a_text_stays_on_its_line,
          a_hand_broken_entry_is_named_and_kept, a_running_tempelo_is_told)
-FAKED_CLOCK_PARTS = (without_a_date_the_next_one,)
+FAKED_CLOCK_PARTS = (without_a_date_the_next_one,
+                     a_count_carried_back_and_a_moment_past_2262_are_set)
 
 
 def reminders():
