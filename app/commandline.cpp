@@ -22,6 +22,8 @@ using namespace Qt::Literals::StringLiterals;
 // from the 1 of a missing display.
 constexpr int usageError = 2;
 constexpr int noDisplay = 1;
+// As a city of the table whose zone is missing ends the terminal's answer.
+constexpr int missingZone = 1;
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("Show this help and exit."));
@@ -277,9 +279,12 @@ Exit usageExit(const QCommandLineParser &parser, const QStringList &arguments)
     return Exit{usageError, problem + QStringLiteral(" Try 'tempelo --help'.")};
 }
 
-// Names the nearest cities of the table, where a name comes near any.
+// Names the nearest cities of the table, where a name comes near any; a
+// zone's city whose rules are missing gets the line a table city's does.
 Exit unknownCity(const QString &city)
 {
+    if (const auto zone = MeetPlan::missingZoneNamed(city))
+        return Exit{missingZone, CityClock::missingZoneText(*zone) + u'.'};
     QStringList nearest = MeetPlan::nearestNames(city);
     QString guess;
     if (!nearest.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 
 #include <sys/timerfd.h>
 
@@ -22,19 +23,35 @@ WallClockAlarm::WallClockAlarm()
 {
 }
 
-void WallClockAlarm::setFor(std::chrono::system_clock::time_point moment,
-                            std::chrono::system_clock::time_point now)
+void WallClockAlarm::setFor(std::int64_t moment, std::chrono::system_clock::time_point now)
 {
     using namespace std::chrono;
+    const milliseconds nowMilliseconds = floor<milliseconds>(now.time_since_epoch());
+    const nanoseconds intoMillisecond = now.time_since_epoch() - nowMilliseconds;
+    const std::int64_t from = nowMilliseconds.count();
+    constexpr std::int64_t farthest = std::numeric_limits<std::int64_t>::max();
+    // A clock before 1970 and a moment near the end of the count would
+    // overflow the difference; it is longer than any alarm anyway.
+    const std::int64_t ahead = moment <= from                         ? 0
+                               : from < 0 && moment > farthest + from ? farthest
+                                                                      : moment - from;
+    const milliseconds alarm = std::min(milliseconds(ahead), longestAlarm);
     // A timer set to nothing would never fire: a moment that has passed
     // fires after a nanosecond instead.
-    const nanoseconds wait =
-        std::max(duration_cast<nanoseconds>(moment - now) + milliseconds(1), nanoseconds(1));
+    const nanoseconds wait = std::max(
+        duration_cast<nanoseconds>(alarm) - intoMillisecond + milliseconds(1), nanoseconds(1));
     const auto seconds = duration_cast<std::chrono::seconds>(wait);
     itimerspec once{};
     once.it_value.tv_sec = std::time_t(seconds.count());
     once.it_value.tv_nsec = long((wait - seconds).count());
     timerfd_settime(m_timer.get(), 0, &once, nullptr);
+}
+
+void WallClockAlarm::setFor(std::chrono::system_clock::time_point moment,
+                            std::chrono::system_clock::time_point now)
+{
+    using namespace std::chrono;
+    setFor(ceil<milliseconds>(moment.time_since_epoch()).count(), now);
 }
 
 void WallClockAlarm::take() const

@@ -7,6 +7,7 @@
 #include "filedescriptor.h"
 
 #include <chrono>
+#include <cstdint>
 
 // A timer on the boot-time clock, which goes on counting while the machine
 // sleeps: a moment that passed during a sleep fires at once on waking.
@@ -19,12 +20,21 @@ public:
 
     int descriptor() const { return m_timer.get(); }
     bool isValid() const { return m_timer.isValid(); }
-    // Fires a millisecond past the moment, as far ahead as the wall clock,
-    // read at now, stands before it, so that a timer that runs a hair fast
-    // never wakes the program just before the moment; at once for a moment
-    // that has passed.
+    // Fires a millisecond past the moment, in milliseconds since 1970, as
+    // far ahead as the wall clock, read at now, stands before it, so that a
+    // timer that runs a hair fast never wakes the program just before the
+    // moment; at once for a moment that has passed. Any moment of the years
+    // 0001 to 9999 is taken: the distance is counted in milliseconds (a
+    // count of nanoseconds since 1970 ends in April 2262), and a wait longer
+    // than longestAlarm fires after that long instead, for the caller to
+    // find the moment still ahead and set the alarm again.
+    void setFor(std::int64_t moment, std::chrono::system_clock::time_point now);
+    // The same for a moment the clock's own type holds.
     void setFor(std::chrono::system_clock::time_point moment,
                 std::chrono::system_clock::time_point now);
+
+    // A day: short enough that no clock's count of it overflows.
+    static constexpr std::chrono::milliseconds longestAlarm = std::chrono::hours(24);
     // Takes the expiry, so that the descriptor rests until the next one.
     void take() const;
 

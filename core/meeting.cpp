@@ -114,17 +114,6 @@ QString ordinal(int day)
     return QString::number(day) + QLatin1StringView(suffix);
 }
 
-// The first and last date a line can show as YYYY-MM-DD.
-QDate firstDate()
-{
-    return {1, 1, 1};
-}
-
-QDate lastDate()
-{
-    return {9999, 12, 31};
-}
-
 // The second a moment in milliseconds falls in: before the epoch, the one
 // before, as the clocks read it.
 std::int64_t secondOf(std::int64_t moment)
@@ -139,6 +128,13 @@ std::variant<When, WhenFault> readWhenOrFault(QStringView text)
     When when;
     QStringView datePart;
     constexpr qsizetype dateLength = 10;
+    // A year of more than four digits ("10000-01-01@100") is a date all the
+    // same, out of the years a line is written for.
+    const qsizetype yearDigits =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; }) -
+        text.begin();
+    if (yearDigits > 4 && yearDigits < text.size() && text[yearDigits] == u'-')
+        return faultOf(Reason::NoSuchYear, text.first(yearDigits));
     if (text.size() > dateLength && text[0] != u'@') {
         const QStringView date = text.first(dateLength);
         const QChar after = text[dateLength];
@@ -181,36 +177,43 @@ std::optional<When> readWhen(QStringView text)
 
 QString faultText(const WhenFault &fault)
 {
+    // A field pasted in by mistake (a count of 300 digits) would stretch
+    // the window that shows the text: its start says which one it is, and
+    // every field a moment can have (2027-03-28@-32767.50) stays whole.
+    constexpr qsizetype longestQuoted = 20;
+    const QString field = fault.field.size() > longestQuoted + 1
+                              ? fault.field.first(longestQuoted) + u'\u2026'
+                              : fault.field;
     switch (fault.reason) {
     case Reason::NotUnderstood:
         break;
     case Reason::NoSuchHour:
-        return QStringLiteral("%1 is no hour; hours go from 0 to 23").arg(fault.field);
+        return QStringLiteral("%1 is no hour; hours go from 0 to 23").arg(field);
     case Reason::NoSuchMinute:
-        return QStringLiteral("%1 is no minute; minutes go from 0 to 59").arg(fault.field);
+        return QStringLiteral("%1 is no minute; minutes go from 0 to 59").arg(field);
     case Reason::NoSuchSecond:
-        return QStringLiteral("%1 is no second; seconds go from 0 to 59").arg(fault.field);
+        return QStringLiteral("%1 is no second; seconds go from 0 to 59").arg(field);
     case Reason::NoSuchYear:
-        return QStringLiteral("%1 is no year; years go from 0001 to 9999").arg(fault.field);
+        return QStringLiteral("%1 is no year; years go from 0001 to 9999").arg(field);
     case Reason::NoSuchMonth:
-        return QStringLiteral("%1 is no month; months go from 01 to 12").arg(fault.field);
+        return QStringLiteral("%1 is no month; months go from 01 to 12").arg(field);
     case Reason::NoSuchDay: {
         const int day = fault.field.toInt();
         if (day < 1 || day > 31)
-            return QStringLiteral("%1 is no day; days go from 01 to 31").arg(fault.field);
+            return QStringLiteral("%1 is no day; days go from 01 to 31").arg(field);
         // The month's name in English, as every message of the program is.
         return QStringLiteral("%1 %2 has no %3")
             .arg(QLocale::c().monthName(fault.month), QString::number(fault.year), ordinal(day));
     }
     case Reason::BareCount:
-        return QStringLiteral("a count needs an @ before it: %1").arg(fault.field);
+        return QStringLiteral("a count needs an @ before it: %1").arg(field);
     case Reason::CountOutOfRange:
         return QStringLiteral("@%1 is beyond a window's count; counts go from @-32767 to @32767")
-            .arg(fault.field);
+            .arg(field);
     case Reason::TooManyDecimals:
         return QStringLiteral("@%1 has more than two decimals; a count goes to hundredths of a "
                               "beat")
-            .arg(fault.field);
+            .arg(field);
     }
     return QStringLiteral("not understood");
 }
@@ -245,6 +248,16 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     return readWith(date.year());
 }
 
+QDate firstDate()
+{
+    return {1, 1, 1};
+}
+
+QDate lastDate()
+{
+    return {9999, 12, 31};
+}
+
 std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)
 {
     const Clock::Reading reading = frame.clock.readingAt(std::time_t(secondOf(moment)));
@@ -261,7 +274,8 @@ std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, cons
 {
     if (const auto fault = lineFault(moment, frame))
         return fault;
-    if (moment - now > longestWait)
+    constexpr std::int64_t farthest = std::numeric_limits<std::int64_t>::max();
+    if (now < 0 && moment > farthest + now)
         return MomentFault::TooFarAhead;
     return std::nullopt;
 }
@@ -276,8 +290,7 @@ QString faultText(MomentFault fault)
     case MomentFault::AfterLastDate:
         return QStringLiteral("the moment falls after %1").arg(lastDate().toString(Qt::ISODate));
     case MomentFault::TooFarAhead:
-        return QStringLiteral("the moment is more than 292 years ahead, further than a wait can "
-                              "be timed");
+        return QStringLiteral("the moment is further ahead than a wait can be timed");
     }
     return {};
 }

@@ -10,7 +10,6 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <variant>
 
@@ -104,16 +103,16 @@ enum class MomentFault {
     // The date the city's clock shows then cannot be written as YYYY-MM-DD.
     BeforeFirstDate,
     AfterLastDate,
-    // Further ahead than a wait can be measured in nanoseconds of 64 bits:
-    // about 292 years.
+    // Further ahead of now than a count of milliseconds in 64 bits
+    // reaches, which no moment of the years 0001 to 9999 is: a moment
+    // edited into the store by hand.
     TooFarAhead,
 };
 
-// The longest wait, in milliseconds: a second less than 64 bits of
-// nanoseconds hold, so that the wait's own reckoning (the now's fraction
-// of a second, the millisecond it wakes past the moment) stays within them.
-inline constexpr std::int64_t longestWait =
-    std::numeric_limits<std::int64_t>::max() / 1'000'000 - 1000;
+// The first and last dates a city's line is written for, as YYYY-MM-DD
+// goes: the Meet window's range, its field's and its date picker's.
+QDate firstDate();
+QDate lastDate();
 
 // Why a city's line at a moment, in milliseconds since the epoch, cannot
 // be written; nothing when it can.
@@ -122,7 +121,8 @@ std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame);
 // Why a moment cannot be waited for from now, both in milliseconds since
 // the epoch, with a city's line at its end; nothing when it can. Asked of
 // every city before the wait, so that nothing waits for a line that cannot
-// be written.
+// be written. The wait counts milliseconds, so every moment whose line can
+// be written can be waited for from any now a clock shows.
 std::optional<MomentFault> waitFault(std::int64_t moment, std::int64_t now, const Frame &frame);
 
 // What is wrong, in a few words for the user: "the moment falls after

@@ -124,12 +124,16 @@ QString centibeatText(std::int64_t centibeats, int wholeDigits)
 }
 
 // YYYY-MM-DD, past 9999 too: the world's date of a moment that some
-// city's clock still shows on 31 December 9999.
+// city's clock still shows on 31 December 9999; and before 0001, where a
+// city's clock shows 1 January 0001 on the world's 31 December of the year
+// before, which ISO 8601 calls 0000 (and QDate -1, having no year 0).
 QString dateText(QDate date)
 {
     const auto twoDigits = [](int value) { return QString::number(value).rightJustified(2, u'0'); };
-    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + twoDigits(date.month()) +
-           u'-' + twoDigits(date.day());
+    const int year = date.year() < 0 ? date.year() + 1 : date.year();
+    const QString yearText = QString::number(std::abs(year)).rightJustified(4, u'0');
+    return (year < 0 ? u'-' + yearText : yearText) + u'-' + twoDigits(date.month()) + u'-' +
+           twoDigits(date.day());
 }
 
 QString minutesText(QTime time)
@@ -192,9 +196,15 @@ Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
     return row;
 }
 
+// How a moment between two hundredths of a count is written: the nearest,
+// or, at the first and last moments a line is written for, the one within
+// them.
+enum class Rounding { Nearest, Up, Down };
+
 // The first place's count at a moment, in hundredths, with the date its
 // clock shows: the text a step leaves in the field.
-QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis basis)
+QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis basis,
+                  Rounding rounding = Rounding::Nearest)
 {
     const CityClock clock = clockOf(place);
     const Clock::Reading reading = readingOf(clock, moment);
@@ -204,8 +214,11 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
         CountBasis::countingOffset(offsetMinutesOn(place, clock, reading.date.year()), basis);
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
-    return reading.date.toString(Qt::ISODate) + u'@' +
-           centibeatText(Numbers::roundedQuotient(counted, millisecondsPerCentibeat), 1);
+    const std::int64_t centibeats =
+        rounding == Rounding::Down ? Numbers::floorDivide(counted, millisecondsPerCentibeat)
+        : rounding == Rounding::Up ? -Numbers::floorDivide(-counted, millisecondsPerCentibeat)
+                                   : Numbers::roundedQuotient(counted, millisecondsPerCentibeat);
+    return reading.date.toString(Qt::ISODate) + u'@' + centibeatText(centibeats, 1);
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.
@@ -229,6 +242,23 @@ std::optional<Place> placeNamed(QStringView name)
     if (const auto zone = held.byCity.constFind(name.toString()); zone != held.byCity.constEnd())
         return zonePlace(*zone);
     return std::nullopt;
+}
+
+std::optional<QByteArray> missingZoneNamed(QStringView name)
+{
+    if (Locations::cityRow(name))
+        return std::nullopt;
+    const Zones &held = zones();
+    QByteArray id = name.toLatin1();
+    if (!held.ids.contains(id) || QString::fromLatin1(id) != name) {
+        const auto zone = held.byCity.constFind(name.toString());
+        if (zone == held.byCity.constEnd())
+            return std::nullopt;
+        id = *zone;
+    }
+    if (CityClock::ofInstalledZone(id))
+        return std::nullopt;
+    return id;
 }
 
 QStringList placeNames()
@@ -290,6 +320,20 @@ std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_
     const double offset =
         CountBasis::countingOffset(offsetMinutesOn(first, clock, date.year()), basis);
     return Meeting::momentOn(when, date, {clock, offset});
+}
+
+std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                          CountBasis::Basis basis)
+{
+    std::int64_t moment = momentOf(when, first, now, 0, basis);
+    if (when.date)
+        return moment;
+    // A count of at most 32767 beats, either way, lies within 34 days of
+    // its day's midnight: the day after those has its moment ahead.
+    constexpr int furthestDays = 2 * 34;
+    for (int days = 1; moment <= now && days <= furthestDays; ++days)
+        moment = momentOf(when, first, now, days, basis);
+    return moment;
 }
 
 Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
@@ -362,13 +406,33 @@ QString copyLine(const Plan &plan)
            cities.join(u" · "_s);
 }
 
-QString steppedText(const Plan &plan, int beats, int days)
+Step stepped(const Plan &plan, int beats, int days)
 {
     if (plan.rows.isEmpty())
         return {};
+    const Place &first = plan.rows.constFirst().place;
     const std::int64_t moment = plan.moment + std::int64_t(beats) * millisecondsPerBeat +
                                 std::int64_t(days) * millisecondsPerDay;
-    return frameText(plan.rows.constFirst().place, moment, plan.basis);
+    const CityClock clock = clockOf(first);
+    const std::int64_t earliest = clock.momentOfWallTime(Meeting::firstDate(), 0);
+    const std::int64_t latest = clock.momentOfWallTime(Meeting::lastDate(), millisecondsPerDay - 1);
+    if (moment < earliest)
+        return {frameText(first, earliest, plan.basis, Rounding::Up),
+                Meeting::MomentFault::BeforeFirstDate};
+    if (moment > latest)
+        return {frameText(first, latest, plan.basis, Rounding::Down),
+                Meeting::MomentFault::AfterLastDate};
+    return {frameText(first, moment, plan.basis), std::nullopt};
+}
+
+QString steppedText(const Plan &plan, int beats, int days)
+{
+    return stepped(plan, beats, days).text;
+}
+
+QString stepEndText(Meeting::MomentFault end)
+{
+    return u"Steps stop here: "_s + Meeting::faultText(end) + u'.';
 }
 
 QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation)

@@ -46,6 +46,11 @@ struct Place
 // nothing for any other name, nor a zone this computer does not hold.
 std::optional<Place> placeNamed(QStringView name);
 
+// The zone a name stands for, by its whole name or its city part, that the
+// computer lists but whose rules are missing (a stripped tz database), which
+// placeNamed refuses; nothing for any other name.
+std::optional<QByteArray> missingZoneNamed(QStringView name);
+
 // Every name placeNamed takes by a city: the table's cities and the city
 // parts of the zones the computer lists, each once, in the order the city
 // list shows names in. A zone listed whose rules are missing is among
@@ -77,6 +82,14 @@ double offsetMinutesAt(const Place &place, std::int64_t moment);
 // N on that basis.
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
                       int daysLater = 0, CountBasis::Basis basis = CountBasis::Basis::Utc);
+
+// The moment a When next names from now, as --until and --remind wait for
+// it: on the date given (which may have passed); without one, today's at
+// the first place, or, once that has passed, that of the first day after
+// it whose moment is still to come. A count carried far back of its day
+// (@-5000 is five days before the day's midnight) is several days later.
+std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
+                          CountBasis::Basis basis = CountBasis::Basis::Utc);
 
 // What a city's clock and window show at the moment.
 struct Row
@@ -151,6 +164,21 @@ QString copyLine(const Plan &plan);
 // across a switch of summer time. The field shows it after Up, Down, Page
 // Up and Page Down.
 QString steppedText(const Plan &plan, int beats, int days);
+
+// A step from the plan's moment: its text, as steppedText gives it, and
+// where the step would pass the first or the last moment a line is written
+// for in the first place (the first millisecond of its 0001-01-01, the last
+// of its 9999-12-31), the end it stopped at instead.
+struct Step
+{
+    QString text;
+    std::optional<Meeting::MomentFault> stoppedAt;
+};
+Step stepped(const Plan &plan, int beats, int days);
+
+// What the window says at an end a step stopped at: "Steps stop here: the
+// moment falls after 9999-12-31."
+QString stepEndText(Meeting::MomentFault end);
 
 // The places last used in the Meet window, as saved; the saved location's
 // city alone where nothing is saved or any name saved is no longer a place

@@ -25,10 +25,12 @@ using namespace Qt::StringLiterals;
 // What keeps a stored entry from being a reminder, in a few words.
 using EntryReading = std::variant<Reminder, QString>;
 
-// The moments a reminder can be for, as the store writes them: from the
-// first moment of the year 0001 to the last of 9999, in UTC.
-constexpr std::int64_t firstMoment = -62'135'596'800'000;
-constexpr std::int64_t lastMoment = 253'402'300'799'999;
+// The moments a reminder can be for: the years 0001 to 9999 in a city's
+// clock, which lie within a day or two of them in UTC (from 0000-12-30T00:00Z
+// to 10000-01-02T23:59:59.999Z); one further out was edited by hand, and no
+// count of a wait reaches it.
+constexpr std::int64_t firstMoment = -62'135'769'600'000;
+constexpr std::int64_t lastMoment = 253'402'473'599'999;
 
 EntryReading readEntry(const QMap<QString, QString> &fields)
 {
@@ -163,7 +165,11 @@ Reminder at(std::int64_t moment, const QString &text, Basis basis)
 
 QString momentText(std::int64_t moment)
 {
-    return QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString text =
+        QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
+    // Qt writes ISO 8601 for the UTC years 0001 to 9999 alone: 31 December
+    // 9999 in Honolulu is 1 January 10000 in UTC.
+    return text.isEmpty() ? QString::number(moment) : text;
 }
 
 std::optional<std::int64_t> readMoment(QStringView text)

@@ -49,7 +49,8 @@ struct Reminder
 Reminder at(std::int64_t moment, const QString &text, Basis basis = Basis::Utc);
 
 // The moment as the store keeps it: ISO 8601 in UTC, to the millisecond
-// ("2027-03-28T18:00:00.000Z").
+// ("2027-03-28T18:00:00.000Z"); outside the UTC years 0001 to 9999, which
+// ISO 8601 writes in four digits, its milliseconds since the epoch.
 QString momentText(std::int64_t moment);
 // Reads that text, another ISO 8601 date and time with its offset from UTC
 // ("2027-03-28T20:00:00+02:00"), or a whole number of milliseconds since the
@@ -78,7 +79,8 @@ struct Stored
 
 // The pending reminders in the order of their moments, those of one moment
 // in the order they were added. An entry that cannot be read (edited by
-// hand, say) is left out with one line on standard error that names it, and
+// hand, say, or with a moment outside the years 0001 to 9999, which no wait
+// is set for) is left out with one line on standard error that names it, and
 // stays in the store as it is: nothing here ever removes or rewrites it.
 // Given the keys already named, a read names only the others and adds
 // them: a running program that reads the store at each wake names each

@@ -30,8 +30,7 @@ void ReminderWatch::reload()
         Q_EMIT firedTogether(batch.together);
     removeFired(due);
     if (const auto next = Reminders::nextWake(pending, nowMilliseconds))
-        m_alarm.setFor(std::chrono::system_clock::time_point(std::chrono::milliseconds(*next)),
-                       now);
+        m_alarm.setFor(*next, now);
 }
 
 void ReminderWatch::takeAlarm()

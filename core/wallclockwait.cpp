@@ -19,7 +19,13 @@ WallClockWait::WallClockWait(const sigset_t &endSignals, Watches watches)
 
 WallClockWait::Woke WallClockWait::wait(std::chrono::system_clock::time_point moment)
 {
-    using std::chrono::system_clock;
+    using namespace std::chrono;
+    return wait(ceil<milliseconds>(moment.time_since_epoch()).count());
+}
+
+WallClockWait::Woke WallClockWait::wait(std::int64_t moment)
+{
+    using namespace std::chrono;
     // Asked for no event, a pipe's writing end still reports that its
     // reader has gone.
     pollfd watched[] = {{m_alarm.descriptor(), POLLIN, 0},
@@ -30,7 +36,7 @@ WallClockWait::Woke WallClockWait::wait(std::chrono::system_clock::time_point mo
     auto &[alarm, clockSet, end, timeZone, reader] = watched;
     for (;;) {
         const system_clock::time_point now = system_clock::now();
-        if (now >= moment)
+        if (floor<milliseconds>(now.time_since_epoch()).count() >= moment)
             return Woke::MomentCame;
         m_alarm.setFor(moment, now);
         const int reloadWait = m_timeZone ? m_timeZone->millisecondsUntilReload() : -1;

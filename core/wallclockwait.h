@@ -8,6 +8,7 @@
 #include "timezonewatch.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include <signal.h>
@@ -41,7 +42,10 @@ public:
     // Sleeps until the wall clock shows the moment, or something else comes
     // first: the clock set or the machine woken (a moment's distance is then
     // to be worked out afresh), the time zone reloaded, an end signal, or
-    // the reader gone. A moment that has passed ends the wait at once.
+    // the reader gone. A moment that has passed ends the wait at once. The
+    // moment is in milliseconds since 1970, any of the years 0001 to 9999.
+    Woke wait(std::int64_t moment);
+    // The same for a moment the clock's own type holds.
     Woke wait(std::chrono::system_clock::time_point moment);
 
 private:

@@ -26,9 +26,9 @@ using TerminalCount::Written;
 // The moment the request names, as the Meet window reads it: on the date
 // given or, without one, on the first city's date at a moment, counted on
 // the request's basis.
-std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf, int daysLater = 0)
+std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf)
 {
-    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, daysLater,
+    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, 0,
                               request.basis);
 }
 
@@ -93,9 +93,8 @@ std::optional<bool> waitFor(std::int64_t moment, const sigset_t &endSignals)
         std::fprintf(stderr, "tempelo: cannot set up the timers: %s\n", std::strerror(*failure));
         return std::nullopt;
     }
-    const system_clock::time_point until{std::chrono::milliseconds(moment)};
     for (;;) {
-        switch (wait.wait(until)) {
+        switch (wait.wait(moment)) {
         case WallClockWait::Woke::MomentCame:
             return true;
         case WallClockWait::Woke::EndSignal:
@@ -127,13 +126,11 @@ int at(const Request &request)
 
 std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now)
 {
-    std::int64_t moment = momentOf(request, now);
+    const std::int64_t moment =
+        MeetPlan::nextMomentOf(request.when, request.cities.constFirst(), now, request.basis);
     if (moment < now) {
-        if (request.when.date) {
-            std::fprintf(stderr, "tempelo: %s has passed.\n", qPrintable(request.whenText));
-            return std::nullopt;
-        }
-        moment = momentOf(request, now, 1);
+        std::fprintf(stderr, "tempelo: %s has passed.\n", qPrintable(request.whenText));
+        return std::nullopt;
     }
     if (refused(request, moment, now))
         return std::nullopt;

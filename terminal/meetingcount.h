@@ -40,15 +40,15 @@ struct Request
 int at(const Request &request);
 
 // The moment until() waits for, in milliseconds since the epoch, from now:
-// without a date, today's at the first city, or tomorrow's once today's
-// has passed. Nothing, with the one line on standard error that says why,
+// without a date, today's at the first city, or once today's has passed
+// that of the first day whose moment is still to come (MeetPlan's
+// nextMomentOf). Nothing, with the one line on standard error that says why,
 // for a date that has passed or a moment no city's line can be written
 // for or waited for.
 std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now);
 
 // Sleeps until the moment, then writes the lines as at() does; status 0.
-// Without a date, the next such moment: today's at the first city, or
-// tomorrow's once today's has passed. A date that has passed is refused
+// Without a date, the next such moment, as nextMoment finds it. A date that has passed is refused
 // with 1. An end signal (SIGTERM, SIGINT, SIGHUP) ends it with 0: before
 // the moment with no line, after it at once, even where the line waits for
 // a reader that does not read.

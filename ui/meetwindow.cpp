@@ -9,6 +9,7 @@
 #include "reminders.h"
 #include "stopwatchicon.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBrush>
@@ -18,7 +19,10 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -49,6 +53,31 @@ const QColor faultShade(255, 214, 214);
 QString shortDay(QDate date)
 {
     return QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+}
+
+// The moment a reminder is asked for: the count the world shares, and the
+// first city's clock then, by which the user meets it.
+QString reminderMomentText(const MeetPlan::Plan &plan)
+{
+    const QString shared = u"A reminder at "_s + MeetPlan::sharedText(plan);
+    const MeetPlan::Row &first = plan.rows.constFirst();
+    if (first.fault)
+        return shared;
+    return shared + u'\n' + shortDay(first.date) + u' ' + first.date.toString(Qt::ISODate) + u' ' +
+           first.time.toString(u"HH:mm"_s) + u" in "_s + first.place.name;
+}
+
+// The width a window's title is drawn whole in: the window manager draws it
+// in a bold of the desktop's title font (not the window's, which is small),
+// with the window's icon and three buttons beside it, each about a line
+// of that font high and as wide.
+int titleRoom(const QWidget &window)
+{
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    constexpr int besideTheTitle = 4;
+    return title.horizontalAdvance(window.windowTitle()) + besideTheTitle * title.height();
 }
 
 QString longDay(QDate date)
@@ -185,6 +214,9 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     m_dateEdit->setAccessibleName(u"Date"_s);
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    // The picker's own range starts in 1752; the field's is the one a line
+    // is written for.
+    m_dateEdit->setDateRange(Meeting::firstDate(), Meeting::lastDate());
     m_momentFault->setObjectName(u"momentFault"_s);
     m_sharedLabel->setObjectName(u"sharedLabel"_s);
     m_sharedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -365,7 +397,13 @@ void MeetWindow::readMoment()
 
 void MeetWindow::stepMoment(int beats, int days)
 {
-    m_momentField->setText(MeetPlan::steppedText(m_plan, beats, days));
+    const MeetPlan::Step step = MeetPlan::stepped(m_plan, beats, days);
+    m_momentField->setText(step.text);
+    if (step.stoppedAt) {
+        const QString end = MeetPlan::stepEndText(*step.stoppedAt);
+        m_momentFault->setText(end);
+        m_momentField->setAccessibleDescription(end);
+    }
 }
 
 void MeetWindow::showPresentMoment()
@@ -483,8 +521,13 @@ void MeetWindow::askReminderText()
     field->setMinimumWidth(
         field->fontMetrics().horizontalAdvance(u"Standup with the Sydney team"_s));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    // No other button of the program carries an icon.
+    for (QAbstractButton *each : buttons->buttons())
+        each->setIcon(QIcon());
     auto *lines = new QVBoxLayout(dialog);
-    lines->addWidget(new QLabel(u"A reminder at "_s + MeetPlan::sharedText(plan), dialog));
+    auto *moment = new QLabel(reminderMomentText(plan), dialog);
+    moment->setObjectName(u"reminderMoment"_s);
+    lines->addWidget(moment);
     lines->addWidget(buddyLabel(u"&Text (optional):"_s, field, dialog));
     lines->addWidget(field);
     lines->addWidget(buttons);
@@ -492,6 +535,7 @@ void MeetWindow::askReminderText()
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(dialog, &QDialog::accepted, this,
             [this, plan, field] { setReminder(plan, field->text().trimmed()); });
+    dialog->setMinimumWidth(titleRoom(*dialog));
     dialog->open();
 }
 

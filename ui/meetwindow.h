@@ -48,7 +48,8 @@ struct MeetKeeping
 //   sharedLabel   the count the world shares
 //   remindButton  sets a reminder   reminderNote  the reminder set, or why
 //                 for the moment                  none was
-//   reminderDialog  asks the reminder's text, in reminderTextField
+//   reminderDialog  asks the reminder's text, in reminderTextField, for
+//                   the moment in reminderMoment
 //   utcButton           counts from UTC
 //   bielMeanTimeButton  counts from Biel Mean Time
 class MeetWindow : public QWidget

@@ -165,6 +165,14 @@ void TestMeeting::namesWhatIsWrong_data()
         << u"2027-13-01@10"_s << R::NoSuchMonth << u"13 is no month; months go from 01 to 12"_s;
     QTest::newRow("year 0") << u"0000-01-01@10"_s << R::NoSuchYear
                             << u"0000 is no year; years go from 0001 to 9999"_s;
+    QTest::newRow("a year past 9999") << u"10000-01-01@100"_s << R::NoSuchYear
+                                      << u"10000 is no year; years go from 0001 to 9999"_s;
+    QTest::newRow("a year of six digits, a wall time")
+        << u"123456-01-01 14:00"_s << R::NoSuchYear
+        << u"123456 is no year; years go from 0001 to 9999"_s;
+    QTest::newRow("a count of 300 digits, its start quoted")
+        << u'@' + QString(300, u'9') << R::CountOutOfRange
+        << u"@99999999999999999999\u2026 is beyond a window's count; counts go from @-32767 to @32767"_s;
     QTest::newRow("a bare count") << u"750"_s << R::BareCount
                                   << u"a count needs an @ before it: @750"_s;
     QTest::newRow("a bare count below 0")
@@ -346,10 +354,14 @@ void TestMeeting::refusesMomentsNoLineOrWaitCanTake_data()
         << u"no count comes from the offset at that moment"_s;
     QTest::newRow("292 years ahead: within a wait")
         << "Etc/UTC"_ba << 0.0 << u"2318-12-25 12:00"_s << christmas << none << none << QString();
-    QTest::newRow("293 years ahead: past any wait")
-        << "Etc/UTC"_ba << 0.0 << u"2319-12-25 12:00"_s << christmas << none
-        << std::optional(MomentFault::TooFarAhead)
-        << u"the moment is more than 292 years ahead, further than a wait can be timed"_s;
+    QTest::newRow("293 years ahead: within a wait")
+        << "Etc/UTC"_ba << 0.0 << u"2319-12-25 12:00"_s << christmas << none << none << QString();
+    QTest::newRow("past nanoseconds since 1970: within a wait")
+        << "Europe/Berlin"_ba << 60.0 << u"2263-01-01@500"_s << christmas << none << none
+        << QString();
+    QTest::newRow("the last day from year 1: within a wait")
+        << "Europe/Berlin"_ba << 60.0 << u"9999-12-31@900"_s << u"0001-01-01T12:00:00Z"_s << none
+        << none << QString();
 }
 
 void TestMeeting::refusesMomentsNoLineOrWaitCanTake()

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void keepsPlacesAsText();
     void countsTheSavedLocationByTheComputersClock();
     void agreesWithTheTerminalsMoment();
+    void nextMomentLiesAhead_data();
+    void nextMomentLiesAhead();
 };
 
 void TestMeetPlan::plansTheMoment_data()
@@ -507,6 +509,64 @@ void TestMeetPlan::agreesWithTheTerminalsMoment()
     const auto plan = MeetPlan::planFor(*Meeting::readWhen(u"@0"_s), places, now);
     QCOMPARE(plan.moment, MeetPlan::momentOf(*Meeting::readWhen(u"@0"_s), places[0], now));
     QCOMPARE(rowText(plan.rows.constFirst()), u"Sydney Mon 2027-03-29 11:00:00 @0"_s);
+}
+
+void TestMeetPlan::nextMomentLiesAhead_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<CountBasis::Basis>("basis");
+    QTest::addColumn<QString>("nowUtc");
+    QTest::addColumn<QString>("next");
+
+    const auto utcBasis = CountBasis::Basis::Utc;
+    const auto biel = CountBasis::Basis::BielMeanTime;
+    const QString christmasEve = u"2026-12-24T11:00Z"_s;
+    QTest::newRow("today's, still to come")
+        << u"@750"_s << u"Berlin"_s << utcBasis << christmasEve << u"2026-12-24 18:00:00"_s;
+    QTest::newRow("tomorrow's, today's passed")
+        << u"@750"_s << u"Berlin"_s << utcBasis << u"2026-12-24T19:00Z"_s
+        << u"2026-12-25 18:00:00"_s;
+    // @-5000 of 30 December is its midnight less five days.
+    QTest::newRow("five days back of its day")
+        << u"@-5000"_s << u"Berlin"_s << utcBasis << christmasEve << u"2026-12-25 00:00:00"_s;
+    QTest::newRow("the farthest count back")
+        << u"@-32767"_s << u"Berlin"_s << utcBasis << christmasEve << u"2026-12-25 05:35:31"_s;
+    QTest::newRow("a count carried days ahead: today's")
+        << u"@5000"_s << u"Berlin"_s << utcBasis << christmasEve << u"2026-12-29 00:00:00"_s;
+    QTest::newRow("the farthest count ahead: today's")
+        << u"@32767"_s << u"Berlin"_s << utcBasis << christmasEve << u"2027-01-25 18:24:28"_s;
+    // On Biel Mean Time a count is UTC's an hour earlier.
+    QTest::newRow("five days back on Biel Mean Time")
+        << u"@-5000"_s << u"Berlin"_s << biel << christmasEve << u"2026-12-24 23:00:00"_s;
+    QTest::newRow("over the switch to summer time")
+        << u"@-1000"_s << u"Berlin"_s << utcBasis << u"2027-03-27T23:30Z"_s
+        << u"2027-03-28 00:00:00"_s;
+    QTest::newRow("over the southern switch back, on Biel Mean Time")
+        << u"@-2000"_s << u"Sydney"_s << biel << u"2027-04-03T12:00Z"_s << u"2027-04-03 23:00:00"_s;
+    QTest::newRow("a wall time, its day's passed")
+        << u"09:00"_s << u"Sydney"_s << utcBasis << u"2027-04-03T12:00Z"_s
+        << u"2027-04-03 23:00:00"_s;
+    QTest::newRow("a date given, passed, stays") << u"2026-12-20@-5000"_s << u"Berlin"_s << utcBasis
+                                                 << christmasEve << u"2026-12-15 00:00:00"_s;
+}
+
+void TestMeetPlan::nextMomentLiesAhead()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, city);
+    QFETCH(CountBasis::Basis, basis);
+    QFETCH(QString, nowUtc);
+    QFETCH(QString, next);
+
+    const Place first = placesNamed({city}).constFirst();
+    const auto read = Meeting::readWhen(when);
+    QVERIFY(read);
+    const qint64 now = utc(nowUtc);
+    const qint64 moment = MeetPlan::nextMomentOf(*read, first, now, basis);
+    QCOMPARE(utcText(moment), next);
+    if (!read->date)
+        QVERIFY(moment > now);
 }
 
 QTEST_GUILESS_MAIN(TestMeetPlan)

@@ -169,6 +169,9 @@ void TestReminders::momentTextsAreRead_data()
         << u"2027-03-28T20:00:00+02:00"_s << qint64(ms(u"2027-03-28T18:00:00Z"_s));
     QTest::newRow("milliseconds since the epoch")
         << u"1806256800000"_s << qint64(ms(u"2027-03-28T18:00:00Z"_s));
+    // 31 December 9999, 23:00 in Honolulu.
+    QTest::newRow("a UTC year past 9999, as milliseconds")
+        << u"253402333200000"_s << qint64(253402333200000);
 }
 
 void TestReminders::momentTextsAreRead()
@@ -299,15 +302,18 @@ void TestReminders::handBrokenEntryIsSkippedWithOneLineAndKept_data()
                               << u"its basis '' is neither UTC nor BMT"_s;
     QTest::newRow("a key with no entry around it")
         << QByteArray("7=2027-03-28T18:00:00Z\n") << u"it has no moment"_s;
-    QTest::newRow("a moment before the year 0001")
-        << QByteArray("7\\moment=-999999999999999999\n7\\count=000\n7\\basis=UTC\n")
+    QTest::newRow("a millisecond before any city's clock writes the year 0001")
+        << QByteArray("7\\moment=-62135769600001\n7\\count=000\n7\\basis=UTC\n")
+        << u"its moment '-62135769600001' lies outside the years 0001 to 9999"_s;
+    QTest::newRow("the first moment after any city's clock writes the year 9999")
+        << QByteArray("7\\moment=253402473600000\n7\\count=000\n7\\basis=UTC\n")
+        << u"its moment '253402473600000' lies outside the years 0001 to 9999"_s;
+    QTest::newRow("a moment of a year far past 9999")
+        << QByteArray("7\\moment=999999999999999999\n7\\count=750\n7\\basis=UTC\n")
+        << u"its moment '999999999999999999' lies outside the years 0001 to 9999"_s;
+    QTest::newRow("a moment of a year far before 0001")
+        << QByteArray("7\\moment=-999999999999999999\n7\\count=750\n7\\basis=UTC\n")
         << u"its moment '-999999999999999999' lies outside the years 0001 to 9999"_s;
-    QTest::newRow("a moment a millisecond before the year 0001")
-        << QByteArray("7\\moment=-62135596800001\n7\\count=000\n7\\basis=UTC\n")
-        << u"its moment '-62135596800001' lies outside the years 0001 to 9999"_s;
-    QTest::newRow("a moment past the year 9999")
-        << QByteArray("7\\moment=253402300800000\n7\\count=000\n7\\basis=UTC\n")
-        << u"its moment '253402300800000' lies outside the years 0001 to 9999"_s;
     QTest::newRow("a control character, shown escaped")
         << QByteArray("7\\moment=\"\\x1b[2J\"\n") << u"its moment '\\x1b[2J' is no date"_s;
 }

@@ -512,6 +512,25 @@ def until_ends_while_its_line_waits_for_a_stalled_reader(run):
                 run.environment(), end_signal, preexec_fn=die_with_this_test)
 
 
+def until_waits_for_moments_past_2262(run):
+    """Nanoseconds since 1970 overflow 64 bits on 2262-04-11: a moment past
+    it is waited for as any other, to the last day a line is written for."""
+    for when in ("2263-01-01@500", "2400-01-01@100", "9999-12-31@900"):
+        with part(when):
+            end_before_the_moment(run, when, signal.SIGTERM)
+
+
+def until_a_count_carried_back_past_the_day_lies_ahead(run):
+    """@-5000 is five days before the day's midnight: the next such moment is
+    that of the first day whose moment is still to come, never one of days
+    ago."""
+    noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
+    offset = noon - time.time()
+    for when in ("@-5000", "@-32767", "@5000"):
+        with part(when):
+            end_before_the_moment(run, when, signal.SIGTERM, offset=offset)
+
+
 def until_a_moment_passed_today_is_tomorrows(run):
     # Noon in Berlin: 11:00 has passed, and the next 11:00 is tomorrow's.
     noon = datetime.datetime(2026, 12, 24, 11, tzinfo=UTC).timestamp()
@@ -544,7 +563,7 @@ ERRORS = [
     (["--at", "750", "--city", "Berlin"], 2, "@750"),
     (["--at", "--city", "Berlin"], 2, "--at needs a moment"),
     (["--at", "9999-12-31@1100", "--city", "Berlin"], 1, "the moment falls after 9999-12-31"),
-    (["--until", "2400-01-01@100", "--city", "Berlin"], 1, "more than 292 years ahead"),
+    (["--at", "10000-01-01@100", "--city", "Berlin"], 2, "years go from 0001 to 9999"),
     (["--at", "@750", "--city", "Berlin", "--format", "%x"], 2, "%x"),
     (["--at", "@750"], 1, "no location saved"),
 ]
@@ -592,17 +611,51 @@ def a_missing_time_zone_is_named(run):
                     "tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
 
 
+def a_zone_citys_missing_rules_are_named(run):
+    """A zone the computer lists whose file is missing is refused as a table
+    city's missing zone is, not taken for an unknown city: an empty file
+    bound over the zone's in a mount namespace of the test's own."""
+    namespace = ["unshare", "-m", "--propagation", "private"]
+    if os.geteuid() != 0:
+        namespace.insert(1, "-r")
+    zone_file = "/usr/share/zoneinfo/Europe/Kyiv"
+    if not os.path.exists(zone_file):
+        print("skipped: this tz database has no Europe/Kyiv")
+        return
+    hide = 'mount --bind /dev/null "$0" && exec "$@"'
+    probe = subprocess.run([*namespace, "sh", "-c", hide, zone_file, "true"],
+                           capture_output=True, timeout=30)
+    if probe.returncode != 0:
+        print(f"skipped: no mount namespace to hide the zone's file in: {probe.stderr!r}")
+        return
+    for arguments in (["--at", "@750", "--city", "Kyiv"], ["--print", "--city", "Kyiv"],
+                      ["--until", "@750", "--city", "Berlin", "--city", "Europe/Kyiv"]):
+        what = " ".join(arguments)
+        with part(what):
+            done = subprocess.run([*namespace, "sh", "-c", hide, zone_file, PROGRAM, *arguments],
+                                  env=run.environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=30,
+                                  preexec_fn=die_with_this_test)
+            require((done.returncode, done.stdout) == (1, ""),
+                    f"{what} without the zone's file ends with 1 and no line: "
+                    f"{done.returncode} {done.stdout!r}")
+            require(done.stderr == "tempelo: the time zone Europe/Kyiv is not installed (install "
+                    "the tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
+
+
 PARTS = (conversions, the_default_line, the_meeting_on_both_bases,
          the_saved_location_by_this_computers_clock,
          without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
          follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
+         a_zone_citys_missing_rules_are_named,
          an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
 UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
                until_on_biel_mean_time_writes_within_a_fifth_of_a_second,
                until_ends_on_sigterm_with_no_line,
                until_ends_on_sigint_with_no_line, until_ends_on_sighup_with_no_line,
                until_ends_while_its_line_waits_for_a_stalled_reader,
-               until_a_moment_passed_today_is_tomorrows)
+               until_a_moment_passed_today_is_tomorrows, until_waits_for_moments_past_2262,
+               until_a_count_carried_back_past_the_day_lies_ahead)
 
 
 ALL_PARTS = PARTS + UNTIL_PARTS + (every_error,)

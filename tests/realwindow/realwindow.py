@@ -14,7 +14,8 @@ none (the screenshot, taskbar.png, goes into OUTPUT_FOLDER where given).
 The Meet window, opened by tempelo --meet, is typed into, stepped with the
 keys, given and rid of cities, moved to Biel Mean Time, read through the
 clipboard with xclip, and sets a reminder that tempelo --reminders lists
-and one a few seconds ahead that shows in the same run; opened from the main window's context menu, it is the same window each time.
+and one a few seconds ahead that shows in the same run; opened from the main window's context menu, it is the same window each time. At the
+ends of the calendar its steps stop at the first and last moments.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -353,6 +354,44 @@ def meet_window(desktop, program):
     require(basis == "BMT", f"the basis chosen is saved: basis={basis!r}")
 
 
+def meet_window_ends(desktop, program):
+    """The Meet window at the ends of the calendar: its steps stop at Berlin's
+    last and first moments, each year written in four digits, and a long
+    text typed by mistake leaves the window its width."""
+    process = desktop.start([program, "--meet", "--city", "Berlin"])
+    window = wait_for(lambda: desktop.windows(process.pid, MEET_TITLE), STARTUP_SECONDS,
+                      "tempelo --meet opens the Meet window")[0]
+    desktop.activate(window)
+
+    def stepped(typed, key, expected):
+        desktop.keys("alt+m", "ctrl+a")
+        desktop.type(typed)
+        desktop.keys(key, key, "alt+c")
+        wait_for(lambda: desktop.clipboard() == expected, 5,
+                 f"{key} twice from {typed} stops at the end: Alt+C puts {expected!r} on the "
+                 f"clipboard (it holds {desktop.clipboard()!r})")
+        print(f"ok: {key} from {typed}: {expected!r}", flush=True)
+
+    last = "9999-12-31@958.33 (22:59 UTC): Berlin Fri 23:59"
+    stepped("9999-12-31@999", "Up", last)
+    stepped("9999-12-31@500", "Prior", last)
+    # Berlin's clock stood 53 minutes 28 seconds ahead of UTC in year 1.
+    first = "0000-12-31@962.88 (23:06 UTC): Berlin Mon 00:00"
+    stepped("0001-01-01@-41", "Down", first)
+    stepped("0001-01-01@000", "Next", first)
+
+    width = desktop.client_size(window)[0]
+    desktop.keys("alt+m", "ctrl+a")
+    desktop.type("@" + "9" * 300)
+    desktop.keys("alt+c")
+    wait_for(lambda: desktop.clipboard() == first, 5, "a text that is no moment keeps the line")
+    widened = desktop.client_size(window)[0]
+    require(widened < 2 * width, f"300 digits typed leave the window its width: {widened} px, "
+            f"from {width} px")
+    desktop.keys("Escape")
+    require(process.wait(10) == 0, "Escape closes the Meet window, and tempelo --meet with it")
+
+
 def remind_me(desktop, process, program):
     """Alt+E sets a reminder for the moment shown, on the window's basis,
     with the text typed in its dialog; tempelo --reminders lists it."""
@@ -425,8 +464,8 @@ def meet_from_the_menu(desktop, program):
     require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
-PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_reminder_fires",
-         "meet_from_the_menu")
+PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_window_ends",
+         "meet_reminder_fires", "meet_from_the_menu")
 
 
 def realwindow():
@@ -442,6 +481,7 @@ def realwindow():
 
     scenarios = {"first_start": first_start, "saved_berlin": saved_berlin,
                  "task_bar": task_bar(output), "meet_window": meet_window,
+                 "meet_window_ends": meet_window_ends,
                  "meet_reminder_fires": meet_reminder_fires,
                  "meet_from_the_menu": meet_from_the_menu}
     # A termination signal ends the test through the same cleanup as a failure.

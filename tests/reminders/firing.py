@@ -27,7 +27,7 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "statusbars")]
-from checks import SKIPPED, chosen, expect, main, require, run_parts  # noqa: E402
+from checks import SKIPPED, chosen, expect, main, part, require, run_parts  # noqa: E402
 from desktop import STARTUP_SECONDS, die_with_this_test, wait_for  # noqa: E402
 from pictures import grab_root  # noqa: E402
 from program import FAKETIME_LIBRARY, with_clock  # noqa: E402
@@ -441,6 +441,49 @@ def missed_while_nothing_ran(session):
     expect(session.listed() == [], "and it leaves the store")
 
 
+def boot_clock_alarms(pid):
+    """The time left, in seconds, of each timer on the boot-time clock the
+    process holds: the waits for the count and for the reminders."""
+    left = []
+    folder = f"/proc/{pid}/fdinfo"
+    for fd in os.listdir(folder):
+        try:
+            with open(os.path.join(folder, fd), encoding="utf-8") as info:
+                fields = dict(line.split(":", 1) for line in info if ":" in line)
+        except OSError:
+            continue
+        if fields.get("clockid", "").strip() == "7" and "it_value" in fields:
+            seconds = fields["it_value"].strip().strip("()").split(",")[0]
+            left.append(int(seconds))
+    return left
+
+
+def reminders_past_2262_wait_asleep(session):
+    """Nanoseconds since 1970 overflow 64 bits on 2262-04-11: a reminder set
+    past it (the Meet window sets one for any year to 9999) is waited for as
+    any other, its alarm set a day ahead at most and then again. Counted in
+    nanoseconds the wait wrapped round: to centuries for 2263, to a moment
+    passed for 2400, where the alarm fired at once, again and again."""
+    with open(session.store, encoding="utf-8") as store:
+        location = store.read()
+    for moment in ("2263-01-01T12:00:00.000Z", "2400-01-01T12:00:00.000Z",
+                   "9999-12-31T12:00:00.000Z"):
+        with part(moment):
+            with open(session.store, "w", encoding="utf-8") as store:
+                store.write(location + "[TempeloReminders]\n"
+                            f"1\\moment={moment}\n1\\count=500\n1\\basis=UTC\n")
+            tempelo = session.start_tempelo()
+            wait_for(lambda: any(80000 < left <= 86400
+                                 for left in boot_clock_alarms(tempelo.pid)),
+                     STARTUP_SECONDS, "the reminder's alarm is set a day ahead "
+                     f"(the timers' seconds left: {boot_clock_alarms(tempelo.pid)})")
+            expect(session.notifications(1) == [], "it does not fire")
+            expect(session.listed() == [f"{moment}\t500\t"],
+                   f"it is kept: {session.listed()}")
+            tempelo.terminate()
+            tempelo.wait(10)
+
+
 def without_a_service_the_window_shows_it(session):
     tempelo = session.start_tempelo()
     session.remind(2)
@@ -625,7 +668,8 @@ PARTS = (arrives_within_half_a_second_with_its_texts_and_actions, in_10_beats_se
          without_a_session_bus_the_window_shows_it, a_real_notification_in_dunst_on_xvfb,
          chimes_at_the_hundred_with_dismiss_alone,
          ten_thousand_due_at_start_a_few_notifications,
-         a_store_that_cannot_be_written_fires_each_once, a_late_service_one_showing_only)
+         a_store_that_cannot_be_written_fires_each_once, a_late_service_one_showing_only,
+         reminders_past_2262_wait_asleep)
 RECORDER_ARGUMENTS = {a_late_service_one_showing_only: ["--answer-after", "5000"]}
 WITHOUT_RECORDER = (without_a_service_the_window_shows_it,
                     without_a_session_bus_the_window_shows_it,

@@ -125,6 +125,20 @@ def without_a_date_the_next_one(run):
            f"today's 21:00 and tomorrow's @750, in the order they fire: {run.listed()!r}")
 
 
+def a_count_carried_back_and_a_moment_past_2262_are_set(run):
+    run.save(BERLIN_STORE)
+    now = berlin(2030, 6, 12, 20, 30)
+    # @-5000 is five days before its day's midnight: 18 June's is the first
+    # still to come, the midnight of the 13th, UTC's @000.
+    for when, line in (("@-5000", set_line("@000", berlin(2030, 6, 13, 2, 0))),
+                       ("2400-01-01@500", set_line("@500", berlin(2400, 1, 1, 13, 0)))):
+        answered = run.answer("--remind", when, frozen_at=now.timestamp())
+        expect(answered == (0, line, NOT_RUNNING), f"--remind {when}: {answered}")
+    expect(run.listed() == "2030-06-13T00:00:00.000Z\t000\t\n"
+           "2400-01-01T12:00:00.000Z\t500\t\n",
+           f"the next @-5000, still to come, and the one of 2400: {run.listed()!r}")
+
+
 def a_reminder_read_in_a_city(run):
     status, out, err = run.answer("--remind", "2030-01-10 09:00", "--city", "Sydney")
     moment = datetime.datetime(2030, 1, 10, 9, 0, tzinfo=ZoneInfo("Australia/Sydney"))
@@ -340,14 +354,16 @@ def a_lock_folder_another_user_made_is_passed_over(run):
         os.close(holder)
 
 
-PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one, a_reminder_read_in_a_city,
+PARTS = (a_reminder_is_saved_and_listed, without_a_date_the_next_one,
+         a_count_carried_back_and_a_moment_past_2262_are_set, a_reminder_read_in_a_city,
          a_passed_moment_is_refused, a_text_stays_on_its_line,
          a_hand_broken_entry_is_named_and_kept, a_running_tempelo_is_told,
          twenty_at_once_are_all_kept, a_remind_while_another_removes_is_kept,
          an_unreadable_store_is_named, hand_edited_edges_are_named_and_kept,
          a_running_tempelo_that_cannot_be_told_is_named,
          a_lock_folder_another_user_made_is_passed_over)
-FAKED_CLOCK_PARTS = (without_a_date_the_next_one,)
+FAKED_CLOCK_PARTS = (without_a_date_the_next_one,
+                     a_count_carried_back_and_a_moment_past_2262_are_set)
 
 
 def take_programs(program, remover):

@@ -15,6 +15,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +165,10 @@ private Q_SLOTS:
     void textThatIsNoMomentKeepsTheRows();
     void keysStepTheMoment_data();
     void keysStepTheMoment();
+    void stepsStopAtTheEnds_data();
+    void stepsStopAtTheEnds();
+    void datePickerTakesTheFieldsRange();
+    void longTextIsQuotedShort();
     void nowButtonGoesBackToThePresent();
     void datePickerMovesTheMoment();
     void rowsShowDayNightAndCount();
@@ -189,6 +194,7 @@ private Q_SLOTS:
     void keyboardReachesEveryControl();
     void setsTheReminderForTheMomentShown_data();
     void setsTheReminderForTheMomentShown();
+    void reminderDialogShowsTheFirstCitysClock();
     void refusesAReminderForAMomentPassed();
     void escapeCancelsTheReminder();
 
@@ -303,6 +309,89 @@ void TestMeetWindow::keysStepTheMoment()
     QTest::keyClick(m_fixture->momentField(), key);
     QCOMPARE(m_fixture->momentField()->text(), stepped);
     QCOMPARE(m_fixture->shared(), shared);
+}
+
+void TestMeetWindow::stepsStopAtTheEnds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("stepped");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("shared");
+
+    const QString afterLast = u"Steps stop here: the moment falls after 9999-12-31."_s;
+    const QString beforeFirst = u"Steps stop here: the moment falls before 0001-01-01."_s;
+    // Berlin's last moment, 23:59:59.999 on 31 December 9999, is @958.33
+    // and a third: the hundredth within it.
+    QTest::newRow("Up past Berlin's last moment")
+        << u"9999-12-31@958.3"_s << Qt::Key_Up << u"9999-12-31@958.33"_s << afterLast
+        << u"9999-12-31@958.33 · 22:59 UTC"_s;
+    QTest::newRow("Up from a count past the last day")
+        << u"9999-12-31@999"_s << Qt::Key_Up << u"9999-12-31@958.33"_s << afterLast
+        << u"9999-12-31@958.33 · 22:59 UTC"_s;
+    QTest::newRow("Page Up past the last day")
+        << u"9999-12-31@500"_s << Qt::Key_PageUp << u"9999-12-31@958.33"_s << afterLast
+        << u"9999-12-31@958.33 · 22:59 UTC"_s;
+    QTest::newRow("Up within the last day")
+        << u"9999-12-31@500"_s << Qt::Key_Up << u"9999-12-31@501"_s << QString()
+        << u"9999-12-31@501 · 12:01 UTC"_s;
+    // Berlin's clock stood 53 minutes 28 seconds ahead of UTC in year 1:
+    // its first moment is on the world's last day of the year before,
+    // which ISO 8601 calls 0000.
+    QTest::newRow("Down from the first day's @000")
+        << u"0001-01-01@000"_s << Qt::Key_Down << u"0001-01-01@-1"_s << QString()
+        << u"0001-01-01@003.54 · 00:05 UTC"_s;
+    QTest::newRow("Page Down past the first day")
+        << u"0001-01-01@000"_s << Qt::Key_PageDown << u"0001-01-01@-41.66"_s << beforeFirst
+        << u"0000-12-31@962.88 · 23:06 UTC"_s;
+}
+
+void TestMeetWindow::stepsStopAtTheEnds()
+{
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, stepped);
+    QFETCH(QString, fault);
+    QFETCH(QString, shared);
+
+    m_fixture->openOn(typed, {u"Berlin"_s});
+    QTest::keyClick(m_fixture->momentField(), key);
+    QCOMPARE(m_fixture->momentField()->text(), stepped);
+    QCOMPARE(m_fixture->momentFault(), fault);
+    QCOMPARE(m_fixture->shared(), shared);
+    // A step further stays at the end, and says so.
+    if (!fault.isEmpty()) {
+        QTest::keyClick(m_fixture->momentField(), key);
+        QCOMPARE(m_fixture->momentField()->text(), stepped);
+        QCOMPARE(m_fixture->momentFault(), fault);
+    }
+}
+
+void TestMeetWindow::datePickerTakesTheFieldsRange()
+{
+    m_fixture->openOn(u"0001-01-01@100"_s, {u"Berlin"_s});
+    auto *dateEdit = m_fixture->control<QDateEdit>("dateEdit");
+    QCOMPARE(dateEdit->minimumDate(), QDate(1, 1, 1));
+    QCOMPARE(dateEdit->maximumDate(), QDate(9999, 12, 31));
+    QCOMPARE(dateEdit->date(), QDate(1, 1, 1));
+    dateEdit->setFocus();
+    dateEdit->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(dateEdit, Qt::Key_Up);
+    QCOMPARE(m_fixture->momentField()->text(), u"0001-01-02@100"_s);
+    QCOMPARE(m_fixture->copied().left(26), u"0001-01-02@104.54 (02:30 U"_s);
+}
+
+void TestMeetWindow::longTextIsQuotedShort()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    const int width = window.width();
+    m_fixture->momentField()->setText(u'@' + QString(300, u'9'));
+    QCOMPARE(m_fixture->momentFault(),
+             u"@99999999999999999999\u2026 is beyond a window's count; counts go from @-32767 to "
+             u"@32767"_s);
+    // Quoted whole, the text made the window three times as wide as this.
+    QVERIFY2(window.sizeHint().width() < 2 * width,
+             qPrintable(u"%1 px, from %2"_s.arg(window.sizeHint().width()).arg(width)));
 }
 
 void TestMeetWindow::nowButtonGoesBackToThePresent()
@@ -775,6 +864,28 @@ void TestMeetWindow::setsTheReminderForTheMomentShown()
     m_fixture->momentField()->selectAll();
     QTest::keyClicks(m_fixture->momentField(), u"2027-03-28@801"_s);
     QCOMPARE(m_fixture->reminderNote(), QString());
+}
+
+void TestMeetWindow::reminderDialogShowsTheFirstCitysClock()
+{
+    m_fixture->openOn(u"2027-03-28@800"_s, {u"Berlin"_s, u"Sydney"_s});
+    QDialog *dialog = m_fixture->askReminder();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel *>(u"reminderMoment"_s)->text(),
+             u"A reminder at 2027-03-28@800 · 19:12 UTC\nSun 2027-03-28 21:12 in Berlin"_s);
+    // No other button of the program carries an icon.
+    const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 2);
+    for (const QAbstractButton *button : buttons)
+        QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+    // The window manager's title, in a bold font with an icon and three
+    // buttons beside it, was cut at the dialog's width for its field.
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+    QVERIFY2(dialog->width() >= title + 4 * QFontMetrics(bold).height(),
+             qPrintable(u"%1 px for a title of %2 px"_s.arg(dialog->width()).arg(title)));
+    dialog->reject();
 }
 
 void TestMeetWindow::refusesAReminderForAMomentPassed()
