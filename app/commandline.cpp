@@ -89,8 +89,10 @@ const QCommandLineOption basisOption(
     QStringLiteral("Count for this run from utc (UTC, where @750 is 18:00 UTC; the default, as "
                    "Tempelo always counted) or from bmt (Biel Mean Time, UTC+1 all year, where "
                    "@750 is 17:00 UTC, as most watches and web clocks count): the same moment "
-                   "counts 41.67 beats more on bmt. Nothing is saved; the windows' menus choose "
-                   "the saved basis."),
+                   "counts 41.67 beats more on bmt. On utc the count is the nearest beat in the "
+                   "city's day (below 0 or past 999 near its midnight); on bmt it is the beat "
+                   "begun, 000 to 999, the same in every city. Nothing is saved; the windows' "
+                   "menus choose the saved basis."),
     QStringLiteral("utc|bmt"));
 const QCommandLineOption trayOption(
     QStringLiteral("tray"),

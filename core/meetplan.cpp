@@ -180,15 +180,16 @@ Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
     Row row;
     row.place = place;
     const CityClock clock = clockOf(place);
-    const double offsetMinutes = CountBasis::countingOffset(offsetMinutesAt(place, moment), basis);
-    row.fault = Meeting::lineFault(moment, {clock, offsetMinutes});
+    const double offsetMinutes = offsetMinutesAt(place, moment);
+    row.fault =
+        Meeting::lineFault(moment, {clock, CountBasis::countingOffset(offsetMinutes, basis)});
     if (row.fault)
         return row;
     const Clock::Reading reading = readingOf(clock, moment);
     row.date = reading.date;
     row.time = reading.timeOfDay;
     row.night = row.time >= QTime(22, 0) || row.time < QTime(7, 0);
-    row.count = reading.beatCount(offsetMinutes);
+    row.count = reading.beatCount(offsetMinutes, basis);
     return row;
 }
 
@@ -204,8 +205,9 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
         CountBasis::countingOffset(offsetMinutesOn(place, clock, reading.date.year()), basis);
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
-    return reading.date.toString(Qt::ISODate) + u'@' +
-           centibeatText(Numbers::roundedQuotient(counted, millisecondsPerCentibeat), 1);
+    const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis);
+    return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
+           centibeatText(count.centibeats, 1);
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.

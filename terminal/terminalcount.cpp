@@ -46,17 +46,11 @@ Clock::ReadingAt clockFor(const Request &request)
     };
 }
 
-// The offset the request's count is taken with, on its basis.
-double countingOffset(const Request &request)
-{
-    return CountBasis::countingOffset(request.offsetMinutes, request.basis);
-}
-
 std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, system_clock::time_point now,
-                               double offsetMinutes)
+                               const Request &request)
 {
     const Clock::Reading reading = readAt(Clock::secondOf(now));
-    const auto count = reading.beatCount(offsetMinutes);
+    const auto count = reading.beatCount(request.offsetMinutes, request.basis);
     if (!count)
         return std::nullopt;
     return Sample{*count, reading.timeOfDay, reading.date, Clock::millisecondsOf(now)};
@@ -129,7 +123,7 @@ private:
     std::variant<system_clock::time_point, int> update()
     {
         const system_clock::time_point now = system_clock::now();
-        const auto sample = sampleAt(m_readAt, now, countingOffset(m_request));
+        const auto sample = sampleAt(m_readAt, now, m_request);
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
@@ -140,7 +134,7 @@ private:
         }
         const std::time_t change = Clock::nextChange(
             Clock::secondOf(now), sample ? std::optional(sample->count) : std::nullopt,
-            countingOffset(m_request), m_readAt);
+            m_request.offsetMinutes, m_request.basis, m_readAt);
         return system_clock::time_point(std::chrono::milliseconds(
             std::min(std::int64_t(change) * 1000, nextTextChange(Clock::millisecondsOf(now)))));
     }
@@ -223,7 +217,7 @@ namespace {
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(clockFor(request), system_clock::now(), countingOffset(request));
+    const auto sample = sampleAt(clockFor(request), system_clock::now(), request);
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",

@@ -139,7 +139,7 @@ void MainWindow::showCount()
     const auto offset = m_location.offsetMinutes();
     if (!offset)
         return;
-    const auto count = m_clock().beatCount(m_basis.countingOffset(*offset));
+    const auto count = m_clock().beatCount(*offset, m_basis.basis());
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
