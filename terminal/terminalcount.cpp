@@ -2,6 +2,7 @@
 
 #include "cityclock.h"
 #include "clock.h"
+#include "computerzone.h"
 #include "wallclockwait.h"
 
 #include <cerrno>
@@ -225,6 +226,18 @@ std::optional<Sample> sampleNowOrSay(const Request &request)
     return sample;
 }
 
+// The saved location is counted by this computer's clock, which may be on
+// another zone than the city's: said once, before the first line, where
+// the user who runs it looks, and where a status bar reading the lines
+// does not.
+void sayZoneNote(const Request &request)
+{
+    if (request.timeZone)
+        return;
+    if (const auto note = ComputerZone::noteForCity(request.city))
+        std::fprintf(stderr, "tempelo: %s.\n", qPrintable(*note));
+}
+
 } // namespace
 
 int print(const Request &request)
@@ -234,6 +247,7 @@ int print(const Request &request)
     const auto sample = sampleNowOrSay(request);
     if (!sample)
         return EXIT_FAILURE;
+    sayZoneNote(request);
     return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
@@ -242,6 +256,7 @@ int follow(const Request &request)
     const sigset_t endSignals = blockEndSignals();
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
+    sayZoneNote(request);
     return Follower(request, endSignals).run();
 }
 

@@ -4,6 +4,7 @@
 #include "chime.h"
 #include "clock.h"
 #include "clockevents.h"
+#include "computerzone.h"
 #include "countformat.h"
 #include "counticon.h"
 #include "currentbasis.h"
@@ -237,7 +238,8 @@ void TrayItem::renewItem()
             moment, m_readAt(nextChange - 1).timeOfDay,
             otherCount ? std::optional(CountFormat::OtherCount{other, *otherCount}) : std::nullopt);
         m_toolTipTitle = toolTip.title;
-        m_toolTipText = toolTip.text;
+        m_toolTipText =
+            ComputerZone::withNote(toolTip.text, ComputerZone::noteForCity(m_location.city()));
         showInTray();
     }
     m_nextRenewal = std::chrono::system_clock::from_time_t(nextChange);

@@ -2,6 +2,7 @@
 
 #include "calculateframe.h"
 #include "classicframe.h"
+#include "computerzone.h"
 #include "locations.h"
 #include "look.h"
 #include "stopwatchicon.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -114,6 +116,7 @@ SetupWindow::SetupWindow(CurrentLocation &location, const CurrentBasis &basis, C
     // currentIndexChanged arrives before the selecting call returns, for the
     // user's choice and for the program's own selection alike.
     connect(m_continentList, &QComboBox::currentIndexChanged, this, &SetupWindow::refillCities);
+    connect(m_cityList, &QComboBox::currentIndexChanged, this, &SetupWindow::showZoneNote);
     connect(m_okButton, &QPushButton::clicked, this, &SetupWindow::confirmLocation);
     connect(m_cancelButton, &QPushButton::clicked, this, &SetupWindow::discardChoice);
 }
@@ -152,6 +155,8 @@ void SetupWindow::showEvent(QShowEvent *event)
 {
     // Before the window is mapped: the window manager reads the state then.
     keepOutOfTaskBar(this);
+    // The computer's zone may have changed since the city was selected.
+    showZoneNote();
     QWidget::showEvent(event);
 }
 
@@ -167,6 +172,21 @@ void SetupWindow::refillCities()
     m_cityList->clear();
     m_cityList->addItems(sorted);
     selectCity(*Locations::defaultCity(continent));
+}
+
+void SetupWindow::showZoneNote()
+{
+    // A city whose zone is not this computer's gets a warning sign beside
+    // its name and the sentence as the list's tooltip: the window keeps its
+    // size and every caption it has.
+    const int current = m_cityList->currentIndex();
+    const auto note = ComputerZone::noteForCity(cityText());
+    for (int index = 0; index < m_cityList->count(); ++index) {
+        m_cityList->setItemIcon(index, index == current && note
+                                           ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                           : QIcon());
+    }
+    m_cityList->setToolTip(note.value_or(QString()));
 }
 
 void SetupWindow::confirmLocation()

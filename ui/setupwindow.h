@@ -48,6 +48,7 @@ protected:
 
 private:
     void refillCities();
+    void showZoneNote();
     void confirmLocation();
     void discardChoice();
 

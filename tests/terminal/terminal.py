@@ -852,7 +852,11 @@ def follow_ends_without_reader(terminal, cities):
     follower.close_reader()
     status = follower.wait(change + LINE_WITHIN + 1 - time.time())
     gone = time.time()
-    expect(status in (0, -signal.SIGPIPE) and follower.error_text() == "",
+    # The one line it says at the start: the computer's clock is on UTC,
+    # the city's zone another.
+    said = [line for line in follower.error_text().splitlines()
+            if not line.startswith("tempelo: This computer's clock is on UTC;")]
+    expect(status in (0, -signal.SIGPIPE) and said == [],
            f"--follow --city {city!r} ends quietly once its reader has gone, by the next line "
            f"at the latest: status {status}, {gone - change:+.2f} s from the next change, "
            f"{follower.error_text()!r}")
@@ -1158,12 +1162,47 @@ def settings_unchanged(terminal, cities):
                f"they were: changed {changed}")
 
 
+TOKYO_SAVED = "[Tempelo]\nland=Asia\ncity=Tokyo\nzone=540\n"
+TOKYO_ON_UTC = ("tempelo: This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count "
+                "is 375 beats off: choose a city of this computer's time zone in Setup.\n")
+
+
+def zone_note(terminal, cities):
+    """The saved location is counted by this computer's clock: where its
+    zone is not the city's, --print and --follow say so once on standard
+    error, and the lines are what they were. Nothing is said where the zones
+    agree, where they keep the same offsets all year, or for --city, whose
+    count reads the city's own clock."""
+    terminal.save(TOKYO_SAVED)
+    moment = epoch("UTC", "2026-01-15 03:00:00")
+    for zone_name, arguments, said in (("UTC", [], TOKYO_ON_UTC),
+                                       ("Asia/Tokyo", [], ""),
+                                       ("Asia/Seoul", [], ""),
+                                       ("UTC", ["--city", "Tokyo"], "")):
+        count = count_in_time_zone(moment, zone_name if not arguments else "Asia/Tokyo", 540)
+        answered = terminal.answer("--print", *arguments, zone_name=zone_name, frozen_at=moment)
+        expect(answered == (0, f"{count}\n", said),
+               f"--print {' '.join(arguments)} with Tokyo saved on a computer on {zone_name}: "
+               f"{answered}, expected {(0, f'{count}{chr(10)}', said)}")
+    # Two lines, the note once before them.
+    change_fake, count = next_change("UTC", 540, moment)
+    offset = (change_fake - 2) - (time.time() + 0.05)
+    follower = terminal.follow(zone_name="UTC", offset=offset)
+    follower.first_line("--follow with Tokyo saved on a computer on UTC")
+    second = follower.next_line(10)
+    expect(second is not None and second[0] == str(count),
+           f"--follow goes on at the change: {second!r}, expected {count}")
+    expect(follower.error_text() == TOKYO_ON_UTC,
+           f"--follow says it once: {follower.error_text()!r}")
+    follower.end()
+
+
 PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, bases, errors,
          no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
          follow_ends_on_signals, follow_ends_while_a_line_waits_for_a_stalled_reader,
          follow_ends_without_reader, follow_across_summer_switch,
-         zone_changes, settings_unchanged)
+         zone_changes, settings_unchanged, zone_note)
 
 
 def terminal_test():

@@ -2,6 +2,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "reminders.h"
+#include "scopedzone.h"
 #include "settingsstore.h"
 #include "tempstore.h"
 #include "trayitem.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void renewsAtTheNextChange();
     void newCityRenewsAtOnce();
     void clockEventRenewsAtOnce();
+    void toolTipSaysTheComputersZoneIsNotTheCitys();
     void basisChosenInTheMenuRenewsAtOnce();
     void basisChosenElsewhereChecksTheMenu();
     void remindersListedWithTheirMoments_data();
@@ -118,6 +120,9 @@ void TestTrayItem::initTestCase()
     // A reminder removed tells the Tempelo that fires them: none of the
     // user's, which listens in the user's runtime folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_config.path()));
+    // The computer's zone is Berlin's, as the test's clock is, so that the
+    // tooltip has no word to say of a zone that is not the city's.
+    qputenv("TZ", "Europe/Berlin");
 }
 
 void TestTrayItem::init()
@@ -214,7 +219,12 @@ void TestTrayItem::newCityRenewsAtOnce()
     QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
     QCOMPARE(item.countText(), u"459"_s);
     QCOMPARE(item.toolTipTitle(), u"459 beats in Helsinki, 13:00\u201313:01"_s);
-    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500"_s);
+    // The computer's clock stays on Berlin's zone, an hour behind
+    // Helsinki's: the tooltip says so.
+    QCOMPARE(item.toolTipText(),
+             u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500\nThis computer's clock is "
+             "on Europe/Berlin; Helsinki is an hour ahead, so the count is 42 beats off: choose a "
+             "city of this computer's time zone in Setup"_s);
 }
 
 void TestTrayItem::clockEventRenewsAtOnce()
@@ -226,6 +236,20 @@ void TestTrayItem::clockEventRenewsAtOnce()
     QCOMPARE(item.countText(), u"750"_s);
     QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @791"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
+}
+
+void TestTrayItem::toolTipSaysTheComputersZoneIsNotTheCitys()
+{
+    // A computer left on UTC, with Berlin chosen: the count is off by
+    // Berlin's hour, and the tooltip says so beneath the time, where a
+    // panel shows the text; the title stays the count's.
+    const ScopedZone zone("UTC");
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    QCOMPARE(item.toolTipTitle(), u"500 beats in Berlin, 13:00"_s);
+    QCOMPARE(item.toolTipText(),
+             u"Berlin, Europe: 13:00\nBiel Mean Time @542\nThis computer's clock is on UTC; Berlin "
+             "is an hour ahead, so the count is 42 beats off: choose a city of this computer's "
+             "time zone in Setup"_s);
 }
 
 void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
