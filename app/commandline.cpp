@@ -478,6 +478,10 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
                                               "without a desktop, run it as: xvfb-run tempelo")};
     command.mode = meet ? Mode::Meet : parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
     command.displayTried = ShownText::forTerminal(displayTriedText(parser, display)).toLocal8Bit();
+    if (usageMistake) {
+        const Exit mistake = usageExit(parser, arguments);
+        command.mistakeUnlessTheToolkitTakesIt = std::pair{reportLine(mistake), mistake.status};
+    }
     return command;
 }
 
@@ -505,9 +509,14 @@ QString helpText()
     return parser.helpText();
 }
 
+QByteArray reportLine(const Exit &exit)
+{
+    return "tempelo: " + ShownText::forTerminal(exit.problem).toLocal8Bit() + '\n';
+}
+
 int report(const Exit &exit)
 {
-    const QByteArray line = "tempelo: " + ShownText::forTerminal(exit.problem).toLocal8Bit() + '\n';
+    const QByteArray line = reportLine(exit);
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return exit.status;
 }
