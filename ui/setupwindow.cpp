@@ -61,6 +61,62 @@ void keepOutOfTaskBar(QWidget *window)
     xcb_flush(connection);
 }
 
+// The X connection, where the program runs on X.
+xcb_connection_t *xConnection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Lets the main window come above the setup window on X. Qt tells the
+// window manager that a tool window is transient for its main window, and
+// a window manager keeps such a window above the other, so that a click on
+// the main window, which the setup window mostly covers, could not bring
+// it forward. A utility window without that hint is still kept above the
+// other windows of its group (openbox and KWin do so), the group that Qt
+// puts every window of the program in. Out of both, the setup window
+// stacks as any other window does; it stays a utility window out of the
+// task bar, where it was.
+//
+// The group goes before the window is mapped: a window manager that saw
+// the window in it takes a change badly (openbox ends). Qt writes the
+// transient hint anew as it maps the window, so that goes just after.
+void leaveTheProgramsGroup(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_delete_property(connection, id, atomNamed(connection, "WM_CLIENT_LEADER"));
+    // WM_HINTS: flags first, the window group ninth and last.
+    constexpr std::uint32_t windowGroupHint = 1u << 6;
+    constexpr std::uint32_t hintsLength = 9;
+    xcb_get_property_reply_t *hints = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, hintsLength),
+        nullptr);
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints) >= 4) {
+        std::uint32_t values[hintsLength] = {};
+        const auto length = std::min<std::uint32_t>(
+            hintsLength, std::uint32_t(xcb_get_property_value_length(hints)) / 4);
+        std::memcpy(values, xcb_get_property_value(hints), length * 4);
+        values[0] &= ~windowGroupHint;
+        values[hintsLength - 1] = 0;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, hintsLength, values);
+    }
+    std::free(hints);
+    xcb_flush(connection);
+}
+
+void forgetTheTransientHint(QWidget *window)
+{
+    if (xcb_connection_t *connection = xConnection()) {
+        xcb_delete_property(connection, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(connection);
+    }
+}
+
 } // namespace
 
 SetupWindow::SetupWindow(CurrentLocation &location, const CurrentBasis &basis, Clock::Source clock,
@@ -155,9 +211,17 @@ void SetupWindow::showEvent(QShowEvent *event)
 {
     // Before the window is mapped: the window manager reads the state then.
     keepOutOfTaskBar(this);
+    leaveTheProgramsGroup(this);
     // The computer's zone may have changed since the city was selected.
     showZoneNote();
     QWidget::showEvent(event);
+}
+
+void SetupWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible)
+        forgetTheTransientHint(this);
 }
 
 void SetupWindow::refillCities()

@@ -43,6 +43,11 @@ public:
     QString continentText() const;
     QString cityText() const;
 
+    // Shown, on X the window no longer asks to be kept above the main
+    // window: a click on the main window brings that above it, and the
+    // Setup button shows this one above again.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
