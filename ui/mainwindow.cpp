@@ -223,7 +223,9 @@ void MainWindow::showZoneNote()
 {
     // The window counts by this computer's clock, which may be on another
     // zone than the city's; the tooltip says so, and says nothing else.
-    setToolTip(ComputerZone::noteForCity(m_location.city()).value_or(QString()));
+    setToolTip(Look::wrappedToolTip(ComputerZone::noteForCity(m_location.city())));
+    if (m_setupWindow)
+        m_setupWindow->showZoneNote();
 }
 
 void MainWindow::chooseBasis(bool bielMeanTime)

@@ -250,7 +250,7 @@ void SetupWindow::showZoneNote()
                                            ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
                                            : QIcon());
     }
-    m_cityList->setToolTip(note.value_or(QString()));
+    m_cityList->setToolTip(Look::wrappedToolTip(note));
 }
 
 void SetupWindow::confirmLocation()

@@ -7,8 +7,19 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tooltip's text as the user reads it, whatever markup wraps it.
+QString readToolTip(const QString &toolTip)
+{
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText();
+}
+
+} // namespace
 
 class TestSetupWindow : public QObject
 {
@@ -280,13 +291,13 @@ void TestSetupWindow::noteBesideTheCityWhileItsZoneIsNotTheComputers()
     SetupWindow &dialog = openDialog();
     QVERIFY(dialog.selectContinent(u"Europe"_s));
     QVERIFY(dialog.selectCity(u"UTC/GMT"_s));
-    QCOMPARE(cityList()->toolTip(), QString());
+    QCOMPARE(readToolTip(cityList()->toolTip()), QString());
     QVERIFY(cityList()->itemIcon(cityList()->currentIndex()).isNull());
     const QStringList agreeing = placesAndCaptions(dialog);
 
     QVERIFY(dialog.selectContinent(u"Asia"_s));
     QVERIFY(dialog.selectCity(u"Tokyo"_s));
-    QCOMPARE(cityList()->toolTip(),
+    QCOMPARE(readToolTip(cityList()->toolTip()),
              u"This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count is 375 beats "
              "off: choose a city of this computer's time zone in Setup"_s);
     // The sign beside the city chosen, and beside no other.
@@ -298,7 +309,7 @@ void TestSetupWindow::noteBesideTheCityWhileItsZoneIsNotTheComputers()
     // saved one's, and goes with a city of the computer's zone.
     QVERIFY(dialog.selectContinent(u"Europe"_s));
     QVERIFY(dialog.selectCity(u"UTC/GMT"_s));
-    QCOMPARE(cityList()->toolTip(), QString());
+    QCOMPARE(readToolTip(cityList()->toolTip()), QString());
     for (int index = 0; index < cityList()->count(); ++index)
         QVERIFY(cityList()->itemIcon(index).isNull());
 }
