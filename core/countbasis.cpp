@@ -40,20 +40,28 @@ std::int64_t countedMoment(std::int64_t moment, Basis basis)
 std::optional<std::int16_t> countOfDay(double hours, double minutes, double seconds,
                                        double offsetMinutes, double summerShiftSeconds, Basis basis)
 {
+    return countOfDayAt(hours, minutes, seconds, 0, offsetMinutes, summerShiftSeconds, basis);
+}
+
+std::optional<std::int16_t> countOfDayAt(double hours, double minutes, double seconds,
+                                         int milliseconds, double offsetMinutes,
+                                         double summerShiftSeconds, Basis basis)
+{
     if (basis == Basis::Utc)
         return Beat::beatCount(hours, minutes, seconds, offsetMinutes, summerShiftSeconds);
-    // The seconds since Biel's midnight, a double operation a step as the
-    // beat formula takes them, so that whole-number inputs stay exact.
+    // The milliseconds since Biel's midnight, a double operation a step as
+    // the beat formula takes them, so that whole-number inputs stay exact
+    // and a beat begins at its very millisecond.
     const double a = hours * 3600.0;
     const double b = (minutes - (offsetMinutes - bielLeadMinutes)) * 60.0;
-    const double t = ((a + b) + seconds) - summerShiftSeconds;
+    const double t = (((a + b) + seconds) - summerShiftSeconds) * 1000.0 + milliseconds;
     if (!std::isfinite(t))
         return std::nullopt;
-    constexpr double secondsPerDay = 86400.0;
-    double intoDay = std::fmod(t, secondsPerDay);
+    constexpr double millisecondsOfDay = 86'400'000.0;
+    double intoDay = std::fmod(t, millisecondsOfDay);
     if (intoDay < 0)
-        intoDay += secondsPerDay;
-    const double begun = std::floor(intoDay * 1000.0 / secondsPerDay);
+        intoDay += millisecondsOfDay;
+    const double begun = std::floor(intoDay / 86'400.0);
     // A hair before midnight can come out as the whole day.
     return std::int16_t(std::clamp(begun, 0.0, 999.0));
 }
@@ -70,7 +78,7 @@ DayCentibeats centibeatsOfDay(std::int64_t countedMilliseconds, Basis basis)
 int sharedCount(std::int64_t moment, Basis basis)
 {
     if (basis == Basis::BielMeanTime)
-        return int(intoBielDay(moment) / beatMilliseconds);
+        return int(intoBielDay(Numbers::floorDivide(moment, 1000) * 1000) / beatMilliseconds);
     return Beat::worldCount(moment);
 }
 

@@ -41,6 +41,13 @@ double countingOffset(double offsetMinutes, Basis basis);
 std::optional<std::int16_t> countOfDay(double hours, double minutes, double seconds,
                                        double offsetMinutes, double summerShiftSeconds,
                                        Basis basis);
+// The same for a wall time to the millisecond, as a meeting's moment has
+// it: on Biel Mean Time the beat begun at the millisecond, so that @751,
+// which begins at 19:01:26.4 in Biel, is @751 there and not @750; on UTC
+// the count of the whole second, as the windows count.
+std::optional<std::int16_t> countOfDayAt(double hours, double minutes, double seconds,
+                                         int milliseconds, double offsetMinutes,
+                                         double summerShiftSeconds, Basis basis);
 
 // A count in hundredths of a beat, from milliseconds since the midnight of
 // a day at the counting offset (which may lie before that midnight or a
@@ -59,8 +66,8 @@ DayCentibeats centibeatsOfDay(std::int64_t countedMilliseconds, Basis basis);
 std::int64_t countedMoment(std::int64_t moment, Basis basis);
 
 // The count the whole world shares at a moment, on the basis: 0 to 999,
-// as Beat::worldCount gives it for UTC, and the beat begun at the
-// millisecond on Biel Mean Time.
+// as Beat::worldCount gives it for UTC, and the beat begun at the moment's
+// whole second on Biel Mean Time, as the windows read the clock.
 int sharedCount(std::int64_t moment, Basis basis);
 // The same in hundredths of a beat, 0 to 99999: on Biel Mean Time the
 // hundredths begun, so that @805.99 stays until @806 begins.

@@ -189,7 +189,11 @@ Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
     row.date = reading.date;
     row.time = reading.timeOfDay;
     row.night = row.time >= QTime(22, 0) || row.time < QTime(7, 0);
-    row.count = reading.beatCount(offsetMinutes, basis);
+    // A meeting's moment is to the millisecond: @751 begins 0.4 s into a
+    // second.
+    row.count = CountBasis::countOfDayAt(
+        reading.timeOfDay.hour(), reading.timeOfDay.minute(), reading.timeOfDay.second(),
+        int(moment - secondOf(moment) * 1000), offsetMinutes, reading.summerShiftSeconds, basis);
     return row;
 }
 
