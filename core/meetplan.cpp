@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int64_t millisecondsPerDay = 86'400'000;
 constexpr std::int64_t millisecondsPerBeat = 86'400;
-constexpr std::int64_t millisecondsPerCentibeat = 864;
 
 // The tz database's regions of places; its other names ("Etc/GMT+5",
 // "US/Eastern", "SystemV/EST5") are no city anyone meets in.

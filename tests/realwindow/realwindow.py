@@ -15,6 +15,9 @@ The Meet window, opened by tempelo --meet, is typed into, stepped with the
 keys, given and rid of cities, moved to Biel Mean Time, read through the
 clipboard with xclip, and sets a reminder that tempelo --reminders lists
 and one a few seconds ahead that shows in the same run; opened from the main window's context menu, it is the same window each time.
+While Setup is open, a click on the strip of the main window it leaves in
+sight brings the main window above it, and the Setup button shows Setup
+above again, as _NET_CLIENT_LIST_STACKING tells.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
