@@ -91,8 +91,10 @@ const QCommandLineOption basisOption(
     QStringLiteral("Count for this run from utc (UTC, where @750 is 18:00 UTC; the default, as "
                    "Tempelo always counted) or from bmt (Biel Mean Time, UTC+1 all year, where "
                    "@750 is 17:00 UTC, as most watches and web clocks count): the same moment "
-                   "counts 41.67 beats more on bmt. Nothing is saved; the windows' menus choose "
-                   "the saved basis."),
+                   "counts 41.67 beats more on bmt. On utc the count is the nearest beat in the "
+                   "city's day (below 0 or past 999 near its midnight); on bmt it is the beat "
+                   "begun, 000 to 999, the same in every city. Nothing is saved; the windows' "
+                   "menus choose the saved basis."),
     QStringLiteral("utc|bmt"));
 const QCommandLineOption trayOption(
     QStringLiteral("tray"),
@@ -481,6 +483,10 @@ Reading parse(const QStringList &arguments, const DisplayVariables &display)
                                               "without a desktop, run it as: xvfb-run tempelo")};
     command.mode = meet ? Mode::Meet : parser.isSet(trayOption) ? Mode::Tray : Mode::Window;
     command.displayTried = ShownText::forTerminal(displayTriedText(parser, display)).toLocal8Bit();
+    if (usageMistake) {
+        const Exit mistake = usageExit(parser, arguments);
+        command.mistakeUnlessTheToolkitTakesIt = std::pair{reportLine(mistake), mistake.status};
+    }
     return command;
 }
 
@@ -508,9 +514,14 @@ QString helpText()
     return parser.helpText();
 }
 
+QByteArray reportLine(const Exit &exit)
+{
+    return "tempelo: " + ShownText::forTerminal(exit.problem).toLocal8Bit() + '\n';
+}
+
 int report(const Exit &exit)
 {
-    const QByteArray line = "tempelo: " + ShownText::forTerminal(exit.problem).toLocal8Bit() + '\n';
+    const QByteArray line = reportLine(exit);
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     return exit.status;
 }

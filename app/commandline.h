@@ -56,6 +56,11 @@ struct Command
     // The display the toolkit is to open, as the environment and the
     // command line name it, in one line fit for the terminal.
     QByteArray displayTried;
+    // The line and status of an option or argument the program does not
+    // take, which the toolkit may yet take as one of its own once it
+    // starts. Where it cannot start (a display that does not answer), the
+    // mistake is what the program says, as it is without a display.
+    std::optional<std::pair<QByteArray, int>> mistakeUnlessTheToolkitTakesIt;
 };
 
 // The end of the program before it starts anything: the status, and the
@@ -67,6 +72,9 @@ struct Exit
 
     bool operator==(const Exit &) const = default;
 };
+
+// The exit's line as report writes it.
+QByteArray reportLine(const Exit &exit);
 
 using Reading = std::variant<Command, Exit>;
 

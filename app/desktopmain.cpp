@@ -59,7 +59,8 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // name for the window. On X the window's class, "tempelo", is named in
     // the entry instead.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.brennaforge.tempelo"));
-    std::optional<DisplayStart::Watch> displayStart(std::in_place, command.displayTried);
+    std::optional<DisplayStart::Watch> displayStart(std::in_place, command.displayTried,
+                                                    command.mistakeUnlessTheToolkitTakesIt);
     QApplication app(argc, argv);
     displayStart.reset();
     if (const auto refused = CommandLine::refuseLeftovers(QCoreApplication::arguments()))

@@ -30,6 +30,7 @@ struct HeldMessage
 struct Held
 {
     QByteArray refusal;
+    int status;
     QtMessageHandler previous;
     std::vector<HeldMessage> messages;
 };
@@ -39,7 +40,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 {
     if (type == QtFatalMsg) {
         std::fputs(held->refusal.constData(), stderr);
-        _exit(EXIT_FAILURE);
+        _exit(held->status);
     }
     held->messages.push_back(
         {type, context.file, context.line, context.function, context.category, text});
@@ -47,12 +48,18 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
-Watch::Watch(const QByteArray &displayTried)
+Watch::Watch(const QByteArray &displayTried,
+             const std::optional<std::pair<QByteArray, int>> &mistake)
 {
-    held.emplace(Held{"tempelo: cannot open the display (" + displayTried +
-                          "); on a machine without a desktop, run it as: xvfb-run tempelo\n",
-                      nullptr,
-                      {}});
+    if (mistake) {
+        held.emplace(Held{mistake->first, mistake->second, nullptr, {}});
+    } else {
+        held.emplace(Held{"tempelo: cannot open the display (" + displayTried +
+                              "); on a machine without a desktop, run it as: xvfb-run tempelo\n",
+                          EXIT_FAILURE,
+                          nullptr,
+                          {}});
+    }
     held->previous = qInstallMessageHandler(holdMessage);
 }
 

@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 
+#include <optional>
+#include <utility>
+
 namespace DisplayStart {
 
 // While one lives, the toolkit's messages are held back. A fatal one, the
@@ -20,10 +23,15 @@ namespace DisplayStart {
 // Wayland display itself would need their client libraries and still
 // guess what the toolkit tries. The fatal message reaches the message
 // handler before the abort, and the handler can end the program there.
+//
+// A mistake on the command line that the toolkit might have taken as an
+// option of its own, given as its line and status, is said instead of the
+// display: the toolkit never got to take it.
 class Watch
 {
 public:
-    explicit Watch(const QByteArray &displayTried);
+    explicit Watch(const QByteArray &displayTried,
+                   const std::optional<std::pair<QByteArray, int>> &mistake = std::nullopt);
     ~Watch();
     Watch(const Watch &) = delete;
     Watch &operator=(const Watch &) = delete;

@@ -21,7 +21,7 @@ QString twoDigits(std::int64_t value)
 } // namespace
 
 std::optional<Fields> timeToBeats(const Fields &fields, std::optional<double> offsetMinutes,
-                                  const DayShifts &shifts)
+                                  const DayShifts &shifts, CountBasis::Basis basis)
 {
     Fields result = fields;
 
@@ -54,8 +54,8 @@ std::optional<Fields> timeToBeats(const Fields &fields, std::optional<double> of
     // On the day of a switch the shift depends on the time typed: 14:00 on
     // the day summer time begins is summer time, whenever the click falls.
     const double wallSeconds = (*hours * 3600.0 + *minutes * 60.0) + *seconds;
-    const auto count =
-        Beat::beatCount(*hours, *minutes, *seconds, *offsetMinutes, shifts.atWallTime(wallSeconds));
+    const auto count = CountBasis::countOfDay(*hours, *minutes, *seconds, *offsetMinutes,
+                                              shifts.atWallTime(wallSeconds), basis);
     if (!count)
         return std::nullopt;
     // The count as the main window shows it: without its sign, -42 would
@@ -65,24 +65,32 @@ std::optional<Fields> timeToBeats(const Fields &fields, std::optional<double> of
 }
 
 std::optional<Fields> beatsToTime(const Fields &fields, std::optional<double> offsetMinutes,
-                                  const DayShifts &shifts)
+                                  const DayShifts &shifts, CountBasis::Basis basis)
 {
     const auto beats = Numbers::readNumber(fields.beats);
     if (!beats || !offsetMinutes)
         return std::nullopt;
 
-    // The whole seconds of the UTC day the count stands for; a second is
-    // 1000 / 86400 of a beat.
-    const auto utcSeconds = Numbers::roundEven32(*beats / (1000.0 / 86400.0));
-    if (!utcSeconds)
+    // The whole seconds of the basis's day the count stands for; a second
+    // is 1000 / 86400 of a beat. A beat begun is taken to its millisecond
+    // first, so that no rounding error of @805 puts its first second past
+    // 19:19:12.
+    const auto daySeconds =
+        basis == CountBasis::Basis::Utc
+            ? Numbers::roundEven32(*beats / (1000.0 / 86400.0))
+            : Numbers::roundEven32(std::ceil(std::nearbyint(*beats * 86400.0) / 1000.0));
+    if (!daySeconds)
         return std::nullopt;
+    // From here on the basis's midnight is UTC's at the basis's counting
+    // offset.
+    const double countingOffset = CountBasis::countingOffset(*offsetMinutes, basis);
 
     // From here on in whole seconds, so that no rounding error of a fraction
     // of an hour shows the time a second early.
     // Below 2^53 every whole number of seconds is a double of its own.
     constexpr double exactLimit = 9007199254740992.0;
     const double local =
-        (double(*utcSeconds) + *offsetMinutes * 60.0) + shifts.atUtcTime(*utcSeconds);
+        (double(*daySeconds) + countingOffset * 60.0) + shifts.atUtcTime(*daySeconds);
     if (!(std::fabs(local) < exactLimit))
         return std::nullopt;
     const auto localSeconds = static_cast<std::int64_t>(std::nearbyint(local));

@@ -138,10 +138,10 @@ Reading readingAt(std::time_t moment)
             QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), &shiftsOn};
 }
 
-std::optional<std::int16_t> Reading::beatCount(double offsetMinutes) const
+std::optional<std::int16_t> Reading::beatCount(double offsetMinutes, CountBasis::Basis basis) const
 {
-    return Beat::beatCount(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(), offsetMinutes,
-                           summerShiftSeconds);
+    return CountBasis::countOfDay(timeOfDay.hour(), timeOfDay.minute(), timeOfDay.second(),
+                                  offsetMinutes, summerShiftSeconds, basis);
 }
 
 DayShifts Reading::shiftsOfDay() const
@@ -157,11 +157,11 @@ Reading now()
 }
 
 std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double offsetMinutes,
-                       const ReadingAt &readAt)
+                       CountBasis::Basis basis, const ReadingAt &readAt)
 {
     // Going second by second keeps all of that the count's own business.
     for (std::time_t later = second + 1; later < second + longestCountWait; ++later) {
-        if (readAt(later).beatCount(offsetMinutes) != count)
+        if (readAt(later).beatCount(offsetMinutes, basis) != count)
             return later;
     }
     return second + longestCountWait;

@@ -6,6 +6,7 @@
 // then every city shows the same count at the same moment all year.
 #pragma once
 
+#include "countbasis.h"
 #include "dayshifts.h"
 
 #include <QDate>
@@ -43,10 +44,10 @@ struct Reading
     DayShifts shiftsOfDay() const;
 
     // The beat count the reading gives at a location's offset in minutes
-    // east of UTC: the summer-time shift comes off with the offset. The main
-    // window and the terminal modes both count by it, so the two never
-    // differ.
-    std::optional<std::int16_t> beatCount(double offsetMinutes) const;
+    // east of UTC, on a basis: the summer-time shift comes off with the
+    // offset. The windows, the tray and the terminal modes all count by it,
+    // so none differs from another.
+    std::optional<std::int16_t> beatCount(double offsetMinutes, CountBasis::Basis basis) const;
 };
 
 // Where the windows read the clock; tests give one of their own.
@@ -89,7 +90,7 @@ inline constexpr std::time_t longestCountWait = 1000;
 // drops by 1000; at a switch of summer time the clock and its shift move
 // together and the count stays.
 std::time_t nextChange(std::time_t second, std::optional<std::int16_t> count, double offsetMinutes,
-                       const ReadingAt &readAt = readingAt);
+                       CountBasis::Basis basis, const ReadingAt &readAt = readingAt);
 
 // The shift through a date, by the time-zone rules the C library holds
 // now: at a wall-clock time that the switch to summer time skips, the

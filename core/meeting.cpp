@@ -261,7 +261,9 @@ QDate lastDate()
 std::optional<MomentFault> lineFault(std::int64_t moment, const Frame &frame)
 {
     const Clock::Reading reading = frame.clock.readingAt(std::time_t(secondOf(moment)));
-    if (!reading.beatCount(frame.offsetMinutes))
+    // The frame's offset is already the basis's counting offset, at which
+    // UTC's count is there wherever a count is.
+    if (!reading.beatCount(frame.offsetMinutes, CountBasis::Basis::Utc))
         return MomentFault::NoCount;
     if (reading.date < firstDate())
         return MomentFault::BeforeFirstDate;

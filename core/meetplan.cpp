@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int64_t millisecondsPerDay = 86'400'000;
 constexpr std::int64_t millisecondsPerBeat = 86'400;
-constexpr std::int64_t millisecondsPerCentibeat = 864;
 
 // The tz database's regions of places; its other names ("Etc/GMT+5",
 // "US/Eastern", "SystemV/EST5") are no city anyone meets in.
@@ -184,27 +183,29 @@ Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
     Row row;
     row.place = place;
     const CityClock clock = clockOf(place);
-    const double offsetMinutes = CountBasis::countingOffset(offsetMinutesAt(place, moment), basis);
-    row.fault = Meeting::lineFault(moment, {clock, offsetMinutes});
+    const double offsetMinutes = offsetMinutesAt(place, moment);
+    row.fault =
+        Meeting::lineFault(moment, {clock, CountBasis::countingOffset(offsetMinutes, basis)});
     if (row.fault)
         return row;
     const Clock::Reading reading = readingOf(clock, moment);
     row.date = reading.date;
     row.time = reading.timeOfDay;
     row.night = row.time >= QTime(22, 0) || row.time < QTime(7, 0);
-    row.count = reading.beatCount(offsetMinutes);
+    // A meeting's moment is to the millisecond: @751 begins 0.4 s into a
+    // second.
+    row.count = CountBasis::countOfDayAt(
+        reading.timeOfDay.hour(), reading.timeOfDay.minute(), reading.timeOfDay.second(),
+        int(moment - secondOf(moment) * 1000), offsetMinutes, reading.summerShiftSeconds, basis);
     return row;
 }
 
-// How a moment between two hundredths of a count is written: the nearest,
-// or, at the first and last moments a line is written for, the one within
-// them.
-enum class Rounding { Nearest, Up, Down };
+using CountBasis::Rounding;
 
 // The first place's count at a moment, in hundredths, with the date its
 // clock shows: the text a step leaves in the field.
 QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis basis,
-                  Rounding rounding = Rounding::Nearest)
+                  Rounding rounding = Rounding::Usual)
 {
     const CityClock clock = clockOf(place);
     const Clock::Reading reading = readingOf(clock, moment);
@@ -214,11 +215,9 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
         CountBasis::countingOffset(offsetMinutesOn(place, clock, reading.date.year()), basis);
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
-    const std::int64_t centibeats =
-        rounding == Rounding::Down ? Numbers::floorDivide(counted, millisecondsPerCentibeat)
-        : rounding == Rounding::Up ? -Numbers::floorDivide(-counted, millisecondsPerCentibeat)
-                                   : Numbers::roundedQuotient(counted, millisecondsPerCentibeat);
-    return reading.date.toString(Qt::ISODate) + u'@' + centibeatText(centibeats, 1);
+    const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis, rounding);
+    return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
+           centibeatText(count.centibeats, 1);
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.

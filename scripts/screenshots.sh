@@ -5,8 +5,10 @@
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
 # writes mainwindow.png, setupwindow.png, meetwindow.png (counted from UTC),
 # meetwindow-bmt.png (from Biel Mean Time), reminderdialog.png and
-# meetwindow-reminder.png (its reminder being set, and set) and their @2x
-# pairs into BUILD_FOLDER/screenshots/.
+# meetwindow-reminder.png (its reminder being set, and set),
+# mainwindow-zonenote.png and setupwindow-zonenote.png (the computer on UTC
+# with Berlin chosen: the window's tooltip, the note beside the city) and
+# their @2x pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -35,7 +37,7 @@ render() {
     env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
     for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
-        meetwindow-reminder; do
+        meetwindow-reminder mainwindow-zonenote setupwindow-zonenote; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

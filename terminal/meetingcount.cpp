@@ -70,7 +70,8 @@ std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
     for (const City &city : request.cities) {
         const Clock::Reading reading =
             MeetPlan::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
-        const auto count = reading.beatCount(countingOffset(request, city, moment));
+        const auto count =
+            reading.beatCount(MeetPlan::offsetMinutesAt(city, moment), request.basis);
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));

@@ -2,6 +2,7 @@
 
 #include "cityclock.h"
 #include "clock.h"
+#include "computerzone.h"
 #include "wallclockwait.h"
 
 #include <cerrno>
@@ -46,17 +47,11 @@ Clock::ReadingAt clockFor(const Request &request)
     };
 }
 
-// The offset the request's count is taken with, on its basis.
-double countingOffset(const Request &request)
-{
-    return CountBasis::countingOffset(request.offsetMinutes, request.basis);
-}
-
 std::optional<Sample> sampleAt(const Clock::ReadingAt &readAt, system_clock::time_point now,
-                               double offsetMinutes)
+                               const Request &request)
 {
     const Clock::Reading reading = readAt(Clock::secondOf(now));
-    const auto count = reading.beatCount(offsetMinutes);
+    const auto count = reading.beatCount(request.offsetMinutes, request.basis);
     if (!count)
         return std::nullopt;
     return Sample{*count, reading.timeOfDay, reading.date, Clock::millisecondsOf(now)};
@@ -129,7 +124,7 @@ private:
     std::variant<system_clock::time_point, int> update()
     {
         const system_clock::time_point now = system_clock::now();
-        const auto sample = sampleAt(m_readAt, now, countingOffset(m_request));
+        const auto sample = sampleAt(m_readAt, now, m_request);
         const QByteArray line = sample ? lineFor(m_request, *sample) : QByteArray();
         if (sample && (m_followsText ? line != m_shownLine : sample->count != m_shown)) {
             m_shown = sample->count;
@@ -140,7 +135,7 @@ private:
         }
         const std::time_t change = Clock::nextChange(
             Clock::secondOf(now), sample ? std::optional(sample->count) : std::nullopt,
-            countingOffset(m_request), m_readAt);
+            m_request.offsetMinutes, m_request.basis, m_readAt);
         return system_clock::time_point(std::chrono::milliseconds(
             std::min(std::int64_t(change) * 1000, nextTextChange(Clock::millisecondsOf(now)))));
     }
@@ -223,12 +218,24 @@ namespace {
 // give no count, at any time of day; the window then shows none either.
 std::optional<Sample> sampleNowOrSay(const Request &request)
 {
-    const auto sample = sampleAt(clockFor(request), system_clock::now(), countingOffset(request));
+    const auto sample = sampleAt(clockFor(request), system_clock::now(), request);
     if (!sample)
         std::fputs("tempelo: the saved zone offset gives no count; choose a location in Setup "
                    "or give --city NAME.\n",
                    stderr);
     return sample;
+}
+
+// The saved location is counted by this computer's clock, which may be on
+// another zone than the city's: said once, before the first line, where
+// the user who runs it looks, and where a status bar reading the lines
+// does not.
+void sayZoneNote(const Request &request)
+{
+    if (request.timeZone)
+        return;
+    if (const auto note = ComputerZone::noteForCity(request.city))
+        std::fprintf(stderr, "tempelo: %s.\n", qPrintable(*note));
 }
 
 } // namespace
@@ -240,6 +247,7 @@ int print(const Request &request)
     const auto sample = sampleNowOrSay(request);
     if (!sample)
         return EXIT_FAILURE;
+    sayZoneNote(request);
     return write(lineFor(request, *sample)) == Written::Failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
@@ -248,6 +256,7 @@ int follow(const Request &request)
     const sigset_t endSignals = blockEndSignals();
     if (!sampleNowOrSay(request))
         return EXIT_FAILURE;
+    sayZoneNote(request);
     return Follower(request, endSignals).run();
 }
 

@@ -7,6 +7,10 @@
 // again from Biel Mean Time (meetwindow-bmt.png), and its reminder being set
 // (reminderdialog.png) and set (meetwindow-reminder.png), from a settings
 // store in a temporary folder, so the user's own settings are never touched.
+// The computer's zone is Berlin's for those; then UTC's, for the main window
+// with its tooltip that says so (mainwindow-zonenote.png) and the setup
+// window with its note beside the city (setupwindow-zonenote.png).
+#include "clock.h"
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
@@ -16,15 +20,57 @@
 #include "setupwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <cstdio>
+
+namespace {
+
+// The window with the tooltip a pointer over one of its controls shows:
+// the control's own, or else its window's, as the toolkit draws it, put
+// beneath the window where the pointer's tooltip starts, so that the
+// picture shows every text of both whole.
+QPixmap withToolTip(QWidget &window, QWidget &control)
+{
+    const QPoint pointer = control.mapToGlobal(QPoint(control.width() / 2, control.height() / 2));
+    const QString text = control.toolTip().isEmpty() ? window.toolTip() : control.toolTip();
+    if (text.isEmpty())
+        return window.grab();
+    QToolTip::showText(pointer, text, &control);
+    QApplication::processEvents();
+    QWidget *tip = nullptr;
+    for (QWidget *shown : QApplication::topLevelWidgets()) {
+        if (shown->inherits("QTipLabel") && shown->isVisible())
+            tip = shown;
+    }
+    const QPixmap picture = window.grab();
+    if (!tip)
+        return picture;
+    const QPixmap tipPicture = tip->grab();
+    const QPoint at(tip->pos().x() - window.mapToGlobal(QPoint(0, 0)).x(), window.height() + 4);
+    const QRect whole = QRect(QPoint(0, 0), window.size()).united(QRect(at, tip->size()));
+    QPixmap both(whole.size() * picture.devicePixelRatio());
+    both.setDevicePixelRatio(picture.devicePixelRatio());
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(-whole.topLeft(), picture);
+    painter.drawPixmap(at - whole.topLeft(), tipPicture);
+    painter.end();
+    QToolTip::hideText();
+    QApplication::processEvents();
+    return both;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -40,6 +86,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The computer on Berlin's zone, as the city chosen: no note.
+    qputenv("TZ", "Europe/Berlin");
+    Clock::reloadTimeZone();
     QTemporaryDir store;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
     SettingsStore::saveLocation(QStringLiteral("Europe"), QStringLiteral("Berlin"),
@@ -80,6 +129,25 @@ int main(int argc, char *argv[])
     reminder->accept();
     QApplication::processEvents();
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-reminder.png"))) && saved;
+
+    // The computer on UTC with Berlin chosen: the window's tooltip and the
+    // setup window's note say so.
+    meet.hide();
+    qputenv("TZ", "UTC");
+    Clock::reloadTimeZone();
+    location.confirm(QStringLiteral("Europe"), QStringLiteral("Berlin"));
+    SetupWindow &noted = mainWindow.setupWindow();
+    noted.preselect({QStringLiteral("Europe"), QStringLiteral("Berlin")});
+    mainWindow.openSetup();
+    QApplication::processEvents();
+    auto *display = mainWindow.findChild<QWidget *>(QStringLiteral("countLabel"));
+    saved = withToolTip(mainWindow, *display)
+                .save(output.filePath(QStringLiteral("mainwindow-zonenote.png"))) &&
+            saved;
+    auto *cities = noted.findChild<QComboBox *>(QStringLiteral("cityList"));
+    saved = withToolTip(noted, *cities)
+                .save(output.filePath(QStringLiteral("setupwindow-zonenote.png"))) &&
+            saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;

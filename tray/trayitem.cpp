@@ -4,6 +4,7 @@
 #include "chime.h"
 #include "clock.h"
 #include "clockevents.h"
+#include "computerzone.h"
 #include "countformat.h"
 #include "counticon.h"
 #include "currentbasis.h"
@@ -218,12 +219,13 @@ void TrayItem::renewItem()
 {
     if (!m_location.isKnown() || !m_location.offsetMinutes())
         return;
-    const double offset = m_basis.countingOffset(*m_location.offsetMinutes());
+    const double offset = *m_location.offsetMinutes();
     const std::chrono::system_clock::time_point now = m_now();
     const std::time_t second = Clock::secondOf(now);
     const Clock::Reading reading = m_readAt(second);
-    const auto count = reading.beatCount(offset);
-    const std::time_t nextChange = Clock::nextChange(second, count, offset, m_readAt);
+    const auto count = reading.beatCount(offset, m_basis.basis());
+    const std::time_t nextChange =
+        Clock::nextChange(second, count, offset, m_basis.basis(), m_readAt);
     if (count && count != m_shown) {
         m_shown = count;
         m_countText = Numbers::numberText(*count);
@@ -231,13 +233,13 @@ void TrayItem::renewItem()
                                          reading.timeOfDay};
         // Someone who counts on the other basis reads this moment otherwise.
         const CountBasis::Basis other = CountBasis::otherBasis(m_basis.basis());
-        const auto otherCount =
-            reading.beatCount(CountBasis::countingOffset(*m_location.offsetMinutes(), other));
+        const auto otherCount = reading.beatCount(offset, other);
         const CountFormat::TrayToolTip toolTip = CountFormat::trayToolTip(
             moment, m_readAt(nextChange - 1).timeOfDay,
             otherCount ? std::optional(CountFormat::OtherCount{other, *otherCount}) : std::nullopt);
         m_toolTipTitle = toolTip.title;
-        m_toolTipText = toolTip.text;
+        m_toolTipText =
+            ComputerZone::withNote(toolTip.text, ComputerZone::noteForCity(m_location.city()));
         showInTray();
     }
     m_nextRenewal = std::chrono::system_clock::from_time_t(nextChange);

@@ -72,22 +72,14 @@ CalculateFrame::CalculateFrame(const CurrentLocation &location, const CurrentBas
 
 void CalculateFrame::convertTimeToBeats()
 {
-    showResult(Calculation::timeToBeats(fields(), countingOffset(), m_clock().shiftsOfDay()));
+    showResult(Calculation::timeToBeats(fields(), m_location.offsetMinutes(),
+                                        m_clock().shiftsOfDay(), m_basis.basis()));
 }
 
 void CalculateFrame::convertBeatsToTime()
 {
-    showResult(Calculation::beatsToTime(fields(), countingOffset(), m_clock().shiftsOfDay()));
-}
-
-// Both directions count on the basis the window counts on, so that a time
-// turned into beats is the count the window shows then.
-std::optional<double> CalculateFrame::countingOffset() const
-{
-    const auto offset = m_location.offsetMinutes();
-    if (!offset)
-        return std::nullopt;
-    return m_basis.countingOffset(*offset);
+    showResult(Calculation::beatsToTime(fields(), m_location.offsetMinutes(),
+                                        m_clock().shiftsOfDay(), m_basis.basis()));
 }
 
 Calculation::Fields CalculateFrame::fields() const

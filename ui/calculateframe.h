@@ -40,7 +40,6 @@ private:
     void convertBeatsToTime();
 
     Calculation::Fields fields() const;
-    std::optional<double> countingOffset() const;
     void showResult(const std::optional<Calculation::Fields> &result);
 
     const CurrentLocation &m_location;

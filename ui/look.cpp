@@ -50,4 +50,11 @@ QPushButton *pushButton(const QString &name, const QString &caption, const QRect
     return button;
 }
 
+QString wrappedToolTip(const std::optional<QString> &sentence)
+{
+    if (!sentence)
+        return {};
+    return QStringLiteral("<p>") + sentence->toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace Look

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QPushButton;
 class QWidget;
 
@@ -34,5 +36,10 @@ QFont fittedFont(const QFont &font, const QString &text, qreal width);
 // presses the focused button; no button is a default one.
 QPushButton *pushButton(const QString &name, const QString &caption, const QRect &place,
                         QWidget *parent);
+
+// A sentence as a tooltip that wraps into a few lines rather than one
+// line across the screen (the toolkit wraps a rich-text tooltip); empty,
+// so that no tooltip shows, without one.
+QString wrappedToolTip(const std::optional<QString> &sentence);
 
 } // namespace Look

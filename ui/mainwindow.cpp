@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "clockevents.h"
+#include "computerzone.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "look.h"
@@ -108,6 +109,8 @@ MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
     connect(&clockEvents, &ClockEvents::changed, this, &MainWindow::showCount);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showOffset);
     connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::reloadTimeZone);
+    connect(&m_location, &CurrentLocation::offsetChanged, this, &MainWindow::showZoneNote);
+    connect(&clockEvents, &ClockEvents::changed, this, &MainWindow::showZoneNote);
     m_tick->start();
 
     restoreLocation();
@@ -128,6 +131,7 @@ void MainWindow::restoreLocation()
     if (m_location.namesSaved())
         setupWindow().preselect(restored);
     showCount();
+    showZoneNote();
 }
 
 void MainWindow::showCount()
@@ -139,7 +143,7 @@ void MainWindow::showCount()
     const auto offset = m_location.offsetMinutes();
     if (!offset)
         return;
-    const auto count = m_clock().beatCount(m_basis.countingOffset(*offset));
+    const auto count = m_clock().beatCount(*offset, m_basis.basis());
     if (!count)
         return;
     const QString countText = Numbers::numberText(*count);
@@ -213,6 +217,15 @@ void MainWindow::reloadTimeZone()
     // A user who has just moved their computer to another time zone and picks
     // the new city gets its count at once, whatever the watcher has seen.
     Clock::reloadTimeZone();
+}
+
+void MainWindow::showZoneNote()
+{
+    // The window counts by this computer's clock, which may be on another
+    // zone than the city's; the tooltip says so, and says nothing else.
+    setToolTip(Look::wrappedToolTip(ComputerZone::noteForCity(m_location.city())));
+    if (m_setupWindow)
+        m_setupWindow->showZoneNote();
 }
 
 void MainWindow::chooseBasis(bool bielMeanTime)

@@ -65,6 +65,7 @@ private:
     void exitProgram();
     void showOffset();
     void reloadTimeZone();
+    void showZoneNote();
     void chooseBasis(bool bielMeanTime);
     void showBasis();
 

@@ -2,6 +2,7 @@
 
 #include "calculateframe.h"
 #include "classicframe.h"
+#include "computerzone.h"
 #include "locations.h"
 #include "look.h"
 #include "stopwatchicon.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +59,62 @@ void keepOutOfTaskBar(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
                         atomNamed(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
     xcb_flush(connection);
+}
+
+// The X connection, where the program runs on X.
+xcb_connection_t *xConnection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Lets the main window come above the setup window on X. Qt tells the
+// window manager that a tool window is transient for its main window, and
+// a window manager keeps such a window above the other, so that a click on
+// the main window, which the setup window mostly covers, could not bring
+// it forward. A utility window without that hint is still kept above the
+// other windows of its group (openbox and KWin do so), the group that Qt
+// puts every window of the program in. Out of both, the setup window
+// stacks as any other window does; it stays a utility window out of the
+// task bar, where it was.
+//
+// The group goes before the window is mapped: a window manager that saw
+// the window in it takes a change badly (openbox ends). Qt writes the
+// transient hint anew as it maps the window, so that goes just after.
+void leaveTheProgramsGroup(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_delete_property(connection, id, atomNamed(connection, "WM_CLIENT_LEADER"));
+    // WM_HINTS: flags first, the window group ninth and last.
+    constexpr std::uint32_t windowGroupHint = 1u << 6;
+    constexpr std::uint32_t hintsLength = 9;
+    xcb_get_property_reply_t *hints = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, hintsLength),
+        nullptr);
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints) >= 4) {
+        std::uint32_t values[hintsLength] = {};
+        const auto length = std::min<std::uint32_t>(
+            hintsLength, std::uint32_t(xcb_get_property_value_length(hints)) / 4);
+        std::memcpy(values, xcb_get_property_value(hints), length * 4);
+        values[0] &= ~windowGroupHint;
+        values[hintsLength - 1] = 0;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, hintsLength, values);
+    }
+    std::free(hints);
+    xcb_flush(connection);
+}
+
+void forgetTheTransientHint(QWidget *window)
+{
+    if (xcb_connection_t *connection = xConnection()) {
+        xcb_delete_property(connection, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(connection);
+    }
 }
 
 } // namespace
@@ -114,6 +172,7 @@ SetupWindow::SetupWindow(CurrentLocation &location, const CurrentBasis &basis, C
     // currentIndexChanged arrives before the selecting call returns, for the
     // user's choice and for the program's own selection alike.
     connect(m_continentList, &QComboBox::currentIndexChanged, this, &SetupWindow::refillCities);
+    connect(m_cityList, &QComboBox::currentIndexChanged, this, &SetupWindow::showZoneNote);
     connect(m_okButton, &QPushButton::clicked, this, &SetupWindow::confirmLocation);
     connect(m_cancelButton, &QPushButton::clicked, this, &SetupWindow::discardChoice);
 }
@@ -152,7 +211,17 @@ void SetupWindow::showEvent(QShowEvent *event)
 {
     // Before the window is mapped: the window manager reads the state then.
     keepOutOfTaskBar(this);
+    leaveTheProgramsGroup(this);
+    // The computer's zone may have changed since the city was selected.
+    showZoneNote();
     QWidget::showEvent(event);
+}
+
+void SetupWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible)
+        forgetTheTransientHint(this);
 }
 
 void SetupWindow::refillCities()
@@ -167,6 +236,21 @@ void SetupWindow::refillCities()
     m_cityList->clear();
     m_cityList->addItems(sorted);
     selectCity(*Locations::defaultCity(continent));
+}
+
+void SetupWindow::showZoneNote()
+{
+    // A city whose zone is not this computer's gets a warning sign beside
+    // its name and the sentence as the list's tooltip: the window keeps its
+    // size and every caption it has.
+    const int current = m_cityList->currentIndex();
+    const auto note = ComputerZone::noteForCity(cityText());
+    for (int index = 0; index < m_cityList->count(); ++index) {
+        m_cityList->setItemIcon(index, index == current && note
+                                           ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                           : QIcon());
+    }
+    m_cityList->setToolTip(Look::wrappedToolTip(note));
 }
 
 void SetupWindow::confirmLocation()

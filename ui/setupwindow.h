@@ -43,6 +43,16 @@ public:
     QString continentText() const;
     QString cityText() const;
 
+    // Says afresh whether the chosen city's zone is this computer's, which
+    // may have changed since the city was chosen: a warning sign beside the
+    // city and the sentence as the list's tooltip where it is not.
+    void showZoneNote();
+
+    // Shown, on X the window no longer asks to be kept above the main
+    // window: a click on the main window brings that above it, and the
+    // Setup button shows this one above again.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

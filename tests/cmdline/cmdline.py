@@ -139,6 +139,15 @@ def run_checks(program, version, bare, x11):
                and f"{variable}={value}" in err and "xvfb-run" in err,
                f"{variable}={value} that does not answer is named in one line, exit 1: "
                f"{status} {err!r}")
+        # What the program does not take comes first, as without a display:
+        # the toolkit that might have taken it never starts.
+        for arguments, named in ((["--bogus"], "'--bogus'"), (["foo"], "'foo'"),
+                                 (["-name", "clock", "--bogus"], "'--bogus'")):
+            status, out, err = answers(program, dict(bare, **{variable: value}), arguments)
+            expect(status == 2 and out == "" and err.count("\n") == 1 and named in err
+                   and err.startswith("tempelo: ") and "display" not in err,
+                   f"{' '.join(arguments)} with {variable}={value} that does not answer is "
+                   f"named in one line, exit 2: {status} {err!r}")
     for arguments in ([], ["-style", "Fusion"], ["-reverse", "-name", "clock"],
                       ["-title", "x", "-name", "clock"]):
         expect(keeps_running(program, x11, arguments),

@@ -1,10 +1,14 @@
+#include "calculation.h"
 #include "cityclock.h"
 #include "countbasis.h"
 #include "currentbasis.h"
+#include "locations.h"
+#include "numbers.h"
 #include "settingsstore.h"
 #include "tempstore.h"
 #include "utcmoment.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +25,19 @@ QString centibeatsText(int centibeats)
         .arg(centibeats % 100, 2, 10, QChar(u'0'));
 }
 
+// The Biel Mean Time count every watch and peer shows, as PHP's date("B")
+// takes it: floor(((UTC seconds of the day + 3600) mod 86400) / 86.4).
+int referenceBeat(std::time_t second)
+{
+    const std::int64_t ofDay = (std::int64_t(second) % 86400 + 86400) % 86400;
+    return int((ofDay + 3600) % 86400 * 10 / 864);
+}
+
+// Cities whose table offset is their zone's standard one, east and west,
+// with summer time and without, and a quarter hour's offset.
+const char *const referenceCities[] = {"Berlin",   "London",   "New York", "Tokyo",
+                                       "Honolulu", "Katmandu", "Adelaide", "Chatham Island"};
+
 } // namespace
 
 class TestCountBasis : public QObject
@@ -33,6 +50,8 @@ private Q_SLOTS:
 
     void countsOnBothBases_data();
     void countsOnBothBases();
+    void bielCountIsTheBeatBegunEverywhere_data();
+    void bielCountIsTheBeatBegunEverywhere();
     void sharedHundredthsChangeWhereTheNextChangeSays_data();
     void sharedHundredthsChangeWhereTheNextChangeSays();
     void storedTextReadsAsItsBasis_data();
@@ -58,22 +77,23 @@ void TestCountBasis::countsOnBothBases_data()
     QTest::addColumn<QString>("bielShared");
 
     // Berlin's window, at its offset of 60 minutes, by its own clock.
-    QTest::newRow("UTC midnight") << u"2027-01-15T00:00:00Z"_s << 0 << 42 << u"000.00"_s
-                                  << u"041.67"_s;
+    // UTC's count is the nearest beat, Biel Mean Time's the beat begun.
+    QTest::newRow("UTC midnight") << u"2027-01-15T00:00:00Z"_s << 0 << 41 << u"000.00"_s
+                                  << u"041.66"_s;
     QTest::newRow("Biel midnight, an hour earlier")
         << u"2027-01-14T23:00:00Z"_s << -42 << 0 << u"958.33"_s << u"000.00"_s;
     QTest::newRow("the hour between the two midnights")
-        << u"2027-01-14T23:30:00Z"_s << -21 << 21 << u"979.17"_s << u"020.83"_s;
+        << u"2027-01-14T23:30:00Z"_s << -21 << 20 << u"979.17"_s << u"020.83"_s;
     QTest::newRow("a second before New Year in UTC")
-        << u"2027-12-31T23:59:59Z"_s << 0 << 42 << u"999.99"_s << u"041.66"_s;
+        << u"2027-12-31T23:59:59Z"_s << 0 << 41 << u"999.99"_s << u"041.65"_s;
     QTest::newRow("New Year in Biel, a year's end in UTC")
         << u"2027-12-31T23:00:00Z"_s << -42 << 0 << u"958.33"_s << u"000.00"_s;
     QTest::newRow("summer time begins, just after the switch")
-        << u"2027-03-28T01:30:00Z"_s << 62 << 104 << u"062.50"_s << u"104.17"_s;
+        << u"2027-03-28T01:30:00Z"_s << 62 << 104 << u"062.50"_s << u"104.16"_s;
     QTest::newRow("summer time begins, the evening")
-        << u"2027-03-28T18:00:00Z"_s << 750 << 792 << u"750.00"_s << u"791.67"_s;
+        << u"2027-03-28T18:00:00Z"_s << 750 << 791 << u"750.00"_s << u"791.66"_s;
     QTest::newRow("summer time ends, the hour shown twice")
-        << u"2027-10-31T01:30:00Z"_s << 62 << 104 << u"062.50"_s << u"104.17"_s;
+        << u"2027-10-31T01:30:00Z"_s << 62 << 104 << u"062.50"_s << u"104.16"_s;
 }
 
 void TestCountBasis::countsOnBothBases()
@@ -87,9 +107,7 @@ void TestCountBasis::countsOnBothBases()
     const CityClock berlin("Europe/Berlin");
     const std::time_t second = utcMoment(moment);
     const Clock::Reading reading = berlin.readingAt(second);
-    const auto countOn = [&](Basis basis) {
-        return reading.beatCount(CountBasis::countingOffset(60, basis));
-    };
+    const auto countOn = [&](Basis basis) { return reading.beatCount(60, basis); };
     QCOMPARE(countOn(Basis::Utc), std::optional<std::int16_t>(utcCount));
     QCOMPARE(countOn(Basis::BielMeanTime), std::optional<std::int16_t>(bielCount));
 
@@ -97,8 +115,8 @@ void TestCountBasis::countsOnBothBases()
     QCOMPARE(centibeatsText(CountBasis::sharedCentibeats(milliseconds, Basis::Utc)), utcShared);
     QCOMPARE(centibeatsText(CountBasis::sharedCentibeats(milliseconds, Basis::BielMeanTime)),
              bielShared);
-    // The shared count is the hundredths' whole beats, rounded as the
-    // window rounds, into 0 to 999.
+    // The shared count is the window's, rounded or begun as it counts,
+    // into 0 to 999.
     const auto sharedText = [&](Basis basis) {
         return u"%1"_s.arg(CountBasis::sharedCount(milliseconds, basis), 3, 10, QChar(u'0'));
     };
@@ -106,6 +124,69 @@ void TestCountBasis::countsOnBothBases()
              u"%1"_s.arg((utcCount % 1000 + 1000) % 1000, 3, 10, QChar(u'0')));
     QCOMPARE(sharedText(Basis::BielMeanTime),
              u"%1"_s.arg((bielCount % 1000 + 1000) % 1000, 3, 10, QChar(u'0')));
+}
+
+void TestCountBasis::bielCountIsTheBeatBegunEverywhere_data()
+{
+    QTest::addColumn<QString>("moment");
+
+    QTest::newRow("@805.56 is @805") << u"2027-05-04T18:20:00Z"_s;
+    QTest::newRow("London's evening after 23:00 is @000 on") << u"2027-01-04T23:30:00Z"_s;
+    QTest::newRow("a second before Biel's midnight") << u"2027-02-10T22:59:59Z"_s;
+    QTest::newRow("Biel's midnight") << u"2027-02-10T23:00:00Z"_s;
+    QTest::newRow("the first second of @001 (86.4 s)") << u"2027-02-10T23:01:27Z"_s;
+    QTest::newRow("the last second of @000") << u"2027-02-10T23:01:26Z"_s;
+    // A fixed seed: the same moments every run, spread over the year.
+    QRandomGenerator random(2027);
+    const qint64 from = utcMoment(u"2027-01-01T00:00:00Z"_s);
+    const qint64 to = utcMoment(u"2028-01-01T00:00:00Z"_s);
+    for (int i = 0; i < 150; ++i) {
+        const QString moment =
+            QDateTime::fromSecsSinceEpoch(random.bounded(from, to), Qt::UTC).toString(Qt::ISODate);
+        QTest::addRow("random, %s", qPrintable(moment)) << moment;
+    }
+}
+
+void TestCountBasis::bielCountIsTheBeatBegunEverywhere()
+{
+    QFETCH(QString, moment);
+
+    const std::time_t second = utcMoment(moment);
+    const int expected = referenceBeat(second);
+    const std::int64_t milliseconds = std::int64_t(second) * 1000;
+    QCOMPARE(CountBasis::sharedCount(milliseconds, Basis::BielMeanTime), expected);
+    QCOMPARE(CountBasis::sharedCentibeats(milliseconds, Basis::BielMeanTime) / 100, expected);
+    // The hundredths are those begun at the millisecond.
+    for (const std::int64_t into : {0, 500, 999}) {
+        QCOMPARE(CountBasis::sharedCentibeats(milliseconds + into, Basis::BielMeanTime),
+                 int((((milliseconds + into) % 86'400'000) + 3'600'000) % 86'400'000 / 864));
+    }
+    for (const char *name : referenceCities) {
+        const auto row = Locations::cityRow(QString::fromLatin1(name));
+        QVERIFY(row);
+        const double offset = *Numbers::readNumber(row->offset, u".");
+        const CityClock clock(row->timeZone);
+        QVERIFY(clock.isValid());
+        const Clock::Reading reading = clock.readingAt(second);
+        // The window, the tray and the terminal count by the reading.
+        QCOMPARE(reading.beatCount(offset, Basis::BielMeanTime),
+                 std::optional<std::int16_t>(expected));
+        // The calculator turns the city's wall time into the same count,
+        // and the count back into a time of the same beat.
+        const DayShifts shifts(reading.summerShiftSeconds);
+        const auto twoDigits = [](int value) { return u"%1"_s.arg(value, 2, 10, QChar(u'0')); };
+        const Calculation::Fields typed{twoDigits(reading.timeOfDay.hour()),
+                                        twoDigits(reading.timeOfDay.minute()),
+                                        twoDigits(reading.timeOfDay.second()), QString()};
+        const auto beats = Calculation::timeToBeats(typed, offset, shifts, Basis::BielMeanTime);
+        QVERIFY(beats);
+        QCOMPARE(beats->beats, QString::number(expected));
+        const auto time = Calculation::beatsToTime(*beats, offset, shifts, Basis::BielMeanTime);
+        QVERIFY(time);
+        const auto again = Calculation::timeToBeats(*time, offset, shifts, Basis::BielMeanTime);
+        QVERIFY(again);
+        QCOMPARE(again->beats, QString::number(expected));
+    }
 }
 
 void TestCountBasis::sharedHundredthsChangeWhereTheNextChangeSays_data()

@@ -271,7 +271,8 @@ void TestMeeting::countsCarriedIntoAnotherYear()
              QDateTime::fromString(momentUtc, Qt::ISODate));
     const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
     QCOMPARE(shown.date, shownDate);
-    QCOMPARE(shown.beatCount(offset), std::optional<std::int16_t>(shownCount));
+    QCOMPARE(shown.beatCount(offset, CountBasis::Basis::Utc),
+             std::optional<std::int16_t>(shownCount));
 }
 
 // Across every New Year of the table's cities from 1970 to 2100 at which
@@ -295,7 +296,8 @@ void TestMeeting::everyNewYearCarriesAsTheWindowCounts()
                 const QDate lastDay(year, 12, 31);
                 const QDate newYear = lastDay.addDays(1);
                 const auto countAt = [&](std::int64_t moment) {
-                    return int(*clock.readingAt(std::time_t(moment)).beatCount(offset));
+                    return int(*clock.readingAt(std::time_t(moment))
+                                    .beatCount(offset, CountBasis::Basis::Utc));
                 };
                 const std::int64_t midnight = clock.momentOfWallTime(newYear, 0) / 1000;
                 const int lastOfTheYear = countAt(midnight - 1);
@@ -309,7 +311,8 @@ void TestMeeting::everyNewYearCarriesAsTheWindowCounts()
                     const auto count = beats - 1000 * date.daysTo(shown.date);
                     QVERIFY2(
                         date.daysTo(shown.date) != 0 &&
-                            shown.beatCount(offset) == std::optional<std::int16_t>(count),
+                            shown.beatCount(offset, CountBasis::Basis::Utc) ==
+                                std::optional<std::int16_t>(count),
                         qPrintable(
                             u"%1 on %2@%3"_s.arg(city, date.toString(Qt::ISODate)).arg(beats)));
                 }

@@ -275,12 +275,21 @@ void TestMeetPlan::countsOnBielMeanTime_data()
                        u"New York Sun 2027-03-28 13:00:00 @750"_s}
         << u"2027-03-28@750 BMT (17:00 UTC): Berlin Sun 19:00 · New York Sun 13:00"_s
         << u"2027-03-28@751"_s;
+    // @751 begins at 64886.4 s of Biel's day: the rows count it from that
+    // millisecond, not from the whole second before, which is @750's.
+    QTest::newRow("a count that begins within a second")
+        << u"2027-03-28@751"_s << QStringList{u"Berlin"_s, u"New York"_s}
+        << u"2027-03-28 17:01:26"_s
+        << QStringList{u"Berlin Sun 2027-03-28 19:01:26 @751"_s,
+                       u"New York Sun 2027-03-28 13:01:26 @751"_s}
+        << u"2027-03-28@751 BMT (17:01 UTC): Berlin Sun 19:01 · New York Sun 13:01"_s
+        << u"2027-03-28@752"_s;
     // 23:30 UTC is already 00:30 of the next day in Biel, and London's
-    // window counts past 1000 until its own midnight.
+    // window counts from @000 again, on Biel's date.
     QTest::newRow("the hour between the two midnights")
         << u"2027-03-27 23:30"_s << QStringList{u"London"_s} << u"2027-03-27 23:30:00"_s
-        << QStringList{u"London Sat 2027-03-27 23:30:00 night @1021"_s}
-        << u"2027-03-28@020.83 BMT (23:30 UTC): London Sat 23:30"_s << u"2027-03-27@1021.83"_s;
+        << QStringList{u"London Sat 2027-03-27 23:30:00 night @20"_s}
+        << u"2027-03-28@020.83 BMT (23:30 UTC): London Sat 23:30"_s << u"2027-03-28@21.83"_s;
 }
 
 void TestMeetPlan::countsOnBielMeanTime()

@@ -65,12 +65,13 @@ void TestNextChange::findsTheNextChange()
 
     const ScopedZone zone(timeZone.constData());
     const std::time_t from = utcMoment(fromUtc);
-    const auto count = Clock::readingAt(from).beatCount(offset);
+    const auto count = Clock::readingAt(from).beatCount(offset, CountBasis::Basis::Utc);
     QCOMPARE(count, std::optional<std::int16_t>(countThen));
-    const std::time_t change = Clock::nextChange(from, count, offset);
+    const std::time_t change = Clock::nextChange(from, count, offset, CountBasis::Basis::Utc);
     QCOMPARE(QDateTime::fromSecsSinceEpoch(change, Qt::UTC),
              QDateTime::fromSecsSinceEpoch(utcMoment(changeUtc), Qt::UTC));
-    QCOMPARE(Clock::readingAt(change).beatCount(offset), std::optional<std::int16_t>(countAfter));
+    QCOMPARE(Clock::readingAt(change).beatCount(offset, CountBasis::Basis::Utc),
+             std::optional<std::int16_t>(countAfter));
 }
 
 void TestNextChange::aClockOfItsOwnIsReadInstead()
@@ -80,7 +81,8 @@ void TestNextChange::aClockOfItsOwnIsReadInstead()
     const ScopedZone zone("UTC");
     const Clock::Reading noon{QTime(12, 0), 0};
     const std::time_t from = utcMoment(u"2026-12-25T23:59:59Z"_s);
-    QCOMPARE(Clock::nextChange(from, noon.beatCount(0), 0, [&](std::time_t) { return noon; }),
+    QCOMPARE(Clock::nextChange(from, noon.beatCount(0, CountBasis::Basis::Utc), 0,
+                               CountBasis::Basis::Utc, [&](std::time_t) { return noon; }),
              from + Clock::longestCountWait);
 }
 

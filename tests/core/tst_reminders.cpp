@@ -137,7 +137,7 @@ void TestReminders::reminderCountsTheSharedCountOfItsMoment_data()
     QTest::newRow("@750 on Biel Mean Time is 17:00 UTC")
         << u"2027-03-28T17:00:00Z"_s << Basis::BielMeanTime << 75000;
     QTest::newRow("midnight UTC on Biel Mean Time")
-        << u"2027-03-29T00:00:00Z"_s << Basis::BielMeanTime << 4167;
+        << u"2027-03-29T00:00:00Z"_s << Basis::BielMeanTime << 4166;
 }
 
 void TestReminders::reminderCountsTheSharedCountOfItsMoment()

@@ -55,6 +55,13 @@ check "it names a maintainer and describes itself" \
 for text in --tray --print --follow --at --until; do
     check "the package's description names $text" grep -qF -- "$text" <<<"$(field Description)"
 done
+# The control file's text as written: a quoted name whole, no list
+# separator of CMake's in its place.
+description=$(field Description)
+echo "Description: $description"
+check "the package's description quotes --city \"New York\" whole" \
+    grep -qF -- '--city "New York" writes the date' <<<"$description"
+check "the package's description holds no ';'" test "${description//;/}" = "$description"
 
 # shlibdeps writes each library with the lowest version the program needs.
 depends=$(field Depends)

@@ -16,6 +16,9 @@ keys, given and rid of cities, moved to Biel Mean Time, read through the
 clipboard with xclip, and sets a reminder that tempelo --reminders lists
 and one a few seconds ahead that shows in the same run; opened from the main window's context menu, it is the same window each time. At the
 ends of the calendar its steps stop at the first and last moments.
+While Setup is open, a click on the strip of the main window it leaves in
+sight brings the main window above it, and the Setup button shows Setup
+above again, as _NET_CLIENT_LIST_STACKING tells.
 
 Exit status 0 when every check holds, 1 at the first one that does not, and
 77 (skipped) when the X tools are missing and cannot be installed here.
@@ -239,6 +242,86 @@ def saved_berlin(desktop, program):
 
     require(tempelo.exit() == 0, "Alt+X with the dialog open ends the program with status 0")
     require(store_contents(store) == saved, "exiting leaves the settings file as it was")
+
+
+def stacking(desktop):
+    """The managed windows from the bottom up, as the window manager stacks
+    them, by their ids in xdotool's decimal."""
+    listed = desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [str(int(window, 16)) for window in re.findall(r"0x[0-9a-f]+", listed)]
+
+
+def above(desktop, upper, lower):
+    order = stacking(desktop)
+    return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+
+def place(desktop, window):
+    """Where a window's client area lies on the screen, and its size."""
+    info = desktop.run("xwininfo", "-id", window)
+    return tuple(int(re.search(rf"^\s*{name}: +(-?\d+)", info, re.M).group(1))
+                 for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                              "Height"))
+
+
+def frame(desktop, window):
+    """The rectangle of a window with the frame openbox draws around it:
+    left, top, right and bottom edges, the last two outside."""
+    x, y, width, height = place(desktop, window)
+    extents = desktop.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (int(value) for value in
+                                re.findall(r"\d+", extents.split("=", 1)[1]))
+    return x - left, y - top, x + width + right, y + height + bottom
+
+
+def uncovered_point(desktop, lower, upper):
+    """A point of the lower window's frame that the upper one's leaves in
+    sight."""
+    left, top, right, bottom = frame(desktop, lower)
+    over = frame(desktop, upper)
+    for y in range(top, bottom):
+        for x in range(left + 20, right):
+            if not (over[0] <= x < over[2] and over[1] <= y < over[3]):
+                return x, y
+    raise Failure(f"Setup's frame {over} covers all of the main window's "
+                  f"{(left, top, right, bottom)}")
+
+
+def main_window_above_setup(desktop, program):
+    """Setup lies over the main window, all but its title bar. A click there
+    brings the main window above Setup, whose buttons can then be clicked;
+    Setup stays a utility window out of the task bar, where it was, and its
+    button shows it above the main window again."""
+    store = os.path.join(desktop.config, STORE_NAME)
+    with open(store, "w") as file:
+        file.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+    tempelo = Tempelo(desktop, program)
+    dialog = tempelo.open_setup("alt+e")
+    wait_for(lambda: above(desktop, dialog, tempelo.main), 5, "Setup opens above the main window")
+    where = place(desktop, dialog)
+    kinds = desktop.properties(dialog)
+
+    # Setup's frame covers all of the main window's but a strip of its
+    # title bar: a click there, where a user can reach the main window.
+    x, y = uncovered_point(desktop, tempelo.main, dialog)
+    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+    wait_for(lambda: above(desktop, tempelo.main, dialog), 5,
+             "a click on the main window brings it above Setup")
+    print(f"ok: the main window is above Setup: {stacking(desktop)}", flush=True)
+    require(place(desktop, dialog) == where and desktop.properties(dialog) == kinds,
+            f"Setup keeps its place {where} and its type {kinds!r}: "
+            f"{place(desktop, dialog)} {desktop.properties(dialog)!r}")
+    require(tempelo.dialog() == dialog, "Setup stays open beneath the main window")
+
+    # The Setup button, now in sight, shows Setup above again.
+    desktop.run("xdotool", "mousemove", "--window", tempelo.main, "170", "20", "click", "1")
+    wait_for(lambda: above(desktop, dialog, tempelo.main), 5,
+             "the main window's Setup button shows Setup above it again")
+    print(f"ok: Setup is above the main window again: {stacking(desktop)}", flush=True)
+    require(place(desktop, dialog) == where, "Setup shows where it was")
+    desktop.activate(dialog)
+    desktop.keys("Escape")
+    require(tempelo.exit() == 0, "Alt+X ends the program")
 
 
 def task_buttons(desktop):
@@ -465,7 +548,7 @@ def meet_from_the_menu(desktop, program):
 
 
 PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_window_ends",
-         "meet_reminder_fires", "meet_from_the_menu")
+         "meet_reminder_fires", "meet_from_the_menu", "main_window_above_setup")
 
 
 def realwindow():
@@ -483,7 +566,8 @@ def realwindow():
                  "task_bar": task_bar(output), "meet_window": meet_window,
                  "meet_window_ends": meet_window_ends,
                  "meet_reminder_fires": meet_reminder_fires,
-                 "meet_from_the_menu": meet_from_the_menu}
+                 "meet_from_the_menu": meet_from_the_menu,
+                 "main_window_above_setup": main_window_above_setup}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     for name in chosen(PARTS):

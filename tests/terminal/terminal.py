@@ -57,6 +57,7 @@ from program import (CITY_ZONES, FAKETIME_LIBRARY, STORE_NAME,  # noqa: E402
                      count_in_time_zone, ends_in_a_stalled_write, with_clock)
 
 BERLIN_SAVED = "[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n"
+LONDON_SAVED = "[Tempelo]\nland=Europe\ncity=London\nzone=0\n"
 # How late a line may come after the count changed.
 LINE_WITHIN = 0.2
 # How many times the main thread may wake while the count stays, over the
@@ -490,19 +491,34 @@ def shared_counts(moment):
     return f"{whole:03d}", f"{hundredths // 100:03d}.{hundredths % 100:02d}"
 
 
+def biel_counts(moment):
+    """The count on Biel Mean Time at a whole second, in every city the same,
+    as PHP's date("B") gives it: the beat begun since Biel's midnight, and
+    %W's hundredths begun: 583, "583.33"."""
+    into_day = (int(moment) + 3600) % 86400
+    hundredths = into_day * 1000 // 864
+    return into_day * 10 // 864, f"{hundredths // 100:03d}.{hundredths % 100:02d}"
+
+
 def bases(terminal, cities):
-    """On Biel Mean Time a count is UTC's count of the moment an hour later:
-    the window's count (not brought into 0 to 999) and the world's count
-    alike. --basis counts for its run and saves nothing."""
-    moment = epoch("Europe/Berlin", "2026-01-15 14:00:00")
+    """On Biel Mean Time a count is the beat begun since Biel's midnight,
+    000 to 999, the window's count and the world's count alike; on UTC the
+    window's count is the nearest beat, not brought into 0 to 999. --basis
+    counts for its run and saves nothing."""
+    # 13:34 UTC: 565.28 beats on UTC, 606.94 on Biel Mean Time, the beat
+    # @606 begun, where the nearest beat would be 607.
+    moment = epoch("Europe/Berlin", "2026-01-15 14:34:00")
     for name, line, arguments, biel in BASIS_CASES:
         with part(name):
             saved = BERLIN_SAVED + line
             terminal.save(saved)
-            counted = moment + 3600 if biel else moment
-            count = count_in_time_zone(counted, "Europe/Berlin", 60)
-            whole, hundredths = shared_counts(counted)
-            expected = f"{count} {whole} {hundredths} 14:00:00\n"
+            if biel:
+                count, hundredths = biel_counts(moment)
+                whole = f"{count:03d}"
+            else:
+                count = count_in_time_zone(moment, "Europe/Berlin", 60)
+                whole, hundredths = shared_counts(moment)
+            expected = f"{count} {whole} {hundredths} 14:34:00\n"
             status, out, err = terminal.answer("--print", "--format", "%b %w %W %t", *arguments,
                                                zone_name="Europe/Berlin", frozen_at=moment)
             expect((status, out, err) == (0, expected, ""),
@@ -522,19 +538,24 @@ def bases(terminal, cities):
             with open(terminal.store, encoding="utf-8") as store:
                 expect(store.read() == saved,
                        f"{name}: the settings file stays as it was")
-    # The window's count on Biel Mean Time is 41.67 beats more than on UTC
-    # all through the city's day, up to its midnight, where both drop by a
-    # thousand: Berlin's clock at 23:59 is 22:59 UTC (957.64 beats) and
-    # 23:59 in Biel (999.31); at 00:10, -34.72 and 6.94.
-    terminal.save(BERLIN_SAVED)
-    for local_text, counts in (("2026-01-15 23:59:00", ["958", "999"]),
-                               ("2026-01-16 00:10:00", ["-35", "7"])):
-        answered = [terminal.answer("--print", "--basis", basis, zone_name="Europe/Berlin",
-                                    frozen_at=epoch("Europe/Berlin", local_text))
+    # On UTC the window's count is the nearest beat in the city's day, past
+    # 999 in the evening west of UTC and below 0 after midnight east of it;
+    # on Biel Mean Time the beat begun, the same in every city: Berlin's
+    # clock at 23:59 is 22:59 UTC (957.64 beats) and 23:59 in Biel
+    # (999.31); at 00:10, -34.72 and 6.94; London's clock at 23:30 is 979.17
+    # on UTC and 00:30 in Biel, 20.83, never 1020.
+    for saved, zone, local_text, counts in (
+            (BERLIN_SAVED, "Europe/Berlin", "2026-01-15 23:59:00", ["958", "999"]),
+            (BERLIN_SAVED, "Europe/Berlin", "2026-01-16 00:10:00", ["-35", "6"]),
+            (LONDON_SAVED, "Europe/London", "2026-01-15 23:30:00", ["979", "20"]),
+            (LONDON_SAVED, "Europe/London", "2026-07-15 23:30:00", ["938", "979"])):
+        terminal.save(saved)
+        answered = [terminal.answer("--print", "--basis", basis, zone_name=zone,
+                                    frozen_at=epoch(zone, local_text))
                     for basis in ("utc", "bmt")]
         expected = [(0, f"{count}\n", "") for count in counts]
         expect(answered == expected,
-               f"Berlin at {local_text} on UTC and on Biel Mean Time: {answered}, "
+               f"{zone} at {local_text} on UTC and on Biel Mean Time: {answered}, "
                f"expected {counts}")
 
 
@@ -806,7 +827,11 @@ def follow_ends_without_reader(terminal, cities):
     follower.close_reader()
     status = follower.wait(change + LINE_WITHIN + 1 - time.time())
     gone = time.time()
-    expect(status in (0, -signal.SIGPIPE) and follower.error_text() == "",
+    # The one line it says at the start: the computer's clock is on UTC,
+    # the city's zone another.
+    said = [line for line in follower.error_text().splitlines()
+            if not line.startswith("tempelo: This computer's clock is on UTC;")]
+    expect(status in (0, -signal.SIGPIPE) and said == [],
            f"--follow --city {city!r} ends quietly once its reader has gone, by the next line "
            f"at the latest: status {status}, {gone - change:+.2f} s from the next change, "
            f"{follower.error_text()!r}")
@@ -1112,12 +1137,47 @@ def settings_unchanged(terminal, cities):
                f"they were: changed {changed}")
 
 
+TOKYO_SAVED = "[Tempelo]\nland=Asia\ncity=Tokyo\nzone=540\n"
+TOKYO_ON_UTC = ("tempelo: This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count "
+                "is 375 beats off: choose a city of this computer's time zone in Setup.\n")
+
+
+def zone_note(terminal, cities):
+    """The saved location is counted by this computer's clock: where its
+    zone is not the city's, --print and --follow say so once on standard
+    error, and the lines are what they were. Nothing is said where the zones
+    agree, where they keep the same offsets all year, or for --city, whose
+    count reads the city's own clock."""
+    terminal.save(TOKYO_SAVED)
+    moment = epoch("UTC", "2026-01-15 03:00:00")
+    for zone_name, arguments, said in (("UTC", [], TOKYO_ON_UTC),
+                                       ("Asia/Tokyo", [], ""),
+                                       ("Asia/Seoul", [], ""),
+                                       ("UTC", ["--city", "Tokyo"], "")):
+        count = count_in_time_zone(moment, zone_name if not arguments else "Asia/Tokyo", 540)
+        answered = terminal.answer("--print", *arguments, zone_name=zone_name, frozen_at=moment)
+        expect(answered == (0, f"{count}\n", said),
+               f"--print {' '.join(arguments)} with Tokyo saved on a computer on {zone_name}: "
+               f"{answered}, expected {(0, f'{count}{chr(10)}', said)}")
+    # Two lines, the note once before them.
+    change_fake, count = next_change("UTC", 540, moment)
+    offset = (change_fake - 2) - (time.time() + 0.05)
+    follower = terminal.follow(zone_name="UTC", offset=offset)
+    follower.first_line("--follow with Tokyo saved on a computer on UTC")
+    second = follower.next_line(10)
+    expect(second is not None and second[0] == str(count),
+           f"--follow goes on at the change: {second!r}, expected {count}")
+    expect(follower.error_text() == TOKYO_ON_UTC,
+           f"--follow says it once: {follower.error_text()!r}")
+    follower.end()
+
+
 PARTS = (city_table, every_city_counts, print_counts, formats, json_lines, bases, errors,
          no_display,
          follow_change_on_real_clock, follow_change_under_faketime, follow_quiet,
          follow_ends_on_signals, follow_ends_while_a_line_waits_for_a_stalled_reader,
          follow_ends_without_reader, follow_across_summer_switch,
-         zone_changes, settings_unchanged)
+         zone_changes, settings_unchanged, zone_note)
 
 
 def terminal_test():

@@ -2,6 +2,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "reminders.h"
+#include "scopedzone.h"
 #include "settingsstore.h"
 #include "tempstore.h"
 #include "trayitem.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void renewsAtTheNextChange();
     void newCityRenewsAtOnce();
     void clockEventRenewsAtOnce();
+    void toolTipSaysTheComputersZoneIsNotTheCitys();
     void basisChosenInTheMenuRenewsAtOnce();
     void basisChosenElsewhereChecksTheMenu();
     void remindersListedWithTheirMoments_data();
@@ -118,6 +120,9 @@ void TestTrayItem::initTestCase()
     // A reminder removed tells the Tempelo that fires them: none of the
     // user's, which listens in the user's runtime folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_config.path()));
+    // The computer's zone is Berlin's, as the test's clock is, so that the
+    // tooltip has no word to say of a zone that is not the city's.
+    qputenv("TZ", "Europe/Berlin");
 }
 
 void TestTrayItem::init()
@@ -170,12 +175,13 @@ void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
     QTest::newRow("an afternoon, just before a change")
         << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"500 beats in Berlin, 13:00"_s
         << u"Berlin, Europe: 13:00\nBiel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
+    // On Biel Mean Time the beat begun: 791.67 is @791.
     QTest::newRow("half a beat rounds to the even count")
         << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"750 beats in Berlin, 19:00"_s
-        << u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s << u"2026-12-25T18:00:44.000Z"_s;
+        << u"Berlin, Europe: 19:00\nBiel Mean Time @791"_s << u"2026-12-25T18:00:44.000Z"_s;
     QTest::newRow("after midnight in Berlin the count is below 0")
         << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"-21 beats in Berlin, 00:30"_s
-        << u"Berlin, Europe: 00:30\nBiel Mean Time @21"_s << u"2026-12-25T23:30:29.000Z"_s;
+        << u"Berlin, Europe: 00:30\nBiel Mean Time @20"_s << u"2026-12-25T23:30:29.000Z"_s;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
@@ -213,7 +219,12 @@ void TestTrayItem::newCityRenewsAtOnce()
     QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
     QCOMPARE(item.countText(), u"459"_s);
     QCOMPARE(item.toolTipTitle(), u"459 beats in Helsinki, 13:00\u201313:01"_s);
-    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500"_s);
+    // The computer's clock stays on Berlin's zone, an hour behind
+    // Helsinki's: the tooltip says so.
+    QCOMPARE(item.toolTipText(),
+             u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500\nThis computer's clock is "
+             "on Europe/Berlin; Helsinki is an hour ahead, so the count is 42 beats off: choose a "
+             "city of this computer's time zone in Setup"_s);
 }
 
 void TestTrayItem::clockEventRenewsAtOnce()
@@ -223,8 +234,22 @@ void TestTrayItem::clockEventRenewsAtOnce()
     m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
     Q_EMIT m_clockEvents->changed();
     QCOMPARE(item.countText(), u"750"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @791"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
+}
+
+void TestTrayItem::toolTipSaysTheComputersZoneIsNotTheCitys()
+{
+    // A computer left on UTC, with Berlin chosen: the count is off by
+    // Berlin's hour, and the tooltip says so beneath the time, where a
+    // panel shows the text; the title stays the count's.
+    const ScopedZone zone("UTC");
+    const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
+    QCOMPARE(item.toolTipTitle(), u"500 beats in Berlin, 13:00"_s);
+    QCOMPARE(item.toolTipText(),
+             u"Berlin, Europe: 13:00\nBiel Mean Time @542\nThis computer's clock is on UTC; Berlin "
+             "is an hour ahead, so the count is 42 beats off: choose a city of this computer's "
+             "time zone in Setup"_s);
 }
 
 void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
@@ -237,12 +262,13 @@ void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
     bielMeanTime->trigger();
     QCOMPARE(m_basis->basis(), CountBasis::Basis::BielMeanTime);
     QCOMPARE(m_store->stored(SettingsStore::basisKey), u"BMT"_s);
-    // 18:00 UTC is 19:00 in Biel, 791.67 beats; the count changes next a
-    // second past 792.5 beats, 19:01:12 in Biel, which goes to the even 792.
-    QCOMPARE(item.countText(), u"792"_s);
-    QCOMPARE(item.toolTipTitle(), u"792 beats in Berlin, 19:00\u201319:01"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\u201319:01\nUTC @750"_s);
-    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:01:13.000Z"_s)));
+    // 18:00 UTC is 19:00 in Biel, 791.67 beats, the beat @791 begun; @792
+    // begins at 792 beats, 19:00:28.8 in Biel, and shows from its whole
+    // second on.
+    QCOMPARE(item.countText(), u"791"_s);
+    QCOMPARE(item.toolTipTitle(), u"791 beats in Berlin, 19:00"_s);
+    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nUTC @750"_s);
+    QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:29.000Z"_s)));
 
     bielMeanTime->trigger();
     QCOMPARE(m_basis->basis(), CountBasis::Basis::Utc);

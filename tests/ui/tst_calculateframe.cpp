@@ -184,10 +184,11 @@ void TestCalculateFrame::convertsBothWaysOnTheBasis()
     m_fixture->basis.choose(CountBasis::Basis::BielMeanTime);
     click("toBeatsButton");
     QCOMPARE(field("beatsField")->text(), u"583"_s);
-    // And back: @583 on Biel Mean Time is a little after 14:00 in Berlin,
-    // @542 an hour earlier.
+    // And back: @583 on Biel Mean Time begins a little before 14:00 in
+    // Berlin, at 13:59:31.2, so its first whole second is 13:59:32; @542
+    // begins an hour earlier.
     click("toTimeButton");
-    QCOMPARE(texts(), (QStringList{u"13"_s, u"59"_s, u"31"_s, u"583"_s}));
+    QCOMPARE(texts(), (QStringList{u"13"_s, u"59"_s, u"32"_s, u"583"_s}));
     field("beatsField")->setText(u"542"_s);
     click("toTimeButton");
     QCOMPARE(texts(), (QStringList{u"13"_s, u"00"_s, u"29"_s, u"542"_s}));

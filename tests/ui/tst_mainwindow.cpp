@@ -1,3 +1,4 @@
+#include "scopedzone.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -6,8 +7,19 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tooltip's text as the user reads it, whatever markup wraps it.
+QString readToolTip(const QString &toolTip)
+{
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText();
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -33,6 +45,9 @@ private Q_SLOTS:
     void wholeCountFitsTheDisplay();
     void screenReaderHearsTheCount_data();
     void screenReaderHearsTheCount();
+    void toolTipSaysTheComputersZoneIsNotTheCitys_data();
+    void toolTipSaysTheComputersZoneIsNotTheCitys();
+    void toolTipFollowsTheCityConfirmed();
 
     void setupOnEmptyStoreSelectsEuropeBerlin();
     void setupSelectsSavedLocationAgainWhileOpen();
@@ -336,6 +351,70 @@ void TestMainWindow::screenReaderHearsTheCount()
     QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(display);
     QCOMPARE(heard->text(QAccessible::Name), u"Beat count"_s);
     QCOMPARE(heard->text(QAccessible::Description), spoken);
+}
+
+void TestMainWindow::toolTipSaysTheComputersZoneIsNotTheCitys_data()
+{
+    QTest::addColumn<QByteArray>("computer");
+    QTest::addColumn<QString>("continent");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("a computer left on UTC, Tokyo chosen")
+        << "UTC"_ba << u"Asia"_s << u"Tokyo"_s << u"540"_s
+        << u"This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count is 375 beats "
+           "off: choose a city of this computer's time zone in Setup"_s;
+    QTest::newRow("a laptop carried to Seoul's zone from Tokyo's: the same offsets all year")
+        << "Asia/Seoul"_ba << u"Asia"_s << u"Tokyo"_s << u"540"_s << QString();
+    QTest::newRow("the city's own zone")
+        << "Asia/Tokyo"_ba << u"Asia"_s << u"Tokyo"_s << u"540"_s << QString();
+}
+
+void TestMainWindow::toolTipSaysTheComputersZoneIsNotTheCitys()
+{
+    QFETCH(QByteArray, computer);
+    QFETCH(QString, continent);
+    QFETCH(QString, city);
+    QFETCH(QString, offset);
+    QFETCH(QString, toolTip);
+
+    const ScopedZone zone(computer.constData());
+    m_fixture->storeLocation(continent, city, offset);
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(readToolTip(window.toolTip()), toolTip);
+    // The count's own controls have none of their own: the window's shows
+    // over the digits and the buttons alike.
+    QCOMPARE(m_fixture->mainControl<QLabel>("countLabel")->toolTip(), QString());
+}
+
+void TestMainWindow::toolTipFollowsTheCityConfirmed()
+{
+    const ScopedZone zone("Asia/Tokyo");
+    m_fixture->storeLocation(u"Asia"_s, u"Tokyo"_s, u"540"_s);
+    MainWindow &window = m_fixture->start();
+    QCOMPARE(readToolTip(window.toolTip()), QString());
+    window.openSetup();
+    QVERIFY(m_fixture->dialog()->selectContinent(u"Europe"_s));
+    QVERIFY(m_fixture->dialog()->selectCity(u"UTC/GMT"_s));
+    m_fixture->dialogControl<QPushButton>("okButton")->click();
+    QCOMPARE(readToolTip(window.toolTip()),
+             u"This computer's clock is on Asia/Tokyo; UTC/GMT is 9 hours behind, so the count is "
+             "375 beats off: choose a city of this computer's time zone in Setup"_s);
+    // A change of the computer's zone is one of the clock's events; an
+    // open Setup says it afresh beside the city chosen there.
+    window.openSetup();
+    QVERIFY(m_fixture->dialog()->selectContinent(u"Asia"_s));
+    QVERIFY(m_fixture->dialog()->selectCity(u"Tokyo"_s));
+    auto *cities = m_fixture->dialogControl<QComboBox>("cityList");
+    QCOMPARE(readToolTip(cities->toolTip()), QString());
+    const ScopedZone utc("UTC");
+    Q_EMIT m_fixture->clockEvents().changed();
+    QCOMPARE(readToolTip(window.toolTip()), QString());
+    QCOMPARE(readToolTip(cities->toolTip()),
+             u"This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count is 375 beats "
+             "off: choose a city of this computer's time zone in Setup"_s);
+    QVERIFY(!cities->itemIcon(cities->currentIndex()).isNull());
 }
 
 void TestMainWindow::setupOnEmptyStoreSelectsEuropeBerlin()

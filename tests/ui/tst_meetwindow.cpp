@@ -597,15 +597,15 @@ void TestMeetWindow::countsOnTheRunsBasis_data()
     QTest::newRow("Biel Mean Time: @750 is 17:00 UTC, the basis named")
         << Basis::BielMeanTime << u"2027-03-28@750"_s << u"2027-03-28@750 BMT · 17:00 UTC"_s
         << QStringList{u"19:00"_s, u"13:00"_s, u"04:00"_s}
-        << QStringList{u"750"_s, u"750"_s, u"-250"_s}
+        << QStringList{u"750"_s, u"750"_s, u"750"_s}
         << u"2027-03-28@750 BMT (17:00 UTC): Berlin Sun 19:00 · New York Sun 13:00 · Sydney "
            "Mon 04:00 (+1 day)"_s
         << u"bielMeanTimeButton"_s;
-    QTest::newRow("Biel Mean Time: a wall time keeps its hour, every count 41.67 more")
-        << Basis::BielMeanTime << u"2027-03-28 20:00"_s << u"2027-03-28@791.67 BMT · 18:00 UTC"_s
+    QTest::newRow("Biel Mean Time: a wall time keeps its hour, every count the beat begun")
+        << Basis::BielMeanTime << u"2027-03-28 20:00"_s << u"2027-03-28@791.66 BMT · 18:00 UTC"_s
         << QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}
-        << QStringList{u"792"_s, u"792"_s, u"-208"_s}
-        << u"2027-03-28@791.67 BMT (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · "
+        << QStringList{u"791"_s, u"791"_s, u"791"_s}
+        << u"2027-03-28@791.66 BMT (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · "
            "Sydney Mon 05:00 (+1 day)"_s
         << u"bielMeanTimeButton"_s;
 }

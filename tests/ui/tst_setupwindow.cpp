@@ -1,4 +1,5 @@
 #include "locations.h"
+#include "scopedzone.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -6,8 +7,19 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tooltip's text as the user reads it, whatever markup wraps it.
+QString readToolTip(const QString &toolTip)
+{
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText();
+}
+
+} // namespace
 
 class TestSetupWindow : public QObject
 {
@@ -30,6 +42,7 @@ private Q_SLOTS:
     void setupButtonBringsBackAMinimizedSetup();
 
     void windowLayout();
+    void noteBesideTheCityWhileItsZoneIsNotTheComputers();
     void controlsSayWhatTheyAre();
     void tabVisitsEveryControlFromTheCityList();
     void listsCannotBeTypedInto();
@@ -247,6 +260,58 @@ void TestSetupWindow::setupButtonBringsBackAMinimizedSetup()
     m_fixture->mainControl<QPushButton>("setupButton")->click();
     QVERIFY(setup.isVisible());
     QVERIFY(!setup.isMinimized());
+}
+
+// Every control's place and caption, to see that a note changes none.
+QStringList placesAndCaptions(const QWidget &window)
+{
+    QStringList seen{u"%1x%2"_s.arg(window.width()).arg(window.height())};
+    for (const QWidget *control : window.findChildren<QWidget *>()) {
+        const QRect place = control->geometry();
+        QString caption;
+        if (const auto *box = qobject_cast<const QGroupBox *>(control))
+            caption = box->title();
+        else if (const auto *button = qobject_cast<const QPushButton *>(control))
+            caption = button->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(control))
+            caption = label->text();
+        seen.append(u"%1 %2,%3 %4x%5 %6"_s.arg(control->objectName())
+                        .arg(place.x())
+                        .arg(place.y())
+                        .arg(place.width())
+                        .arg(place.height())
+                        .arg(caption));
+    }
+    return seen;
+}
+
+void TestSetupWindow::noteBesideTheCityWhileItsZoneIsNotTheComputers()
+{
+    const ScopedZone zone("UTC");
+    SetupWindow &dialog = openDialog();
+    QVERIFY(dialog.selectContinent(u"Europe"_s));
+    QVERIFY(dialog.selectCity(u"UTC/GMT"_s));
+    QCOMPARE(readToolTip(cityList()->toolTip()), QString());
+    QVERIFY(cityList()->itemIcon(cityList()->currentIndex()).isNull());
+    const QStringList agreeing = placesAndCaptions(dialog);
+
+    QVERIFY(dialog.selectContinent(u"Asia"_s));
+    QVERIFY(dialog.selectCity(u"Tokyo"_s));
+    QCOMPARE(readToolTip(cityList()->toolTip()),
+             u"This computer's clock is on UTC; Tokyo is 9 hours ahead, so the count is 375 beats "
+             "off: choose a city of this computer's time zone in Setup"_s);
+    // The sign beside the city chosen, and beside no other.
+    for (int index = 0; index < cityList()->count(); ++index)
+        QCOMPARE(cityList()->itemIcon(index).isNull(), index != cityList()->currentIndex());
+    QCOMPARE(placesAndCaptions(dialog), agreeing);
+
+    // Nothing is confirmed yet: the note is the chosen city's, not the
+    // saved one's, and goes with a city of the computer's zone.
+    QVERIFY(dialog.selectContinent(u"Europe"_s));
+    QVERIFY(dialog.selectCity(u"UTC/GMT"_s));
+    QCOMPARE(readToolTip(cityList()->toolTip()), QString());
+    for (int index = 0; index < cityList()->count(); ++index)
+        QVERIFY(cityList()->itemIcon(index).isNull());
 }
 
 void TestSetupWindow::windowLayout()
