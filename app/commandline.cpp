@@ -300,7 +300,8 @@ Exit unreadMoment(const QString &option, const QString &text, const Meeting::Whe
     if (fault.reason == Meeting::WhenFault::Reason::NotUnderstood)
         return Exit{usageError,
                     QStringLiteral("%1 does not understand '%2'; it takes @N, HH:MM or "
-                                   "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
+                                   "HH:MM:SS, each with an optional date YYYY-MM-DD or day "
+                                   "(sunday, sun, today, tomorrow) before it.")
                         .arg(option, text)};
     return Exit{usageError,
                 QStringLiteral("%1 '%2': %3.").arg(option, text, Meeting::faultText(fault))};

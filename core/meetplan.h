@@ -29,7 +29,8 @@ struct Place
 {
     // As the list shows it: "Berlin", "Kyiv", "Buenos Aires".
     QString name;
-    // The table's continent, or the zone's region ("Europe", "America").
+    // The table's continent, or the zone's country as the tz database's
+    // tables give it ("Ukraine", "Uruguay"), else its region ("Europe").
     QString region;
     // The tz database's zone; empty for the saved location, counted by
     // this computer's clock as the main window counts it.
@@ -71,8 +72,9 @@ CityClock clockOf(const Place &place);
 double offsetMinutesAt(const Place &place, std::int64_t moment);
 
 // The moment, in milliseconds since the epoch, that a When names in the
-// first place's frame, as --at reads it: on the date given or, without one,
-// on the first place's date at `now`, so many days later. A count is read
+// first place's frame, as --at reads it: on the date given, on the day
+// named (a weekday whose moment has passed today is next week's) or,
+// without either, on the first place's date at `now`, so many days later. A count is read
 // on the basis: on Biel Mean Time, D@N is the moment a window there shows
 // N on that basis.
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
@@ -92,9 +94,10 @@ struct Row
     // The count a window there shows; none where the offset gives none.
     std::optional<std::int16_t> count;
     // For the city the moment is read in, where a wall time typed falls in
-    // a switch of summer time: "summer time begins" (the hour skipped, read
-    // on the shift before), "second 02:30 follows" (the hour shown twice,
-    // read as its first showing). Empty otherwise.
+    // a switch of summer time: "clocks go forward at 02:00; 02:30 does not
+    // exist, 03:30 is meant" (the hour skipped, read on the shift before),
+    // "02:30 happens twice; the first is meant" (the hour shown twice, read
+    // as its first showing). Empty otherwise.
     QString shiftNote;
     // Why the row cannot be shown; then only place holds.
     std::optional<Meeting::MomentFault> fault;
@@ -115,6 +118,12 @@ struct Plan
     // One row for each place, in the order given.
     QList<Row> rows;
 };
+
+// The plan of a moment in milliseconds since the epoch, every count on the
+// basis; no row holds a shift note. The shared count is there without
+// places too.
+Plan planAt(std::int64_t moment, const QList<Place> &places,
+            CountBasis::Basis basis = CountBasis::Basis::Utc);
 
 // The plan of a moment as typed, read in the first place's frame, on the
 // date given or, without one, on the first place's date at `now`

@@ -129,7 +129,7 @@ std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now)
 {
     std::int64_t moment = momentOf(request, now);
     if (moment < now) {
-        if (request.when.date) {
+        if (request.when.date || request.when.day) {
             std::fprintf(stderr, "tempelo: %s has passed.\n", qPrintable(request.whenText));
             return std::nullopt;
         }

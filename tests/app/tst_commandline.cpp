@@ -352,8 +352,8 @@ void TestCommandLine::endsWithOneLine_data()
         << u"--until cannot be used with --print or --follow."_s;
     QTest::newRow("--at a text that is no moment, before the format")
         << QStringList{u"--at"_s, u"tomorrow"_s, u"--format"_s, u"%x"_s} << false << 2
-        << u"--at does not understand 'tomorrow'; it takes @N, HH:MM or HH:MM:SS, each with an "
-           "optional date YYYY-MM-DD before it."_s;
+        << u"--at 'tomorrow': tomorrow needs a moment after it: tomorrow@750 or tomorrow "
+           "14:00."_s;
     QTest::newRow("--until an hour past 23") << QStringList{u"--until"_s, u"25:00"_s} << false << 2
                                              << u"--until '25:00': 25 is no hour; hours go from 0 "
                                                 "to 23."_s;
@@ -403,7 +403,7 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("--remind a text that is no moment")
         << QStringList{u"--remind"_s, u"soon"_s} << false << 2
         << u"--remind does not understand 'soon'; it takes @N, HH:MM or HH:MM:SS, each with an "
-           "optional date YYYY-MM-DD before it."_s;
+           "optional date YYYY-MM-DD or day (sunday, sun, today, tomorrow) before it."_s;
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;

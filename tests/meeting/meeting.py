@@ -55,8 +55,8 @@ CITIES = {
     "Dubai": ("Asia", 180, "Asia/Dubai"),
     "Newfoundland": ("North America", -210, "America/St_Johns"),
     "UTC/GMT": ("Europe", 0, "UTC"),
-    "Kyiv": ("Europe", None, "Europe/Kyiv"),
-    "Kolkata": ("Asia", None, "Asia/Kolkata"),
+    "Kyiv": ("Ukraine", None, "Europe/Kyiv"),
+    "Kolkata": ("India", None, "Asia/Kolkata"),
 }
 WEEKDAYS = (["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."] if GERMAN
             else ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"])

@@ -333,7 +333,7 @@ void TestMeetWindow::rowsShowDayNightAndCount()
 {
     m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s, u"Kyiv"_s});
     QCOMPARE(m_fixture->column(0), (QStringList{u"Berlin, Europe"_s, u"New York, North America"_s,
-                                                u"Sydney, Australia"_s, u"Kyiv, Europe"_s}));
+                                                u"Sydney, Australia"_s, u"Kyiv, Ukraine"_s}));
     QCOMPARE(m_fixture->column(1), (QStringList{u"Sun 2027-03-28"_s, u"Sun 2027-03-28"_s,
                                                 u"Mon 2027-03-29"_s, u"Sun 2027-03-28"_s}));
     QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s, u"21:00"_s}));
@@ -355,9 +355,11 @@ void TestMeetWindow::rowsTellOfSummerTimesSwitch_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("an hour skipped, read on the shift before")
-        << u"2027-03-28 02:30"_s << u"03:30"_s << u"night, summer time begins"_s;
+        << u"2027-03-28 02:30"_s << u"03:30"_s
+        << u"night, clocks go forward at 02:00; 02:30 does not exist, 03:30 is meant"_s;
     QTest::newRow("an hour shown twice, read as its first showing")
-        << u"2027-10-31 02:30"_s << u"02:30"_s << u"night, second 02:30 follows"_s;
+        << u"2027-10-31 02:30"_s << u"02:30"_s
+        << u"night, 02:30 happens twice; the first is meant"_s;
     QTest::newRow("an hour like any other") << u"2027-03-28 03:30"_s << u"03:30"_s << u"night"_s;
 }
 
@@ -646,7 +648,7 @@ void TestMeetWindow::restoresSavedCities_data()
     QTest::newRow("the cities last used, a zone among them")
         << MeetPlan::savedText(
                {*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Europe/Kyiv")})
-        << QStringList{u"Sydney, Australia"_s, u"Kyiv, Europe"_s};
+        << QStringList{u"Sydney, Australia"_s, u"Kyiv, Ukraine"_s};
     QTest::newRow("a name no longer known: the saved location")
         << u"Sydney|Atlantis"_s << QStringList{u"Berlin, Europe"_s};
 }
