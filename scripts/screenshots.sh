@@ -5,7 +5,8 @@
 # Builds the program into BUILD_FOLDER (build/ unless given) when needed and
 # writes mainwindow.png, setupwindow.png, meetwindow.png (counted from UTC),
 # meetwindow-bmt.png (from Biel Mean Time), reminderdialog.png and
-# meetwindow-reminder.png (its reminder being set, and set) and their @2x
+# meetwindow-reminder.png (its reminder being set, and set),
+# meetwindow-planning.png (five cities and their day lines) and their @2x
 # pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +36,7 @@ render() {
     env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
     for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
-        meetwindow-reminder; do
+        meetwindow-reminder meetwindow-planning; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

@@ -5,7 +5,8 @@
 // with a four-digit count in the calculator's beats field and a meeting of
 // four cities on 2027-03-28@750 in the Meet window, counted from UTC and
 // again from Biel Mean Time (meetwindow-bmt.png), and its reminder being set
-// (reminderdialog.png) and set (meetwindow-reminder.png), from a settings
+// (reminderdialog.png) and set (meetwindow-reminder.png), a meeting planned
+// across five cities with its day lines (meetwindow-planning.png), from a settings
 // store in a temporary folder, so the user's own settings are never touched.
 #include "clockevents.h"
 #include "currentbasis.h"
@@ -80,6 +81,21 @@ int main(int argc, char *argv[])
     reminder->accept();
     QApplication::processEvents();
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-reminder.png"))) && saved;
+    // A meeting planned across five cities, two of them 45 minutes off the
+    // hour, with a team's name on the first row and the day lines beneath.
+    MeetWindow planning(location, basis, clockEvents,
+                        {[] {
+                             return QStringLiteral(
+                                 "Europe/Berlin;name=Design%20team|New York|Tokyo|"
+                                 "Asia/Kathmandu|Pacific/Chatham");
+                         },
+                         [](const QString &) {},
+                         [](std::int64_t, const QString &, CountBasis::Basis) { return true; }});
+    planning.fill(QStringLiteral("2027-03-29@541.67"), {});
+    planning.show();
+    QApplication::processEvents();
+    saved =
+        planning.grab().save(output.filePath(QStringLiteral("meetwindow-planning.png"))) && saved;
     if (!saved) {
         std::fputs("tempelo-screenshots: could not write the pictures\n", stderr);
         return 1;
