@@ -342,6 +342,10 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     strips->setWidgetResizable(true);
     strips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strips->setFrameShape(QFrame::NoFrame);
+    // The keys move the moment from its field; the strips are read, each
+    // by its text, not tabbed through.
+    strips->setFocusPolicy(Qt::NoFocus);
+    strips->setAccessibleName(u"Day lines"_s);
     // Five strips in sight, more a scroll away.
     strips->setMinimumHeight((fontMetrics().height() * 2 + 4) * 5 + 2);
     auto *addLine = new QHBoxLayout;
