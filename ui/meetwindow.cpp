@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -433,9 +434,29 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     connect(&m_basis, &CurrentBasis::basisChanged, this, [this] { tellOfReminder(QString()); });
 
     m_rows = MeetingRows::savedRows(m_keeping.read(), savedLocationPlace());
+    takeKeptSize();
     showLength();
     showBasis();
     showPresentMoment();
+}
+
+void MeetWindow::takeKeptSize()
+{
+    if (!m_keeping.readSize)
+        return;
+    static const QRegularExpression sizeText(u"^(\\d{1,5})x(\\d{1,5})$"_s);
+    const QRegularExpressionMatch kept = sizeText.match(m_keeping.readSize());
+    if (!kept.hasMatch())
+        return;
+    // Never smaller than the controls need, whatever the store says.
+    resize(QSize(kept.captured(1).toInt(), kept.captured(2).toInt()).expandedTo(minimumSizeHint()));
+}
+
+void MeetWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_keeping.writeSize && !event->spontaneous())
+        m_keeping.writeSize(u"%1x%2"_s.arg(width()).arg(height()));
 }
 
 void MeetWindow::offerPlaceNames()

@@ -38,6 +38,11 @@ struct MeetKeeping
     // once; false when the store cannot be written. Without it the window
     // offers no reminder.
     std::function<bool(std::int64_t moment, const QString &text, CountBasis::Basis basis)> remind;
+    // The window's size as the user left it ("760x610"), read at the
+    // start and kept at each hiding; without them the window takes the
+    // size its contents ask for.
+    std::function<QString()> readSize{};
+    std::function<void(const QString &)> writeSize{};
 };
 
 // The object names of the window and its controls (a window of this
@@ -90,8 +95,12 @@ public:
     // The plan the rows show now.
     const MeetPlan::Plan &plan() const { return m_plan; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void offerPlaceNames();
+    void takeKeptSize();
     void readMoment();
     void stepMoment(int beats, int days);
     void showPresentMoment();

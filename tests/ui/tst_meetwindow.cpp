@@ -69,7 +69,9 @@ public:
                         return false;
                     ++remindersTold;
                     return true;
-                }};
+                },
+                [] { return SettingsStore::read(SettingsStore::meetSizeKey); },
+                [](const QString &text) { SettingsStore::save(SettingsStore::meetSizeKey, text); }};
             m_opener = std::make_unique<MeetOpener>(m_location, m_basis, m_clockEvents, keeping,
                                                     [this] { return now; });
         }
@@ -177,6 +179,7 @@ private Q_SLOTS:
     void exportsTheInvitation();
     void escapeClosesTheCompletionFirst();
     void keepsItsWidthAsTextsChange();
+    void keepsTheSizeTheUserGaveIt();
 
     void opensOnThePresentMomentAtTheSavedCity();
     void readsTheMomentAsTyped_data();
@@ -1051,6 +1054,21 @@ void TestMeetWindow::keepsItsWidthAsTextsChange()
         QCOMPARE(window.width(), width);
     }
     QCOMPARE(m_fixture->cityRows()->topLevelItemCount(), 6);
+}
+
+void TestMeetWindow::keepsTheSizeTheUserGaveIt()
+{
+    m_fixture->storeText(SettingsStore::meetSizeKey, u"1100x900"_s);
+    MeetWindow &window = m_fixture->open();
+    QCOMPARE(window.size(), QSize(1100, 900));
+    window.resize(1150, 950);
+    window.close();
+    QCOMPARE(m_fixture->stored(SettingsStore::meetSizeKey), u"1150x950"_s);
+    // A size too small for the controls, or no size at all, is not taken.
+    m_fixture.reset(new MeetFixture);
+    m_fixture->storeText(SettingsStore::meetSizeKey, u"10x10"_s);
+    MeetWindow &small = m_fixture->open();
+    QCOMPARE(small.size().expandedTo(small.minimumSizeHint()), small.size());
 }
 
 QTEST_MAIN(TestMeetWindow)
