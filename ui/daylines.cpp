@@ -132,8 +132,11 @@ void DayLines::showLines(const DayLine::View &view, const QList<Line> &lines,
 {
     m_view = view;
     m_everyone = everyone;
-    while (m_strips->count() - 1 > lines.size())
-        delete m_strips->takeAt(0)->widget();
+    while (m_strips->count() - 1 > lines.size()) {
+        QLayoutItem *item = m_strips->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
     while (m_strips->count() - 1 < lines.size())
         m_strips->insertWidget(m_strips->count() - 1, new DayStrip(*this));
     for (qsizetype i = 0; i < lines.size(); ++i)
