@@ -178,6 +178,7 @@ private Q_SLOTS:
     void namesAndHoursFromTheRowsMenu();
     void exportsTheInvitation();
     void escapeClosesTheCompletionFirst();
+    void escapeClosesTheDatePopupFirst();
     void keepsItsWidthAsTextsChange();
     void keepsTheSizeTheUserGaveIt();
 
@@ -1034,6 +1035,18 @@ void TestMeetWindow::escapeClosesTheCompletionFirst()
     QVERIFY(window.isVisible());
     QTest::keyClick(city, Qt::Key_Escape);
     QTRY_VERIFY(!window.isVisible());
+}
+
+void TestMeetWindow::escapeClosesTheDatePopupFirst()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    auto *date = m_fixture->control<QDateEdit>("dateEdit");
+    // The arrow at the field's right end opens the calendar.
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(window.isVisible());
 }
 
 void TestMeetWindow::keepsItsWidthAsTextsChange()
