@@ -10,7 +10,7 @@ ensure_packages "${build_packages[@]}" xvfb xauth \
     clang libclang-rt-14-dev clang-format-14 \
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland libfaketime \
     sway waybar grim polybar x11-apps fonts-dejavu-core shellcheck pyflakes3 tint2 trayer \
-    libglib2.0-bin xfce4-panel xclip dunst gnome-shell nodejs
+    libglib2.0-bin xfce4-panel xclip dunst gnome-shell nodejs calcurse python3-icalendar
 # The layout and lint of the sources first, before anything is built.
 check_sources
 build_program build

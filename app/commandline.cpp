@@ -42,7 +42,10 @@ const QCommandLineOption
                  "exit: @N (a count, up to two decimals, read as the first city's window "
                  "counts), HH:MM or HH:MM:SS (the first city's time), each with an optional "
                  "date before it: 2027-03-28@750, '2027-03-28 14:00', 2027-03-28T14:00 (a "
-                 "space or T may stand before the @ too). "
+                 "space or T may stand before the @ too), or a day: sunday@750, sun@750, "
+                 "tomorrow@750, 'today 18:00', 'mon 14:00' (the next such day at the first city, "
+                 "today while the moment has not passed; English names or your language's; a "
+                 "day's count goes from @0 to @999.99). "
                  "Without a date, today at the first city. For a chat: tempelo --at 2027-03-28@750 "
                  "--city Berlin --city \"New York\" --city Sydney"),
              QStringLiteral("when"));
@@ -60,8 +63,31 @@ const QCommandLineOption remindOption(
     QStringLiteral("when"));
 const QCommandLineOption textOption(
     QStringLiteral("text"),
-    QStringLiteral("With --remind: the reminder's text, shown after its count (@750 Standup)."),
+    QStringLiteral("With --remind: the reminder's text, shown after its count (@750 Standup). "
+                   "With --ics: the event's title after its count."),
     QStringLiteral("text"));
+const QCommandLineOption overlapOption(
+    QStringLiteral("overlap"),
+    QStringLiteral("List the spans of the next 7 days (from --at's moment, or from now) in which "
+                   "every --city is inside its working hours, one a line: the shared count's "
+                   "start and end with the date, the UTC times, and each city's local start and "
+                   "end. Where none comes, one line says so and names the span that suits the "
+                   "most. --at takes a date alone too (2027-03-29, its midnight at the first "
+                   "city). Example: tempelo --overlap --city Berlin --city \"New York\""));
+const QCommandLineOption hoursOption(
+    QStringLiteral("hours"),
+    QStringLiteral("With --overlap: the working hours of every city, by its own clock: 9-17 (the "
+                   "default), 08:30-16:30, or 22-6 across midnight."),
+    QStringLiteral("start-end"));
+const QCommandLineOption icsOption(
+    QStringLiteral("ics"),
+    QStringLiteral("With --at: write the moment as an invitation for a calendar (an iCalendar "
+                   "file, its times in UTC) to standard output. Example: tempelo --at sun@750 "
+                   "--city Berlin --ics --text Standup > standup.ics"));
+const QCommandLineOption lengthOption(
+    QStringLiteral("length"),
+    QStringLiteral("With --ics: the meeting's length in minutes, 1 to 10080; 60 unless given."),
+    QStringLiteral("minutes"));
 const QCommandLineOption remindersOption(
     QStringLiteral("reminders"),
     QStringLiteral("List the pending reminders, one a line: the moment in UTC, the count the "
@@ -70,7 +96,8 @@ const QCommandLineOption cityOption(
     QStringLiteral("city"),
     QStringLiteral("With --print or --follow: the count and time in this city of the list, by "
                    "its own clock, not the saved one's. Nothing is saved. With --at or --until: "
-                   "one line for each city given. With --remind: the city the moment is read "
+                   "one line for each city given; with --overlap and --ics, the meeting's cities. "
+                   "With --remind: the city the moment is read "
                    "in. A time zone of the tz database is taken too, by its city (Kyiv) or whole "
                    "(Europe/Kyiv), counted on its standard offset."),
     QStringLiteral("name"));
@@ -151,26 +178,37 @@ const Pairing pairings[] = {
     {untilOption, Pairing::Excludes, {&printOption, &followOption}},
     {cityOption,
      Pairing::Needs,
-     {&printOption, &followOption, &atOption, &untilOption, &remindOption, &meetOption}},
+     {&printOption, &followOption, &atOption, &untilOption, &remindOption, &meetOption,
+      &overlapOption}},
     {formatOption, Pairing::Needs, {&printOption, &followOption, &atOption, &untilOption}},
     {jsonOption, Pairing::Needs, {&printOption, &followOption}},
     {remindOption, Pairing::Excludes, {&atOption, &untilOption}},
     {remindOption, Pairing::Excludes, {&printOption, &followOption}},
     {remindersOption, Pairing::Excludes, {&remindOption}},
-    {textOption, Pairing::Needs, {&remindOption}},
+    {textOption, Pairing::Needs, {&remindOption, &icsOption}},
+    {icsOption, Pairing::Needs, {&atOption}},
+    {icsOption, Pairing::Excludes, {&formatOption}},
+    {lengthOption, Pairing::Needs, {&icsOption}},
+    {hoursOption, Pairing::Needs, {&overlapOption}},
+    {overlapOption, Pairing::Excludes, {&icsOption}},
+    {overlapOption,
+     Pairing::Excludes,
+     {&printOption, &followOption, &untilOption, &remindOption, &formatOption, &jsonOption}},
 };
 
 // The Meet window takes a moment and cities, and nothing of the terminal's
 // lines or the tray.
-const Pairing meetPairing{meetOption,
-                          Pairing::Excludes,
-                          {&printOption, &followOption, &untilOption, &formatOption, &jsonOption,
-                           &listCitiesOption, &trayOption}};
+const Pairing meetPairings[] = {{meetOption,
+                                 Pairing::Excludes,
+                                 {&printOption, &followOption, &untilOption, &formatOption,
+                                  &jsonOption, &listCitiesOption, &trayOption}},
+                                {meetOption, Pairing::Excludes, {&overlapOption, &icsOption}}};
 
 // The options that ask for the terminal instead of a window.
 const QCommandLineOption *const terminalOptions[] = {
-    &printOption, &followOption,     &atOption,     &untilOption,     &cityOption, &formatOption,
-    &jsonOption,  &listCitiesOption, &remindOption, &remindersOption, &textOption};
+    &printOption,  &followOption,  &atOption,         &untilOption,  &cityOption,
+    &formatOption, &jsonOption,    &listCitiesOption, &remindOption, &remindersOption,
+    &textOption,   &overlapOption, &hoursOption,      &icsOption,    &lengthOption};
 
 // The options that read a moment, each with its mode.
 const std::pair<const QCommandLineOption *, Mode> momentOptions[] = {
@@ -221,9 +259,10 @@ void describeOptions(QCommandLineParser &parser, Toolkit toolkit)
                        "choice.\nThe Qt toolkit's options (-platform, -style, ...) are taken "
                        "as well.\nAn option given twice counts with its last value; --city "
                        "with --at or --until\ngives a line for each city."));
-    parser.addOptions({helpOption, versionOption, printOption, followOption, atOption, untilOption,
-                       cityOption, formatOption, jsonOption, basisOption, listCitiesOption,
-                       trayOption, meetOption, remindOption, textOption, remindersOption});
+    parser.addOptions({helpOption,       versionOption, printOption,  followOption, atOption,
+                       untilOption,      cityOption,    formatOption, jsonOption,   basisOption,
+                       listCitiesOption, trayOption,    meetOption,   remindOption, textOption,
+                       remindersOption,  overlapOption, hoursOption,  icsOption,    lengthOption});
     // The toolkit's own options are single words after one dash
     // ("-platform offscreen", "-style Fusion").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -307,7 +346,8 @@ Exit unreadMoment(const QString &option, const QString &text, const Meeting::Whe
     if (fault.reason == Meeting::WhenFault::Reason::NotUnderstood)
         return Exit{usageError,
                     QStringLiteral("%1 does not understand '%2'; it takes @N, HH:MM or "
-                                   "HH:MM:SS, each with an optional date YYYY-MM-DD before it.")
+                                   "HH:MM:SS, each with an optional date YYYY-MM-DD or day "
+                                   "(sunday, sun, today, tomorrow) before it.")
                         .arg(option, text)};
     return Exit{usageError,
                 QStringLiteral("%1 '%2': %3.").arg(option, text, Meeting::faultText(fault))};
@@ -334,6 +374,45 @@ std::optional<Exit> readBasis(const QCommandLineParser &parser, Command &command
     return Exit{usageError, QStringLiteral("--basis takes utc or bmt, not '%1'.").arg(word)};
 }
 
+// --overlap's start: a moment, or a date or a day alone for its midnight.
+QString overlapStartText(const QString &text)
+{
+    const bool dateAlone = text.size() == 10 && text[4] == u'-' && text[7] == u'-';
+    const auto read = Meeting::readWhenOrFault(text);
+    const auto *fault = std::get_if<Meeting::WhenFault>(&read);
+    const bool dayAlone = fault && fault->reason == Meeting::WhenFault::Reason::DayWithoutTime;
+    return dateAlone || dayAlone ? text + u" 00:00"_s : text;
+}
+
+// --hours and --length, into the command; an exit for a value they do not
+// take.
+std::optional<Exit> readPlanningValues(const QCommandLineParser &parser, Command &command)
+{
+    if (parser.isSet(hoursOption)) {
+        const QString text = parser.value(hoursOption);
+        const auto hours = WorkingHours::readHours(text);
+        if (!hours)
+            return Exit{usageError, QStringLiteral("--hours takes a start and an end by the "
+                                                   "city's clock, such as 9-17, 08:30-16:30 or "
+                                                   "22-6, not '%1'.")
+                                        .arg(text)};
+        command.hours = *hours;
+    }
+    if (parser.isSet(lengthOption)) {
+        const QString text = parser.value(lengthOption);
+        bool number = false;
+        const int minutes = text.toInt(&number);
+        if (!number || minutes < 1 || minutes > Invitation::longestLengthMinutes ||
+            text != QString::number(minutes))
+            return Exit{usageError, QStringLiteral("--length takes minutes from 1 to %1, not "
+                                                   "'%2'.")
+                                        .arg(Invitation::longestLengthMinutes)
+                                        .arg(text)};
+        command.lengthMinutes = minutes;
+    }
+    return std::nullopt;
+}
+
 // The terminal modes: the options are checked before anything is read, so
 // that a mistake is named whatever the settings hold.
 Reading readTerminalMode(const QCommandLineParser &parser)
@@ -354,11 +433,15 @@ Reading readTerminalMode(const QCommandLineParser &parser)
     const auto moment = std::find_if(std::begin(momentOptions), std::end(momentOptions),
                                      [&](const auto &entry) { return parser.isSet(*entry.first); });
     const bool meeting = moment != std::end(momentOptions);
+    const bool overlap = parser.isSet(overlapOption);
     if (meeting) {
         const QCommandLineOption &option = *moment->first;
         command.mode = moment->second;
+        if (parser.isSet(icsOption))
+            command.mode = Mode::Invitation;
         command.whenText = parser.value(option);
-        const auto read = Meeting::readWhenOrFault(command.whenText);
+        const QString startText = overlap ? overlapStartText(command.whenText) : command.whenText;
+        const auto read = Meeting::readWhenOrFault(startText);
         if (const auto *fault = std::get_if<Meeting::WhenFault>(&read))
             return unreadMoment(dashed(option), command.whenText, *fault);
         command.when = std::get<Meeting::When>(read);
@@ -367,6 +450,10 @@ Reading readTerminalMode(const QCommandLineParser &parser)
         command.mode = parser.isSet(followOption) ? Mode::Follow : Mode::Print;
         command.json = parser.isSet(jsonOption);
     }
+    if (overlap)
+        command.mode = Mode::Overlap;
+    if (const auto refused = readPlanningValues(parser, command))
+        return *refused;
     if (parser.isSet(formatOption)) {
         command.format = parser.value(formatOption);
         if (const auto refused = refuseUnknownSequence(*command.format))
@@ -377,7 +464,7 @@ Reading readTerminalMode(const QCommandLineParser &parser)
     command.cities = parser.values(cityOption);
     // A meeting's lines are for each city in turn; the count is for one, the
     // last named, as an option given twice means its last value.
-    const QStringList checked = meeting || command.cities.isEmpty()
+    const QStringList checked = meeting || overlap || command.cities.isEmpty()
                                     ? command.cities
                                     : QStringList{command.cities.constLast()};
     for (const QString &city : checked) {
@@ -390,8 +477,10 @@ Reading readTerminalMode(const QCommandLineParser &parser)
 // --meet's moment and cities, checked before the display is tried.
 std::optional<Exit> readMeetOptions(const QCommandLineParser &parser, Command &command)
 {
-    if (const auto refused = refusePairing(parser, meetPairing))
-        return refused;
+    for (const Pairing &pairing : meetPairings) {
+        if (const auto refused = refusePairing(parser, pairing))
+            return refused;
+    }
     if (parser.isSet(atOption)) {
         command.whenText = parser.value(atOption);
         const auto read = Meeting::readWhenOrFault(command.whenText);

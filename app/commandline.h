@@ -6,7 +6,9 @@
 #pragma once
 
 #include "countbasis.h"
+#include "invitation.h"
 #include "meeting.h"
+#include "workinghours.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,6 +30,8 @@ enum class Mode {
     At,
     Until,
     Remind,
+    Overlap,
+    Invitation,
     ListReminders,
     ListCities,
     Help,
@@ -51,8 +55,12 @@ struct Command
     // typed it (for --meet, empty where --at was not given).
     Meeting::When when;
     QString whenText;
-    // --remind's --text.
+    // --remind's and --ics's --text.
     QString reminderText;
+    // --overlap's --hours, the same for every city.
+    WorkingHours::Hours hours;
+    // --ics's --length, in minutes.
+    int lengthMinutes = Invitation::standardLengthMinutes;
     // The display the toolkit is to open, as the environment and the
     // command line name it, in one line fit for the terminal.
     QByteArray displayTried;

@@ -34,7 +34,9 @@ MeetKeeping storeKeeping(DesktopReminders &reminders)
                     return false;
                 reminders.tellRemindersChanged();
                 return true;
-            }};
+            },
+            [] { return SettingsStore::read(SettingsStore::meetSizeKey); },
+            [](const QString &text) { SettingsStore::save(SettingsStore::meetSizeKey, text); }};
 }
 
 int runWindows(int argc, char *argv[], const CommandLine::Command &command)

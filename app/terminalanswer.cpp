@@ -6,6 +6,7 @@
 #include "currentbasis.h"
 #include "currentlocation.h"
 #include "meetingcount.h"
+#include "meetingplanning.h"
 #include "meetplan.h"
 #include "numbers.h"
 #include "reminderlist.h"
@@ -119,8 +120,8 @@ int answerCount(const Command &command)
     return TerminalCount::print(request);
 }
 
-// The lines of --at and --until, and --remind's moment: each city named,
-// in its order, or the saved location.
+// The lines of --at and --until, --remind's moment, --overlap's spans and
+// --ics's invitation: each city named, in its order, or the saved location.
 int answerMeeting(const Command &command)
 {
     MeetingCount::Request request;
@@ -142,6 +143,12 @@ int answerMeeting(const Command &command)
         request.cities.append(
             {location.city(), location.continent(), {}, *location.offsetMinutes()});
     }
+    if (command.mode == Mode::Overlap) {
+        const auto from = command.whenText.isEmpty() ? std::nullopt : std::optional(command.when);
+        return MeetingPlanning::overlap({from, request.cities, command.hours, request.basis});
+    }
+    if (command.mode == Mode::Invitation)
+        return MeetingPlanning::invitation(request, command.lengthMinutes, command.reminderText);
     if (command.mode == Mode::Until)
         return MeetingCount::until(request);
     if (command.mode == Mode::Remind)
@@ -166,6 +173,8 @@ int answer(const Command &command)
     case Mode::At:
     case Mode::Until:
     case Mode::Remind:
+    case Mode::Overlap:
+    case Mode::Invitation:
         return answerMeeting(command);
     case Mode::ListReminders:
         return ReminderList::list();

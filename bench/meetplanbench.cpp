@@ -5,6 +5,7 @@
 #include "locations.h"
 #include "meeting.h"
 #include "meetplan.h"
+#include "overlap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,6 +70,27 @@ int main(int argc, char *argv[])
                 "%.2f ms (a frame: 16 ms)\n",
                 static_cast<long long>(places.size()), milliseconds(firstTaken),
                 milliseconds(taken[taken.size() / 2]), milliseconds(taken.back()));
+    // F3: the next span that suits every city, over the 7 days ahead, and
+    // where none comes (99 cities around the world never meet at 09:00 to
+    // 17:00) the best span too, as the window then names it.
+    QList<Overlap::Member> members;
+    for (const MeetPlan::Place &place : std::as_const(places))
+        members.append({place, WorkingHours::standardHours});
+    std::vector<qint64> searched;
+    constexpr int searches = 20;
+    for (int i = 0; i < searches; ++i) {
+        QElapsedTimer search;
+        search.start();
+        const auto next = Overlap::nextStart(members, plan.moment);
+        if (!next)
+            Overlap::bestSpan(members, plan.moment, plan.moment + Overlap::searchLength);
+        searched.push_back(search.nsecsElapsed());
+    }
+    std::sort(searched.begin(), searched.end());
+    std::printf("F3 over %d days with %lld cities: median %.2f ms, slowest %.2f ms (target 10 "
+                "ms)\n",
+                Overlap::searchDays, static_cast<long long>(members.size()),
+                milliseconds(searched[searched.size() / 2]), milliseconds(searched.back()));
     std::printf("place names: %lld, the first list %.2f ms; a name looked up %.1f us\n",
                 static_cast<long long>(names), milliseconds(zonesTaken),
                 double(foundTaken) / lookups / 1000);

@@ -3,7 +3,8 @@
 //   tempelo-bench-meetstep [STEPS]
 // Prints the median, the least and the most milliseconds over the steps
 // (50 unless given), each a beat later than the one before, as Up gives,
-// and on a second line the milliseconds of the plan alone.
+// and on a second line the milliseconds of the plan alone; then the same
+// for a drag on the day lines, a beat at a time, rows and strips renewed.
 // Runs on the offscreen platform unless another is set, from a settings
 // store in a temporary folder.
 #include "clockevents.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -69,5 +71,31 @@ int main(int argc, char *argv[])
     for (int step = 0; step < steps; ++step)
         MeetPlan::planFor(when, places, 0);
     std::printf("the plan alone: %.2f ms\n", double(timer.nsecsElapsed()) / 1e6 / steps);
+
+    // A drag along the first strip, a beat's width at a time; every step
+    // renews the rows and every strip.
+    auto *lines = window.findChild<QWidget *>(QStringLiteral("dayLines"));
+    auto *strip = lines ? lines->findChild<QWidget *>(QStringLiteral("dayStrip")) : nullptr;
+    if (!strip)
+        return 1;
+    const double beatWidth = (strip->width() - lines->width() / 4.0) / 1000.0;
+    const int left = strip->width() / 2;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(left, 5),
+                      strip->mapToGlobal(QPointF(left, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    std::vector<double> dragged;
+    for (int step = 1; step <= steps; ++step) {
+        const QPointF at(left + std::max(1.0, beatWidth) * (step % 20), 5);
+        QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer dragTimer;
+        dragTimer.start();
+        QApplication::sendEvent(strip, &move);
+        dragged.push_back(double(dragTimer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(dragged.begin(), dragged.end());
+    std::printf("a drag step on the day lines, rows and strips: median %.2f ms [%.2f-%.2f]\n",
+                dragged[dragged.size() / 2], dragged.front(), dragged.back());
     return 0;
 }

@@ -104,6 +104,13 @@ int sharedCentibeats(std::int64_t moment, Basis basis)
     return Beat::worldCentibeats(moment);
 }
 
+int wholeCount(int centibeats, Basis basis)
+{
+    if (basis == Basis::BielMeanTime)
+        return int(Numbers::floorDivide(centibeats, 100));
+    return int(Numbers::roundedQuotient(centibeats, 100));
+}
+
 std::int64_t nextSharedCentibeatChange(std::int64_t moment, Basis basis)
 {
     if (basis == Basis::BielMeanTime)

@@ -77,6 +77,9 @@ int sharedCount(std::int64_t moment, Basis basis);
 // The same in hundredths of a beat, 0 to 99999: on Biel Mean Time the
 // hundredths begun, so that @805.99 stays until @806 begins.
 int sharedCentibeats(std::int64_t moment, Basis basis);
+// The whole count a count in hundredths stands for: the nearest on UTC, the
+// beat begun on Biel Mean Time (@791.66 is @792 on one, @791 on the other).
+int wholeCount(int centibeats, Basis basis);
 // The first millisecond after a moment at which those hundredths change.
 std::int64_t nextSharedCentibeatChange(std::int64_t moment, Basis basis);
 

@@ -121,9 +121,45 @@ std::int64_t secondOf(std::int64_t moment)
     return Numbers::floorDivide(moment, 1000);
 }
 
+std::variant<When, WhenFault> readDatedOrFault(QStringView text);
+
+// "sunday@750", "tomorrow 14:00": the day's name, then a moment of that day
+// with no date of its own.
+std::optional<std::variant<When, WhenFault>> readNamedDay(QStringView text)
+{
+    const auto cut = WeekdayMoment::cutDay(text);
+    if (!cut)
+        return std::nullopt;
+    const auto day = WeekdayMoment::readDay(cut->word);
+    if (cut->rest.isEmpty())
+        return day ? std::optional(faultOf(Reason::DayWithoutTime, cut->word)) : std::nullopt;
+    if (!day)
+        return faultOf(Reason::NoSuchDayName, cut->word);
+    auto read = readDatedOrFault(cut->rest);
+    auto *when = std::get_if<When>(&read);
+    if (!when)
+        return read;
+    if (when->date)
+        return faultOf(Reason::NotUnderstood);
+    constexpr std::int64_t dayCentibeats = 100'000;
+    if (when->centibeats && (*when->centibeats < 0 || *when->centibeats >= dayCentibeats))
+        return faultOf(Reason::CountBeyondDay, cut->rest);
+    when->day = day;
+    return read;
+}
+
 } // namespace
 
 std::variant<When, WhenFault> readWhenOrFault(QStringView text)
+{
+    if (auto named = readNamedDay(text))
+        return std::move(*named);
+    return readDatedOrFault(text);
+}
+
+namespace {
+
+std::variant<When, WhenFault> readDatedOrFault(QStringView text)
 {
     When when;
     QStringView datePart;
@@ -166,6 +202,8 @@ std::variant<When, WhenFault> readWhenOrFault(QStringView text)
     when.wallMilliseconds = std::get<std::int64_t>(wall);
     return when;
 }
+
+} // namespace
 
 std::optional<When> readWhen(QStringView text)
 {
@@ -210,6 +248,16 @@ QString faultText(const WhenFault &fault)
     case Reason::CountOutOfRange:
         return QStringLiteral("@%1 is beyond a window's count; counts go from @-32767 to @32767")
             .arg(field);
+    case Reason::NoSuchDayName:
+        return QStringLiteral("%1 is no day; a day is a weekday (sunday, sun), today or "
+                              "tomorrow")
+            .arg(field);
+    case Reason::CountBeyondDay:
+        return QStringLiteral("%1 is beyond the day's count; with a day's name, counts go from "
+                              "@0 to @999.99")
+            .arg(field);
+    case Reason::DayWithoutTime:
+        return QStringLiteral("%1 needs a moment after it: %1@750 or %1 14:00").arg(field);
     case Reason::TooManyDecimals:
         return QStringLiteral("@%1 has more than two decimals; a count goes to hundredths of a "
                               "beat")

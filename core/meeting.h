@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cityclock.h"
+#include "weekdaymoment.h"
 
 #include <QDate>
 #include <QString>
@@ -24,10 +25,14 @@ struct When
     std::optional<std::int64_t> centibeats;
     // A wall time, in milliseconds from midnight.
     std::int64_t wallMilliseconds = 0;
+    // The day named instead of a date ("sunday@750", "tomorrow 14:00").
+    std::optional<WeekdayMoment::Day> day;
 };
 
 // Reads "@N", "HH:MM" or "HH:MM:SS", each with an optional date before it
-// ("2027-03-28@750", "2027-03-28 14:00", "2027-03-28T14:00"). N has an
+// ("2027-03-28@750", "2027-03-28 14:00", "2027-03-28T14:00") or a day's
+// name ("sunday@750", "sun 14:00", "tomorrow@750", "today 18:00"), whose
+// count is one of its day, @0 to @999.99. N has an
 // optional minus, digits and up to two decimals after a point (or the
 // user's decimal separator), as far as a window counts. Nothing for any
 // other text, an hour past 23 or a date no calendar has.
@@ -52,10 +57,17 @@ struct WhenFault
         // A count beyond what a window counts, or with more than hundredths.
         CountOutOfRange,
         TooManyDecimals,
+        // A word where a day's name goes that names none ("someday").
+        NoSuchDayName,
+        // A day's name with a count beyond its day ("friday@9999").
+        CountBeyondDay,
+        // A day's name and nothing after it ("tomorrow").
+        DayWithoutTime,
     };
     Reason reason = Reason::NotUnderstood;
     // The field at fault as written ("25", "60", "13", "30", "32768"); for
-    // a bare count, the text as it reads with the "@" ("@750").
+    // a bare count, the text as it reads with the "@" ("@750"); the word
+    // for a day's name.
     QString field;
     // The year and month of a day that does not exist.
     int year = 0;

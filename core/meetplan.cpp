@@ -86,6 +86,17 @@ const Zones &zones()
     return held;
 }
 
+// "Ukraine" of "Europe/Kyiv", as the tz database's own tables give the
+// zone's country; the region of its name where they give none
+// ("Antarctica/Troll" has one, "Etc" zones are no places).
+QString countryOf(const QByteArray &zone)
+{
+    const QLocale::Territory territory = QTimeZone(zone).territory();
+    if (territory == QLocale::AnyTerritory)
+        return regionOf(zone);
+    return QLocale::territoryToString(territory);
+}
+
 // A zone listed but whose rules are missing (a stripped tz database) would
 // count as UTC under the city's name. Asked of the one zone named, not of
 // all of them when the list is read: that would read every zone's rules.
@@ -93,7 +104,7 @@ std::optional<Place> zonePlace(const QByteArray &zone)
 {
     if (!CityClock::ofInstalledZone(zone))
         return std::nullopt;
-    return Place{cityPart(zone), regionOf(zone), zone, std::nullopt};
+    return Place{cityPart(zone), countryOf(zone), zone, std::nullopt};
 }
 
 std::int64_t secondOf(std::int64_t moment)
@@ -148,21 +159,60 @@ QString typedTimeText(std::int64_t wallMilliseconds)
     return time.second() == 0 ? minutesText(time) : time.toString(u"HH:mm:ss");
 }
 
+// The milliseconds a reading's wall clock stands at, counted from the epoch
+// as if the wall time were UTC.
+std::int64_t wallAsUtcOf(const Clock::Reading &reading)
+{
+    return QDate(1970, 1, 1).daysTo(reading.date) * millisecondsPerDay +
+           reading.timeOfDay.msecsSinceStartOfDay();
+}
+
+// The wall time at which the clock moved forward to the offset it shows at
+// a moment, from the offset before: the switch lies within the time
+// skipped before the moment, found to the second.
+QTime switchTimeBefore(const CityClock &clock, std::int64_t moment, std::int64_t offsetBefore)
+{
+    const auto offsetAt = [&](std::int64_t at) {
+        return wallAsUtcOf(readingOf(clock, at)) - secondOf(at) * 1000;
+    };
+    const std::int64_t offsetAfter = offsetAt(moment);
+    std::int64_t early = moment - (offsetAfter - offsetBefore);
+    std::int64_t late = moment;
+    while (late - early > 1000) {
+        const std::int64_t middle = early + (late - early) / 2;
+        if (offsetAt(middle) == offsetAfter)
+            late = middle;
+        else
+            early = middle;
+    }
+    const std::int64_t wall = secondOf(late) * 1000 + offsetBefore;
+    return QTime::fromMSecsSinceStartOfDay(
+        int(wall - Numbers::floorDivide(wall, millisecondsPerDay) * millisecondsPerDay));
+}
+
 // Where a wall time typed in the first city falls in a switch of summer
-// time: skipped, or shown twice. The moment is its reading on the date.
+// time: skipped ("clocks go forward at 02:00; 02:30 does not exist, 03:30
+// is meant"), or shown twice ("02:30 happens twice; the first is meant").
+// The moment is its reading on the date.
 QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &clock,
                     std::int64_t moment)
 {
     if (when.centibeats)
         return {};
     const QTime typed = QTime::fromMSecsSinceStartOfDay(int(when.wallMilliseconds));
+    const QString typedText = typedTimeText(when.wallMilliseconds);
     const Clock::Reading shown = readingOf(clock, moment);
-    if (shown.date != date ||
-        shown.timeOfDay.msecsSinceStartOfDay() / 1000 != typed.msecsSinceStartOfDay() / 1000)
-        return u"summer time begins"_s;
-    // The same wall time an offset's difference later is its second showing.
     const std::int64_t wallAsUtc =
         QDate(1970, 1, 1).daysTo(date) * millisecondsPerDay + when.wallMilliseconds;
+    if (shown.date != date ||
+        shown.timeOfDay.msecsSinceStartOfDay() / 1000 != typed.msecsSinceStartOfDay() / 1000) {
+        const QTime switched = switchTimeBefore(clock, moment, wallAsUtc - moment);
+        const QString meant = shown.timeOfDay.second() == 0 ? minutesText(shown.timeOfDay)
+                                                            : shown.timeOfDay.toString(u"HH:mm:ss");
+        return u"clocks go forward at %1; %2 does not exist, %3 is meant"_s.arg(
+            minutesText(switched), typedText, meant);
+    }
+    // The same wall time an offset's difference later is its second showing.
     const std::int64_t halfDay = millisecondsPerDay / 2;
     for (const std::int64_t around : {moment - halfDay, moment + halfDay}) {
         const Clock::Reading there = readingOf(clock, around);
@@ -173,7 +223,7 @@ QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &cloc
         const Clock::Reading again = readingOf(clock, other);
         if (again.date == date &&
             again.timeOfDay.msecsSinceStartOfDay() / 1000 == typed.msecsSinceStartOfDay() / 1000)
-            return u"second %1 follows"_s.arg(typedTimeText(when.wallMilliseconds));
+            return u"%1 happens twice; the first is meant"_s.arg(typedText);
     }
     return {};
 }
@@ -218,6 +268,32 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
     const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis, rounding);
     return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
            centibeatText(count.centibeats, 1);
+}
+
+std::int64_t momentIn(const Meeting::When &when, const Place &first, const CityClock &clock,
+                      QDate date, CountBasis::Basis basis)
+{
+    const double offset =
+        CountBasis::countingOffset(offsetMinutesOn(first, clock, date.year()), basis);
+    return Meeting::momentOn(when, date, {clock, offset});
+}
+
+// The date a moment's text names at the first place: the date given, the
+// day named, or the date there at `now`. A weekday whose moment has passed
+// today is next week's.
+QDate dateOf(const Meeting::When &when, const Place &first, const CityClock &clock,
+             std::int64_t now, CountBasis::Basis basis)
+{
+    if (when.date)
+        return *when.date;
+    const QDate today = readingOf(clock, now).date;
+    if (!when.day)
+        return today;
+    const QDate date = WeekdayMoment::firstDate(*when.day, today);
+    const bool weekday = when.day->kind == WeekdayMoment::Day::Kind::Weekday;
+    if (weekday && date == today && momentIn(when, first, clock, date, basis) < now)
+        return date.addDays(7);
+    return date;
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.
@@ -315,18 +391,25 @@ std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_
                       int daysLater, CountBasis::Basis basis)
 {
     const CityClock clock = clockOf(first);
-    const QDate date = when.date.value_or(readingOf(clock, now).date.addDays(daysLater));
-    const double offset =
-        CountBasis::countingOffset(offsetMinutesOn(first, clock, date.year()), basis);
-    return Meeting::momentOn(when, date, {clock, offset});
+    const QDate date = dateOf(when, first, clock, now, basis).addDays(when.date ? 0 : daysLater);
+    return momentIn(when, first, clock, date, basis);
 }
 
 std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
                           CountBasis::Basis basis)
 {
     std::int64_t moment = momentOf(when, first, now, 0, basis);
-    if (when.date)
+    if (when.date || moment > now)
         return moment;
+    // A day named is that day: today's and tomorrow's stay as they are (a
+    // moment that has passed), a weekday's comes a week later.
+    if (when.day) {
+        if (when.day->kind != WeekdayMoment::Day::Kind::Weekday)
+            return moment;
+        for (int weeks = 1; moment <= now && weeks <= 10; ++weeks)
+            moment = momentOf(when, first, now, 7 * weeks, basis);
+        return moment;
+    }
     // A count of at most 32767 beats, either way, lies within 34 days of
     // its day's midnight: the day after those has its moment ahead.
     constexpr int furthestDays = 2 * 34;
@@ -335,19 +418,13 @@ std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::in
     return moment;
 }
 
-Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
-             CountBasis::Basis basis)
+Plan planAt(std::int64_t moment, const QList<Place> &places, CountBasis::Basis basis)
 {
     Plan plan;
     plan.basis = basis;
-    if (places.isEmpty())
-        return plan;
-    const Place &first = places.constFirst();
-    plan.moment = momentOf(when, first, now, 0, basis);
+    plan.moment = moment;
     plan.sharedCentibeats = CountBasis::sharedCentibeats(plan.moment, basis);
-    const auto dayOf = [](std::int64_t moment) {
-        return Numbers::floorDivide(moment, millisecondsPerDay);
-    };
+    const auto dayOf = [](std::int64_t at) { return Numbers::floorDivide(at, millisecondsPerDay); };
     plan.utcTime =
         QTime::fromMSecsSinceStartOfDay(int(plan.moment - dayOf(plan.moment) * millisecondsPerDay));
     // The day the shared count is on is the basis's own, and its last half
@@ -359,15 +436,31 @@ Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t
     plan.rows.reserve(places.size());
     for (const Place &place : places)
         plan.rows.append(rowAt(place, plan.moment, basis));
+    if (plan.rows.isEmpty() || plan.rows.constFirst().fault)
+        return plan;
+    const QDate firstDate = plan.rows.constFirst().date;
+    for (Row &row : plan.rows) {
+        if (!row.fault)
+            row.daysAfterFirst = int(firstDate.daysTo(row.date));
+    }
+    return plan;
+}
+
+Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
+             CountBasis::Basis basis)
+{
+    if (places.isEmpty()) {
+        Plan plan;
+        plan.basis = basis;
+        return plan;
+    }
+    const Place &first = places.constFirst();
+    Plan plan = planAt(momentOf(when, first, now, 0, basis), places, basis);
     Row &firstRow = plan.rows.first();
     if (!firstRow.fault) {
         const CityClock clock = clockOf(first);
-        const QDate date = when.date.value_or(readingOf(clock, now).date);
-        firstRow.shiftNote = shiftNoteOf(when, date, clock, plan.moment);
-    }
-    for (Row &row : plan.rows) {
-        if (!row.fault && !firstRow.fault)
-            row.daysAfterFirst = int(firstRow.date.daysTo(row.date));
+        firstRow.shiftNote =
+            shiftNoteOf(when, dateOf(when, first, clock, now, basis), clock, plan.moment);
     }
     return plan;
 }

@@ -29,7 +29,8 @@ struct Place
 {
     // As the list shows it: "Berlin", "Kyiv", "Buenos Aires".
     QString name;
-    // The table's continent, or the zone's region ("Europe", "America").
+    // The table's continent, or the zone's country as the tz database's
+    // tables give it ("Ukraine", "Uruguay"), else its region ("Europe").
     QString region;
     // The tz database's zone; empty for the saved location, counted by
     // this computer's clock as the main window counts it.
@@ -76,8 +77,9 @@ CityClock clockOf(const Place &place);
 double offsetMinutesAt(const Place &place, std::int64_t moment);
 
 // The moment, in milliseconds since the epoch, that a When names in the
-// first place's frame, as --at reads it: on the date given or, without one,
-// on the first place's date at `now`, so many days later. A count is read
+// first place's frame, as --at reads it: on the date given, on the day
+// named (a weekday whose moment has passed today is next week's) or,
+// without either, on the first place's date at `now`, so many days later. A count is read
 // on the basis: on Biel Mean Time, D@N is the moment a window there shows
 // N on that basis.
 std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
@@ -87,7 +89,9 @@ std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_
 // it: on the date given (which may have passed); without one, today's at
 // the first place, or, once that has passed, that of the first day after
 // it whose moment is still to come. A count carried far back of its day
-// (@-5000 is five days before the day's midnight) is several days later.
+// (@-5000 is five days before the day's midnight) is several days later. A
+// day named is that day ("tomorrow@750"), a weekday's passed moment the
+// next week's.
 std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
                           CountBasis::Basis basis = CountBasis::Basis::Utc);
 
@@ -105,9 +109,10 @@ struct Row
     // The count a window there shows; none where the offset gives none.
     std::optional<std::int16_t> count;
     // For the city the moment is read in, where a wall time typed falls in
-    // a switch of summer time: "summer time begins" (the hour skipped, read
-    // on the shift before), "second 02:30 follows" (the hour shown twice,
-    // read as its first showing). Empty otherwise.
+    // a switch of summer time: "clocks go forward at 02:00; 02:30 does not
+    // exist, 03:30 is meant" (the hour skipped, read on the shift before),
+    // "02:30 happens twice; the first is meant" (the hour shown twice, read
+    // as its first showing). Empty otherwise.
     QString shiftNote;
     // Why the row cannot be shown; then only place holds.
     std::optional<Meeting::MomentFault> fault;
@@ -128,6 +133,12 @@ struct Plan
     // One row for each place, in the order given.
     QList<Row> rows;
 };
+
+// The plan of a moment in milliseconds since the epoch, every count on the
+// basis; no row holds a shift note. The shared count is there without
+// places too.
+Plan planAt(std::int64_t moment, const QList<Place> &places,
+            CountBasis::Basis basis = CountBasis::Basis::Utc);
 
 // The plan of a moment as typed, read in the first place's frame, on the
 // date given or, without one, on the first place's date at `now`

@@ -25,8 +25,11 @@ inline constexpr auto section = QLatin1StringView("Tempelo");
 inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto offsetKey = QLatin1StringView("zone");
-// The Meet window's cities, as MeetPlan::savedText writes them.
+// The Meet window's cities, as MeetingRows::savedText writes them (the
+// cities alone as MeetPlan::savedText does, where no row has a name or
+// other hours), and the size the user gave the window ("760x610").
 inline constexpr auto meetKey = QLatin1StringView("meet");
+inline constexpr auto meetSizeKey = QLatin1StringView("meetsize");
 inline constexpr auto basisKey = QLatin1StringView("basis");
 // Whether the tray's "Chime every hundred beats" is checked (chime.h).
 inline constexpr auto chimeKey = QLatin1StringView("chime");

@@ -7,8 +7,9 @@
 # meetwindow-bmt.png (from Biel Mean Time), reminderdialog.png and
 # meetwindow-reminder.png (its reminder being set, and set),
 # mainwindow-zonenote.png and setupwindow-zonenote.png (the computer on UTC
-# with Berlin chosen: the window's tooltip, the note beside the city) and
-# their @2x pairs into BUILD_FOLDER/screenshots/.
+# with Berlin chosen: the window's tooltip, the note beside the city),
+# meetwindow-planning.png (five cities and their day lines) and their @2x
+# pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -37,7 +38,7 @@ render() {
     env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
     for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
-        meetwindow-reminder mainwindow-zonenote setupwindow-zonenote; do
+        meetwindow-reminder mainwindow-zonenote setupwindow-zonenote meetwindow-planning; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

@@ -5,7 +5,8 @@
 // with a four-digit count in the calculator's beats field and a meeting of
 // four cities on 2027-03-28@750 in the Meet window, counted from UTC and
 // again from Biel Mean Time (meetwindow-bmt.png), and its reminder being set
-// (reminderdialog.png) and set (meetwindow-reminder.png), from a settings
+// (reminderdialog.png) and set (meetwindow-reminder.png), a meeting planned
+// across five cities with its day lines (meetwindow-planning.png), from a settings
 // store in a temporary folder, so the user's own settings are never touched.
 // The computer's zone is Berlin's for those; then UTC's, for the main window
 // with its tooltip that says so (mainwindow-zonenote.png) and the setup
@@ -129,10 +130,26 @@ int main(int argc, char *argv[])
     reminder->accept();
     QApplication::processEvents();
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow-reminder.png"))) && saved;
+    meet.hide();
+    // A meeting planned across five cities, two of them 45 minutes off the
+    // hour, with a team's name on the first row and the day lines beneath.
+    MeetWindow planning(location, basis, clockEvents,
+                        {[] {
+                             return QStringLiteral(
+                                 "Europe/Berlin;name=Design%20team|New York|Tokyo|"
+                                 "Asia/Kathmandu|Pacific/Chatham");
+                         },
+                         [](const QString &) {},
+                         [](std::int64_t, const QString &, CountBasis::Basis) { return true; }});
+    planning.fill(QStringLiteral("2027-03-29@541.67"), {});
+    planning.show();
+    QApplication::processEvents();
+    saved =
+        planning.grab().save(output.filePath(QStringLiteral("meetwindow-planning.png"))) && saved;
 
     // The computer on UTC with Berlin chosen: the window's tooltip and the
     // setup window's note say so.
-    meet.hide();
+    planning.hide();
     qputenv("TZ", "UTC");
     Clock::reloadTimeZone();
     location.confirm(QStringLiteral("Europe"), QStringLiteral("Berlin"));

@@ -1,11 +1,15 @@
 #include "meetwindow.h"
 
 #include "cityclock.h"
+#include "clockdifference.h"
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "daylines.h"
+#include "invitation.h"
 #include "look.h"
 #include "numbers.h"
+#include "overlap.h"
 #include "reminders.h"
 #include "stopwatchicon.h"
 
@@ -19,18 +23,28 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -40,7 +54,16 @@ namespace {
 
 const QString windowTitleText = u"Meet (Tempelo)"_s;
 
-enum Column { CityColumn, DateColumn, TimeColumn, DayColumn, CountColumn, NoteColumn, Columns };
+enum Column {
+    CityColumn,
+    DateColumn,
+    TimeColumn,
+    DayColumn,
+    CountColumn,
+    NoteColumn,
+    DifferenceColumn,
+    Columns
+};
 
 // The wall clock's hours of night shade their row, as a world clock greys
 // the cities asleep.
@@ -134,10 +157,25 @@ QString spokenCell(int column, const QString &shown)
     }
 }
 
-QStringList cellTexts(const MeetPlan::Row &row)
+// "Design team (Berlin, Europe)": the row's name before its city.
+QString rowLabel(const MeetingRows::Row &row)
+{
+    const QString place = placeText(row.place);
+    return row.name.isEmpty() ? place : row.name + u" ("_s + place + u')';
+}
+
+// The count a window there shows, where it is not the one the world
+// shares: the same moment read from the city's own midnight.
+QString differingCount(const MeetPlan::Row &row, int sharedCount)
+{
+    if (!row.count || *row.count == sharedCount)
+        return {};
+    return Numbers::numberText(*row.count);
+}
+
+QStringList cellTexts(const MeetPlan::Row &row, const MeetPlan::Row &first, int sharedCount)
 {
     QStringList cells(Columns);
-    cells[CityColumn] = placeText(row.place);
     if (row.fault) {
         cells[NoteColumn] = Meeting::faultText(*row.fault);
         return cells;
@@ -145,9 +183,40 @@ QStringList cellTexts(const MeetPlan::Row &row)
     cells[DateColumn] = shortDay(row.date) + u' ' + row.date.toString(Qt::ISODate);
     cells[TimeColumn] = row.time.toString(u"HH:mm"_s);
     cells[DayColumn] = MeetPlan::dayText(row.daysAfterFirst);
-    cells[CountColumn] = row.count ? Numbers::numberText(*row.count) : QString();
+    cells[CountColumn] = differingCount(row, sharedCount);
     cells[NoteColumn] = notesOf(row).join(u", "_s);
+    cells[DifferenceColumn] = ClockDifference::differenceText(row, first);
     return cells;
+}
+
+// Why a window there shows another count than the world's, in a tooltip.
+QString countTip(const MeetPlan::Row &row, const QString &count, int sharedCount)
+{
+    if (count.isEmpty())
+        return {};
+    return u"A window in %1 counts from its own city's midnight: it shows %2 where the whole "
+           "world shares %3."_s.arg(row.place.name, count, Numbers::numberText(sharedCount));
+}
+
+// The rows' width for texts as long as most rows hold, each column at its
+// header's width or more: set once, so that no text typed or row added
+// widens the window.
+int steadyRowsWidth(const QTreeWidget &rows)
+{
+    const QStringList samples = {u"Design team (New York, North America)"_s,
+                                 u"Mon 2027-03-29"_s,
+                                 u"00:00"_s,
+                                 u"+1 day"_s,
+                                 u"a window there shows"_s,
+                                 u"night, 02:30 happens twice"_s,
+                                 u"From first"_s};
+    const QFontMetrics metrics = rows.fontMetrics();
+    // A cell's margins on either side, as the style draws them.
+    const int margins = 2 * (rows.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
+    int width = 2 * rows.frameWidth() + rows.verticalScrollBar()->sizeHint().width();
+    for (const QString &sample : samples)
+        width += metrics.horizontalAdvance(sample) + margins;
+    return width;
 }
 
 QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
@@ -198,7 +267,10 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
       m_removeButton(button(u"removeButton"_s, u"&Remove"_s, this)), m_cityFault(new QLabel(this)),
       m_copyButton(button(u"copyButton"_s, u"&Copy"_s, this)),
       m_remindButton(button(u"remindButton"_s, u"R&emind me..."_s, this)),
-      m_reminderNote(new QLabel(this))
+      m_reminderNote(new QLabel(this)), m_suitsLabel(new QLabel(this)), m_dayLines(new DayLines),
+      m_lengthField(new QSpinBox(this)), m_lengthBeats(new QLabel(this)),
+      m_exportButton(button(u"exportButton"_s, u"E&xport..."_s, this)),
+      m_exportNote(new QLabel(this))
 {
     setObjectName(u"meetWindow"_s);
     setWindowTitle(windowTitleText);
@@ -222,13 +294,32 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     m_sharedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_cityFault->setObjectName(u"cityFault"_s);
     m_reminderNote->setObjectName(u"reminderNote"_s);
+    m_suitsLabel->setObjectName(u"suitsLabel"_s);
+    m_exportNote->setObjectName(u"exportNote"_s);
+    // A name and a fault repeat what the user typed: never read as markup,
+    // and wrapped, so that no text widens the window.
+    for (QLabel *label :
+         {m_momentFault, m_cityFault, m_reminderNote, m_suitsLabel, m_exportNote, m_sharedLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    m_lengthField->setObjectName(u"lengthField"_s);
+    m_lengthField->setAccessibleName(u"Length in minutes"_s);
+    m_lengthField->setRange(1, Invitation::longestLengthMinutes);
+    m_lengthField->setValue(Invitation::standardLengthMinutes);
+    m_lengthField->setSuffix(u" min"_s);
+    m_lengthBeats->setObjectName(u"lengthBeats"_s);
     m_remindButton->setVisible(bool(m_keeping.remind));
 
     m_cityRows->setObjectName(u"cityRows"_s);
     m_cityRows->setAccessibleName(u"Cities"_s);
     m_cityRows->setColumnCount(Columns);
-    m_cityRows->setHeaderLabels(
-        {u"City"_s, u"Date"_s, u"Time"_s, u"Day"_s, u"Window shows"_s, u"Note"_s});
+    m_cityRows->setHeaderLabels({u"City"_s, u"Date"_s, u"Time"_s, u"Day"_s,
+                                 u"a window there shows"_s, u"Note"_s, u"From first"_s});
+    m_cityRows->headerItem()->setToolTip(
+        CountColumn, u"Where a city's window shows another count than the one the whole world "
+                     "shares: it counts from that city's own midnight."_s);
+    m_cityRows->setContextMenuPolicy(Qt::CustomContextMenu);
     m_cityRows->setRootIsDecorated(false);
     m_cityRows->setItemsExpandable(false);
     m_cityRows->setUniformRowHeights(true);
@@ -239,8 +330,14 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     // change, hundreds of times a step with the table's 99 cities.
     m_cityRows->header()->setSectionResizeMode(QHeaderView::Fixed);
     m_cityRows->header()->setStretchLastSection(true);
-    // fitRows keeps the tree as wide as its columns.
-    m_cityRows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The last column but one takes the room left: the difference stays
+    // beside the notes at its own width.
+    m_cityRows->header()->setStretchLastSection(false);
+    m_cityRows->header()->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
+    // A steady width, whatever the texts: a column wider than the room
+    // left scrolls sideways instead of widening the window.
+    m_cityRows->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_cityRows->setMinimumWidth(steadyRowsWidth(*m_cityRows));
 
     m_cityField->setObjectName(u"cityField"_s);
     m_cityField->setAccessibleName(u"City to add"_s);
@@ -267,6 +364,23 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     sharedLine->addWidget(m_sharedLabel, 1);
     sharedLine->addWidget(m_copyButton);
     sharedLine->addWidget(m_remindButton);
+    auto *exportLine = new QHBoxLayout;
+    exportLine->addWidget(buddyLabel(u"Len&gth:"_s, m_lengthField, this));
+    exportLine->addWidget(m_lengthField);
+    exportLine->addWidget(m_lengthBeats, 1);
+    exportLine->addWidget(m_exportButton);
+    auto *strips = new QScrollArea(this);
+    strips->setObjectName(u"dayLinesArea"_s);
+    strips->setWidget(m_dayLines);
+    strips->setWidgetResizable(true);
+    strips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strips->setFrameShape(QFrame::NoFrame);
+    // The keys move the moment from its field; the strips are read, each
+    // by its text, not tabbed through.
+    strips->setFocusPolicy(Qt::NoFocus);
+    strips->setAccessibleName(u"Day lines"_s);
+    // Five strips in sight, more a scroll away.
+    strips->setMinimumHeight((fontMetrics().height() * 2 + 4) * 5 + 2);
     auto *addLine = new QHBoxLayout;
     addLine->addWidget(buddyLabel(u"Add cit&y:"_s, m_cityField, this));
     addLine->addWidget(m_cityField, 1);
@@ -277,9 +391,13 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     lines->addWidget(m_momentFault);
     lines->addLayout(basisLine);
     lines->addLayout(sharedLine);
+    lines->addWidget(m_suitsLabel);
     lines->addWidget(m_reminderNote);
     lines->addWidget(buddyLabel(u"C&ities:"_s, m_cityRows, this));
     lines->addWidget(m_cityRows, 1);
+    lines->addWidget(strips, 1);
+    lines->addLayout(exportLine);
+    lines->addWidget(m_exportNote);
     lines->addLayout(addLine);
     lines->addWidget(m_cityFault);
 
@@ -293,6 +411,8 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     setTabOrder(m_cityRows, m_cityField);
     setTabOrder(m_cityField, m_addButton);
     setTabOrder(m_addButton, m_removeButton);
+    setTabOrder(m_removeButton, m_lengthField);
+    setTabOrder(m_lengthField, m_exportButton);
 
     const auto fieldKey = [this](QKeyCombination keys, int beats, int days) {
         connect(shortcut(keys, m_momentField, Qt::WidgetShortcut), &QShortcut::activated, this,
@@ -309,7 +429,17 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     connect(shortcut(Qt::ALT | Qt::Key_Down, m_cityRows, Qt::WidgetShortcut), &QShortcut::activated,
             this, [this] { moveCity(1); });
     connect(shortcut(Qt::Key_Escape, this, Qt::WindowShortcut), &QShortcut::activated, this,
-            &QWidget::close);
+            &MeetWindow::closeOrDismiss);
+    connect(shortcut(Qt::Key_F3, this, Qt::WindowShortcut), &QShortcut::activated, this,
+            [this] { goToSpan(true); });
+    connect(shortcut(Qt::SHIFT | Qt::Key_F3, this, Qt::WindowShortcut), &QShortcut::activated, this,
+            [this] { goToSpan(false); });
+    connect(m_dayLines, &DayLines::momentPicked, this, &MeetWindow::pickMoment);
+    connect(m_dayLines, &DayLines::beatsStepped, this, [this](int beats) { stepMoment(beats, 0); });
+    connect(m_dayLines, &DayLines::widthChanged, this, &MeetWindow::renewStrips);
+    connect(m_cityRows, &QWidget::customContextMenuRequested, this, &MeetWindow::offerRowMenu);
+    connect(m_lengthField, &QSpinBox::valueChanged, this, &MeetWindow::showLength);
+    connect(m_exportButton, &QPushButton::clicked, this, &MeetWindow::askExportFile);
 
     connect(m_momentField, &QLineEdit::textChanged, this, &MeetWindow::readMoment);
     connect(m_dateEdit, &QDateEdit::userDateChanged, this, &MeetWindow::moveMomentToDate);
@@ -335,9 +465,30 @@ MeetWindow::MeetWindow(CurrentLocation &location, CurrentBasis &basis,
     // The reminder set was for the moment shown before.
     connect(&m_basis, &CurrentBasis::basisChanged, this, [this] { tellOfReminder(QString()); });
 
-    m_places = MeetPlan::savedPlaces(m_keeping.read(), savedLocationPlace());
+    m_rows = MeetingRows::savedRows(m_keeping.read(), savedLocationPlace());
+    takeKeptSize();
+    showLength();
     showBasis();
     showPresentMoment();
+}
+
+void MeetWindow::takeKeptSize()
+{
+    if (!m_keeping.readSize)
+        return;
+    static const QRegularExpression sizeText(u"^(\\d{1,5})x(\\d{1,5})$"_s);
+    const QRegularExpressionMatch kept = sizeText.match(m_keeping.readSize());
+    if (!kept.hasMatch())
+        return;
+    // Never smaller than the controls need, whatever the store says.
+    resize(QSize(kept.captured(1).toInt(), kept.captured(2).toInt()).expandedTo(minimumSizeHint()));
+}
+
+void MeetWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_keeping.writeSize && !event->spontaneous())
+        m_keeping.writeSize(u"%1x%2"_s.arg(width()).arg(height()));
 }
 
 void MeetWindow::offerPlaceNames()
@@ -361,13 +512,13 @@ void MeetWindow::open()
 
 void MeetWindow::fill(const QString &momentText, const QStringList &cityNames)
 {
-    QList<MeetPlan::Place> places;
+    QList<MeetingRows::Row> rows;
     for (const QString &name : cityNames) {
         if (const auto place = MeetPlan::placeNamed(name))
-            places.append(*place);
+            rows.append({*place, {}, WorkingHours::standardHours});
     }
-    if (!places.isEmpty()) {
-        m_places = places;
+    if (!rows.isEmpty()) {
+        m_rows = rows;
         keepPlaces();
     }
     if (momentText.isEmpty())
@@ -410,8 +561,8 @@ void MeetWindow::showPresentMoment()
 {
     // The first city's clock now, to the second, as a wall time it reads
     // back exactly.
-    const Clock::Reading reading =
-        MeetPlan::clockOf(m_places.constFirst()).readingAt(std::time_t(nowMilliseconds() / 1000));
+    const Clock::Reading reading = MeetPlan::clockOf(m_rows.constFirst().place)
+                                       .readingAt(std::time_t(nowMilliseconds() / 1000));
     m_momentField->setText(reading.date.toString(Qt::ISODate) + u' ' +
                            reading.timeOfDay.toString(u"HH:mm:ss"_s));
 }
@@ -433,35 +584,35 @@ void MeetWindow::addCity()
     if (!place)
         return;
     m_cityField->clear();
-    if (const qsizetype known = m_places.indexOf(*place); known >= 0) {
+    if (const qsizetype known = places().indexOf(*place); known >= 0) {
         m_cityRows->setCurrentItem(m_cityRows->topLevelItem(int(known)));
         return;
     }
-    m_places.append(*place);
+    m_rows.append({*place, {}, WorkingHours::standardHours});
     keepPlaces();
     renewRows();
-    m_cityRows->setCurrentItem(m_cityRows->topLevelItem(int(m_places.size() - 1)));
+    m_cityRows->setCurrentItem(m_cityRows->topLevelItem(int(m_rows.size() - 1)));
 }
 
 void MeetWindow::removeCity()
 {
     // A meeting is read in a city's frame: the last one stays.
     const int row = m_cityRows->indexOfTopLevelItem(m_cityRows->currentItem());
-    if (row < 0 || m_places.size() < 2)
+    if (row < 0 || m_rows.size() < 2)
         return;
-    m_places.removeAt(row);
+    m_rows.removeAt(row);
     keepPlaces();
     renewRows();
-    m_cityRows->setCurrentItem(m_cityRows->topLevelItem(qMin(row, int(m_places.size()) - 1)));
+    m_cityRows->setCurrentItem(m_cityRows->topLevelItem(qMin(row, int(m_rows.size()) - 1)));
 }
 
 void MeetWindow::moveCity(int by)
 {
     const int row = m_cityRows->indexOfTopLevelItem(m_cityRows->currentItem());
     const int to = row + by;
-    if (row < 0 || to < 0 || to >= m_places.size())
+    if (row < 0 || to < 0 || to >= m_rows.size())
         return;
-    m_places.move(row, to);
+    m_rows.move(row, to);
     keepPlaces();
     renewRows();
     m_cityRows->setCurrentItem(m_cityRows->topLevelItem(to));
@@ -469,18 +620,18 @@ void MeetWindow::moveCity(int by)
 
 void MeetWindow::takeDroppedOrder()
 {
-    QList<MeetPlan::Place> dropped;
+    QList<MeetingRows::Row> dropped;
     for (int row = 0; row < m_cityRows->topLevelItemCount(); ++row) {
         const int before = m_cityRows->topLevelItem(row)->data(0, Qt::UserRole).toInt();
-        if (before < 0 || before >= m_places.size())
+        if (before < 0 || before >= m_rows.size())
             return;
-        dropped.append(m_places.at(before));
+        dropped.append(m_rows.at(before));
     }
-    if (dropped.size() != m_places.size() || dropped == m_places)
+    if (dropped.size() != m_rows.size() || dropped == m_rows)
         return;
     QTreeWidgetItem *current = m_cityRows->currentItem();
     const int currentRow = current ? m_cityRows->indexOfTopLevelItem(current) : -1;
-    m_places = dropped;
+    m_rows = dropped;
     keepPlaces();
     renewRows();
     if (currentRow >= 0)
@@ -492,16 +643,16 @@ void MeetWindow::takeSavedLocation()
     // The saved location's city is counted by this computer's clock; a new
     // one takes its place in the list.
     const MeetPlan::Place saved = savedLocationPlace();
-    for (MeetPlan::Place &place : m_places) {
-        if (place.timeZone.isEmpty())
-            place = saved;
+    for (MeetingRows::Row &row : m_rows) {
+        if (row.place.timeZone.isEmpty())
+            row.place = saved;
     }
     renewRows();
 }
 
 void MeetWindow::copyLine()
 {
-    QApplication::clipboard()->setText(MeetPlan::copyLine(m_plan));
+    QApplication::clipboard()->setText(MeetingRows::copyLine(m_plan, m_rows));
 }
 
 void MeetWindow::askReminderText()
@@ -582,7 +733,7 @@ void MeetWindow::showBasis()
 
 void MeetWindow::renewRows()
 {
-    m_plan = MeetPlan::planFor(m_when, m_places, nowMilliseconds(), m_basis.basis());
+    m_plan = MeetPlan::planFor(m_when, places(), nowMilliseconds(), m_basis.basis());
     m_sharedLabel->setText(MeetPlan::sharedText(m_plan));
     if (!m_plan.rows.isEmpty()) {
         const QSignalBlocker quiet(m_dateEdit);
@@ -597,43 +748,232 @@ void MeetWindow::renewRows()
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                        Qt::ItemNeverHasChildren);
     }
+    // As a window rounds its count, to the nearest beat.
+    const int sharedCount = CountBasis::wholeCount(int(m_plan.sharedCentibeats), m_plan.basis);
+    bool countsDiffer = false;
     for (int row = 0; row < rows; ++row) {
         const MeetPlan::Row &planned = m_plan.rows.at(row);
         QTreeWidgetItem *item = m_cityRows->topLevelItem(row);
-        const QStringList cells = cellTexts(planned);
+        QStringList cells = cellTexts(planned, m_plan.rows.constFirst(), sharedCount);
+        cells[CityColumn] = rowLabel(m_rows.at(row));
+        countsDiffer = countsDiffer || !cells.at(CountColumn).isEmpty();
         const QBrush shade = planned.night ? QBrush(nightShade) : QBrush();
         for (int column = 0; column < Columns; ++column) {
             item->setText(column, cells.at(column));
             item->setBackground(column, shade);
             item->setData(column, Qt::AccessibleTextRole, spokenCell(column, cells.at(column)));
         }
+        item->setToolTip(CountColumn, countTip(planned, cells.at(CountColumn), sharedCount));
         item->setData(0, Qt::UserRole, row);
         item->setData(0, Qt::AccessibleTextRole, spokenRow(planned));
     }
+    m_cityRows->setColumnHidden(CountColumn, !countsDiffer);
     m_removeButton->setEnabled(rows > 1);
     fitRows();
+    renewStrips();
+}
+
+void MeetWindow::renewStrips()
+{
+    QList<Overlap::Member> members;
+    QStringList labels;
+    for (const MeetingRows::Row &row : std::as_const(m_rows)) {
+        members.append({row.place, row.hours});
+        labels.append(MeetingRows::labelOf(row));
+    }
+    m_dayLines->fitLabels(labels);
+    const DayLine::View view{m_plan.moment, m_dayLines->stripWidth(), m_plan.basis};
+    QList<DayLines::Line> lines;
+    lines.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        lines.append({labels.at(i), DayLine::stripOf(m_rows.at(i).place, m_rows.at(i).hours,
+                                                     labels.at(i), view)});
+    const auto span = Overlap::spanAt(members, m_plan.moment);
+    std::optional<DayLine::Stretch> everyone;
+    if (span)
+        everyone = DayLine::Stretch{DayLine::xOf(view, span->start), DayLine::xOf(view, span->end)};
+    m_dayLines->showLines(view, lines, everyone);
+    m_suitsLabel->setText(span ? Overlap::untilText(*span, m_plan.basis)
+                               : u"not a time that suits everyone; F3 goes to the next"_s);
 }
 
 void MeetWindow::fitRows()
 {
-    // Every column whole without scrolling sideways, for the longest text
-    // the rows hold now; the last one, which stretches, at its texts' width.
-    // The tree keeps its own measure of a column's texts protected; the
-    // view's is the same one, and public.
-    const QAbstractItemView &view = *m_cityRows;
-    int width =
-        2 * m_cityRows->frameWidth() + m_cityRows->verticalScrollBar()->sizeHint().width() +
-        qMax(view.sizeHintForColumn(NoteColumn), m_cityRows->header()->sectionSizeHint(NoteColumn));
-    for (int column = 0; column < NoteColumn; ++column) {
-        m_cityRows->resizeColumnToContents(column);
-        width += m_cityRows->columnWidth(column);
+    // The columns fit their texts, the notes take the room left, and a
+    // long text scrolls sideways: the window keeps its width.
+    for (int column = 0; column < Columns; ++column) {
+        if (column != NoteColumn)
+            m_cityRows->resizeColumnToContents(column);
     }
-    m_cityRows->setMinimumWidth(width);
+}
+
+void MeetWindow::pickMoment(std::int64_t moment)
+{
+    MeetPlan::Plan picked = m_plan;
+    picked.moment = moment;
+    m_momentField->setText(MeetPlan::steppedText(picked, 0, 0));
+}
+
+void MeetWindow::goToSpan(bool next)
+{
+    QList<Overlap::Member> members;
+    for (const MeetingRows::Row &row : std::as_const(m_rows))
+        members.append({row.place, row.hours});
+    // The field writes a moment to the hundredth of a beat: a start it
+    // shows is within half a hundredth, and is the moment, not the next.
+    constexpr std::int64_t halfHundredth = 432;
+    const auto start = next ? Overlap::nextStart(members, m_plan.moment + halfHundredth)
+                            : Overlap::previousStart(members, m_plan.moment - halfHundredth);
+    if (start) {
+        pickMoment(*start);
+        return;
+    }
+    const std::int64_t from = next ? m_plan.moment : m_plan.moment - Overlap::searchLength;
+    const auto best = Overlap::bestSpan(members, from, from + Overlap::searchLength);
+    m_suitsLabel->setText(Overlap::noSpanLine(best, members, m_plan.basis));
+}
+
+void MeetWindow::offerRowMenu(const QPoint &at)
+{
+    QTreeWidgetItem *item = m_cityRows->itemAt(at);
+    if (!item)
+        return;
+    const int row = m_cityRows->indexOfTopLevelItem(item);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"rowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(u"&Name..."_s, this, [this, row] { askRowName(row); });
+    menu->addAction(u"&Working hours..."_s, this, [this, row] { askRowHours(row); });
+    menu->popup(m_cityRows->viewport()->mapToGlobal(at));
+}
+
+void MeetWindow::askRowName(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setObjectName(u"nameDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFont(font());
+    dialog->setWindowTitle(u"Name (Tempelo)"_s);
+    dialog->setLabelText(
+        u"A person's or a team's name for %1 (empty for none):"_s.arg(m_rows.at(row).place.name));
+    dialog->setTextValue(m_rows.at(row).name);
+    const MeetPlan::Place place = m_rows.at(row).place;
+    connect(dialog, &QInputDialog::textValueSelected, this, [this, place](const QString &typed) {
+        // The row may have moved while the dialog was open.
+        const qsizetype at = places().indexOf(place);
+        if (at < 0)
+            return;
+        m_rows[at].name = MeetingRows::safeName(typed);
+        keepPlaces();
+        renewRows();
+    });
+    dialog->open();
+}
+
+void MeetWindow::askRowHours(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const MeetingRows::Row &asked = m_rows.at(row);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(u"hoursDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFont(font());
+    dialog->setWindowTitle(u"Working hours (Tempelo)"_s);
+    const auto timeField = [dialog](const QString &name, int minutes) {
+        auto *field = new QTimeEdit(QTime(0, 0).addSecs(minutes % (24 * 60) * 60), dialog);
+        field->setObjectName(name);
+        field->setDisplayFormat(u"HH:mm"_s);
+        return field;
+    };
+    auto *startField = timeField(u"startField"_s, asked.hours.startMinutes);
+    auto *endField = timeField(u"endField"_s, asked.hours.endMinutes);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *form = new QFormLayout(dialog);
+    form->addRow(new QLabel(
+        u"By the clock in %1; an end before the start is on the next day."_s.arg(asked.place.name),
+        dialog));
+    form->addRow(u"&From:"_s, startField);
+    form->addRow(u"&Until:"_s, endField);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    const MeetPlan::Place place = asked.place;
+    connect(dialog, &QDialog::accepted, this, [this, place, startField, endField] {
+        const auto hours = WorkingHours::readHours(startField->time().toString(u"HH:mm"_s) + u'-' +
+                                                   endField->time().toString(u"HH:mm"_s));
+        const qsizetype at = places().indexOf(place);
+        if (!hours || at < 0)
+            return;
+        m_rows[at].hours = *hours;
+        keepPlaces();
+        renewRows();
+    });
+    dialog->open();
+}
+
+void MeetWindow::showLength()
+{
+    m_lengthBeats->setText(
+        u"= "_s + Invitation::lengthText(m_lengthField->value()).section(u'(', 1).chopped(1));
+}
+
+void MeetWindow::askExportFile()
+{
+    auto *dialog = new QFileDialog(this, u"Export the invitation (Tempelo)"_s, QString(),
+                                   u"iCalendar files (*.ics)"_s);
+    dialog->setObjectName(u"exportDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(u"ics"_s);
+    // The program's own dialog, as every other of its windows: the same on
+    // every desktop, and one a test can drive.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->selectFile(u"meeting.ics"_s);
+    connect(dialog, &QFileDialog::fileSelected, this, &MeetWindow::exportInvitation);
+    dialog->open();
+}
+
+void MeetWindow::exportInvitation(const QString &fileName)
+{
+    QStringList names;
+    for (const MeetingRows::Row &row : std::as_const(m_rows)) {
+        if (!row.name.isEmpty())
+            names.append(row.name);
+    }
+    Invitation::Event event =
+        Invitation::eventOf(m_plan, m_lengthField->value(), names.join(u", "_s),
+                            Invitation::newUid(), nowMilliseconds());
+    event.description = MeetingRows::copyLine(m_plan, m_rows);
+    QSaveFile file(fileName);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(Invitation::calendarText(event)) >= 0 && file.commit();
+    m_exportNote->setText(saved ? u"Saved to %1"_s.arg(fileName)
+                                : u"%1 could not be saved: %2"_s.arg(fileName, file.errorString()));
+}
+
+void MeetWindow::closeOrDismiss()
+{
+    // Escape closes the list the user is choosing from first, and only
+    // then the window.
+    if (QCompleter *completer = m_cityField->completer();
+        completer && completer->popup()->isVisible()) {
+        completer->popup()->hide();
+        return;
+    }
+    close();
+}
+
+QList<MeetPlan::Place> MeetWindow::places() const
+{
+    return MeetingRows::placesOf(m_rows);
 }
 
 void MeetWindow::keepPlaces()
 {
-    m_keeping.write(MeetPlan::savedText(m_places));
+    m_keeping.write(MeetingRows::savedText(m_rows));
 }
 
 MeetPlan::Place MeetWindow::savedLocationPlace() const

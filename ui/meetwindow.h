@@ -5,6 +5,7 @@
 #pragma once
 
 #include "countbasis.h"
+#include "meetingrows.h"
 #include "meetplan.h"
 
 #include <QWidget>
@@ -16,7 +17,9 @@
 class ClockEvents;
 class CurrentBasis;
 class CurrentLocation;
+class DayLines;
 class QButtonGroup;
+class QSpinBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -35,6 +38,11 @@ struct MeetKeeping
     // once; false when the store cannot be written. Without it the window
     // offers no reminder.
     std::function<bool(std::int64_t moment, const QString &text, CountBasis::Basis basis)> remind;
+    // The window's size as the user left it ("760x610"), read at the
+    // start and kept at each hiding; without them the window takes the
+    // size its contents ask for.
+    std::function<QString()> readSize{};
+    std::function<void(const QString &)> writeSize{};
 };
 
 // The object names of the window and its controls (a window of this
@@ -52,6 +60,14 @@ struct MeetKeeping
 //                   the moment in reminderMoment
 //   utcButton           counts from UTC
 //   bielMeanTimeButton  counts from Biel Mean Time
+//   suitsLabel    the span that suits everyone, or why none does
+//   dayLines      a strip of each city's day, dayStrip each
+//   lengthField   the meeting's length in minutes, lengthBeats the same
+//                 in beats
+//   exportButton  saves the invitation, exportDialog asks where;
+//                 exportNote  where it went, or why not
+//   nameDialog, hoursDialog  a row's name and working hours, from its
+//                 context menu (startField, endField)
 class MeetWindow : public QWidget
 {
     Q_OBJECT
@@ -80,8 +96,12 @@ public:
     // The plan the rows show now.
     const MeetPlan::Plan &plan() const { return m_plan; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void offerPlaceNames();
+    void takeKeptSize();
     void readMoment();
     void stepMoment(int beats, int days);
     void showPresentMoment();
@@ -98,9 +118,20 @@ private:
     void chooseBasis(int basis);
     void showBasis();
     void renewRows();
+    void renewStrips();
     void fitRows();
+    void pickMoment(std::int64_t moment);
+    void goToSpan(bool next);
+    void offerRowMenu(const QPoint &at);
+    void askRowName(int row);
+    void askRowHours(int row);
+    void showLength();
+    void askExportFile();
+    void exportInvitation(const QString &fileName);
+    void closeOrDismiss();
 
     void keepPlaces();
+    QList<MeetPlan::Place> places() const;
     MeetPlan::Place savedLocationPlace() const;
     std::int64_t nowMilliseconds() const;
 
@@ -108,7 +139,7 @@ private:
     CurrentBasis &m_basis;
     MeetKeeping m_keeping;
     Now m_now;
-    QList<MeetPlan::Place> m_places;
+    QList<MeetingRows::Row> m_rows;
     // The last moment that was read; the rows keep it while the field
     // holds a text that is no moment.
     Meeting::When m_when;
@@ -128,6 +159,12 @@ private:
     QPushButton *m_copyButton;
     QPushButton *m_remindButton;
     QLabel *m_reminderNote;
+    QLabel *m_suitsLabel;
+    DayLines *m_dayLines;
+    QSpinBox *m_lengthField;
+    QLabel *m_lengthBeats;
+    QPushButton *m_exportButton;
+    QLabel *m_exportNote;
 };
 
 // The program's one Meet window: made at its first opening, and the same

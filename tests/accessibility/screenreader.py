@@ -244,8 +244,8 @@ def saved_berlin(desktop, reader, program):
 
 
 def meet_rows(desktop, reader, program):
-    """tempelo --meet: every control named, and each city's row read whole,
-    the night there in words."""
+    """tempelo --meet: every control named, each city's row read whole,
+    the night there in words, and each city's day line by its text."""
     process = desktop.start([program, "--meet", "--at", "2027-03-28@750", "--city", "Berlin",
                              "--city", "Sydney"])
 
@@ -272,6 +272,15 @@ def meet_rows(desktop, reader, program):
                 if control.name.startswith(("Berlin, ", "Sydney, "))]
     reader.wait_for(lambda: rows() == expected, 5, f"the rows read {expected}: {rows()}")
     passed(f"the Meet window's rows read whole: {rows()}")
+    strips = ["Berlin: working hours 09:00-17:00; 20:00, outside",
+              "Sydney: working hours 09:00-17:00; 05:00, outside"]
+
+    def day_lines():
+        return [control.name for control in reader.controls(window)
+                if control.name.startswith(("Berlin: ", "Sydney: "))]
+    reader.wait_for(lambda: day_lines() == strips, 5,
+                    f"each day line reads its text {strips}: {day_lines()}")
+    passed(f"the Meet window's day lines read: {day_lines()}")
     process.terminate()
     process.wait(5)
 

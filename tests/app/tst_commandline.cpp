@@ -29,6 +29,8 @@ private Q_SLOTS:
     void refusesLeftovers_data();
     void refusesLeftovers();
     void helpFitsATerminalWithEachFormatWhole();
+    void readsPlanningValues_data();
+    void readsPlanningValues();
 };
 
 namespace {
@@ -39,7 +41,7 @@ const CommandLine::DisplayVariables noDisplay;
 const QString tryHelp = u" Try 'tempelo --help'."_s;
 const QString needsTerminalMode = u" needs --print, --follow, --at or --until."_s;
 const QString cityNeedsMode =
-    u"--city needs --print, --follow, --at, --until, --remind or --meet."_s;
+    u"--city needs --print, --follow, --at, --until, --remind, --meet or --overlap."_s;
 
 CommandLine::Reading parse(const QStringList &options, const CommandLine::DisplayVariables &display)
 {
@@ -94,6 +96,12 @@ void TestCommandLine::readsMode_data()
         << QStringList{u"--remind"_s, u"20:00"_s, u"--text"_s, u"Standup"_s} << true
         << Mode::Remind;
     QTest::newRow("--reminders") << QStringList{u"--reminders"_s} << false << Mode::ListReminders;
+    QTest::newRow("--overlap") << QStringList{u"--overlap"_s} << false << Mode::Overlap;
+    QTest::newRow("--overlap on a display is the terminal's")
+        << QStringList{u"--overlap"_s, u"--city"_s, u"Berlin"_s, u"--at"_s, u"mon"_s} << true
+        << Mode::Overlap;
+    QTest::newRow("--ics") << QStringList{u"--at"_s, u"sun@750"_s, u"--ics"_s} << false
+                           << Mode::Invitation;
     QTest::newRow("--list-cities before --format is read")
         << QStringList{u"--list-cities"_s, u"--print"_s, u"--format"_s, u"%x"_s} << false
         << Mode::ListCities;
@@ -352,8 +360,8 @@ void TestCommandLine::endsWithOneLine_data()
         << u"--until cannot be used with --print or --follow."_s;
     QTest::newRow("--at a text that is no moment, before the format")
         << QStringList{u"--at"_s, u"tomorrow"_s, u"--format"_s, u"%x"_s} << false << 2
-        << u"--at does not understand 'tomorrow'; it takes @N, HH:MM or HH:MM:SS, each with an "
-           "optional date YYYY-MM-DD before it."_s;
+        << u"--at 'tomorrow': tomorrow needs a moment after it: tomorrow@750 or tomorrow "
+           "14:00."_s;
     QTest::newRow("--until an hour past 23") << QStringList{u"--until"_s, u"25:00"_s} << false << 2
                                              << u"--until '25:00': 25 is no hour; hours go from 0 "
                                                 "to 23."_s;
@@ -380,11 +388,36 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("a zone's city as the zone writes it")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Port_Moresby"_s} << false << 2
         << u"unknown city 'Port_Moresby'; 'tempelo --list-cities' lists them."_s;
+    QTest::newRow("--ics without a moment")
+        << QStringList{u"--ics"_s} << false << 2 << u"--ics needs --at."_s;
+    QTest::newRow("--ics with --format")
+        << QStringList{u"--at"_s, u"@750"_s, u"--ics"_s, u"--format"_s, u"%b"_s} << false << 2
+        << u"--ics and --format cannot be used together."_s;
+    QTest::newRow("--length alone")
+        << QStringList{u"--length"_s, u"30"_s} << false << 2 << u"--length needs --ics."_s;
+    for (const QString &length : {u"0"_s, u"10081"_s, u"1h"_s, u"-5"_s, u"+30"_s})
+        QTest::newRow(qPrintable(u"--length "_s + length))
+            << QStringList{u"--at"_s, u"@750"_s, u"--ics"_s, u"--length"_s, length} << false << 2
+            << u"--length takes minutes from 1 to 10080, not '%1'."_s.arg(length);
+    QTest::newRow("--hours alone")
+        << QStringList{u"--hours"_s, u"9-17"_s} << false << 2 << u"--hours needs --overlap."_s;
+    QTest::newRow("--hours that are none")
+        << QStringList{u"--overlap"_s, u"--hours"_s, u"9-9"_s} << false << 2
+        << u"--hours takes a start and an end by the city's clock, such as 9-17, 08:30-16:30 or "
+           "22-6, not '9-9'."_s;
+    QTest::newRow("--overlap with --until")
+        << QStringList{u"--overlap"_s, u"--until"_s, u"@750"_s} << false << 2
+        << u"--overlap cannot be used with --print, --follow, --until, --remind, --format or "
+           "--json."_s;
+    QTest::newRow("--overlap from a moment that is none")
+        << QStringList{u"--overlap"_s, u"--at"_s, u"someday"_s} << false << 2
+        << u"--at does not understand 'someday'; it takes @N, HH:MM or HH:MM:SS, each with an "
+           "optional date YYYY-MM-DD or day (sunday, sun, today, tomorrow) before it."_s;
     QTest::newRow("--text alone") << QStringList{u"--text"_s, u"Standup"_s} << false << 2
-                                  << u"--text needs --remind."_s;
+                                  << u"--text needs --remind or --ics."_s;
     QTest::newRow("--text with --until")
         << QStringList{u"--until"_s, u"@750"_s, u"--text"_s, u"Standup"_s} << false << 2
-        << u"--text needs --remind."_s;
+        << u"--text needs --remind or --ics."_s;
     QTest::newRow("--remind with --until")
         << QStringList{u"--remind"_s, u"@750"_s, u"--until"_s, u"@750"_s} << false << 2
         << u"--remind cannot be used with --at or --until."_s;
@@ -403,7 +436,7 @@ void TestCommandLine::endsWithOneLine_data()
     QTest::newRow("--remind a text that is no moment")
         << QStringList{u"--remind"_s, u"soon"_s} << false << 2
         << u"--remind does not understand 'soon'; it takes @N, HH:MM or HH:MM:SS, each with an "
-           "optional date YYYY-MM-DD before it."_s;
+           "optional date YYYY-MM-DD or day (sunday, sun, today, tomorrow) before it."_s;
     QTest::newRow("a meeting's second city not in the list")
         << QStringList{u"--at"_s, u"@750"_s, u"--city"_s, u"Berlin"_s, u"--city"_s, u"Atlantis"_s}
         << false << 2 << u"unknown city 'Atlantis'; 'tempelo --list-cities' lists them."_s;
@@ -471,6 +504,43 @@ void TestCommandLine::helpFitsATerminalWithEachFormatWhole()
         return line.contains(u"'%a %d %t  %c, %C  @%b'"_s);
     });
     QVERIFY(whole);
+}
+
+void TestCommandLine::readsPlanningValues_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("startDate");
+
+    QTest::newRow("the standard hours and length")
+        << QStringList{u"--overlap"_s, u"--city"_s, u"Berlin"_s} << u"09:00-17:00"_s << 60
+        << QString() << QString();
+    QTest::newRow("hours across midnight, from a date alone")
+        << QStringList{u"--overlap"_s, u"--hours"_s, u"22-6"_s, u"--at"_s, u"2027-03-29"_s}
+        << u"22:00-06:00"_s << 60 << QString() << u"2027-03-29"_s;
+    QTest::newRow("an invitation's length and text")
+        << QStringList{u"--at"_s,        u"2027-03-28@750"_s, u"--ics"_s,
+                       u"--length=45"_s, u"--text"_s,         u"Design; review"_s}
+        << u"09:00-17:00"_s << 45 << u"Design; review"_s << u"2027-03-28"_s;
+}
+
+void TestCommandLine::readsPlanningValues()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, hours);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QFETCH(QString, startDate);
+
+    const auto reading = parse(options, noDisplay);
+    QVERIFY2(std::holds_alternative<CommandLine::Command>(reading), qPrintable(problemOf(reading)));
+    const auto &command = std::get<CommandLine::Command>(reading);
+    QCOMPARE(WorkingHours::hoursText(command.hours), hours);
+    QCOMPARE(command.lengthMinutes, length);
+    QCOMPARE(command.reminderText, text);
+    QCOMPARE(command.when.date ? command.when.date->toString(Qt::ISODate) : QString(), startDate);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -70,6 +70,12 @@ void TestMeeting::readsTheForms_data()
         << u"2027-03-28 @750"_s << march28 << qint64(75000) << qint64(-1);
     QTest::newRow("a date, a T and a count")
         << u"2027-03-28T@750"_s << march28 << qint64(75000) << qint64(-1);
+    QTest::newRow("a weekday and a count")
+        << u"sunday@750"_s << today << qint64(75000) << qint64(-1);
+    QTest::newRow("tomorrow and a time")
+        << u"tomorrow 14:00"_s << today << qint64(-1) << qint64(50400000);
+    QTest::newRow("the last hundredth of a named day")
+        << u"Mon@999.99"_s << today << qint64(99999) << qint64(-1);
     QTest::newRow("the farthest count") << u"@-32767"_s << today << qint64(-3276700) << qint64(-1);
     QTest::newRow("a leap day") << u"2028-02-29@10"_s << std::optional(QDate(2028, 2, 29))
                                 << qint64(1000) << qint64(-1);
@@ -191,6 +197,23 @@ void TestMeeting::namesWhatIsWrong_data()
     QTest::newRow("thousandths")
         << u"@750.125"_s << R::TooManyDecimals
         << u"@750.125 has more than two decimals; a count goes to hundredths of a beat"_s;
+    QTest::newRow("a weekday's count past its day")
+        << u"friday@9999"_s << R::CountBeyondDay
+        << u"@9999 is beyond the day's count; with a day's name, counts go from @0 to "
+           "@999.99"_s;
+    QTest::newRow("a weekday's count below 0")
+        << u"fri@-1"_s << R::CountBeyondDay
+        << u"@-1 is beyond the day's count; with a day's name, counts go from @0 to @999.99"_s;
+    QTest::newRow("a word that names no day")
+        << u"someday@750"_s << R::NoSuchDayName
+        << u"someday is no day; a day is a weekday (sunday, sun), today or tomorrow"_s;
+    QTest::newRow("a day and nothing after it")
+        << u"tomorrow"_s << R::DayWithoutTime
+        << u"tomorrow needs a moment after it: tomorrow@750 or tomorrow 14:00"_s;
+    QTest::newRow("a day's name with a date too")
+        << u"sunday 2027-03-28@750"_s << R::NotUnderstood << u"not understood"_s;
+    QTest::newRow("a day's name with a wrong time")
+        << u"mon 25:00"_s << R::NoSuchHour << u"25 is no hour; hours go from 0 to 23"_s;
     for (const auto &text :
          {u""_s, u"@"_s, u"@1e3"_s, u"@750."_s, u"@.5"_s, u"7:30"_s, u"2pm"_s, u"2027-03-28"_s,
           u"2027/03/28@750"_s, u"@٧٥٠"_s, u"1e3"_s, u"2027-03-28  14:00"_s})
@@ -305,7 +328,7 @@ void TestMeeting::everyNewYearCarriesAsTheWindowCounts()
                 for (const auto &[date, beats] :
                      {std::pair{lastDay, std::max(lastOfTheYear, firstOfTheNext) + 50},
                       std::pair{newYear, std::min(lastOfTheYear, firstOfTheNext) - 1050}}) {
-                    const When when{date, beats * 100};
+                    const When when{date, beats * 100, 0, std::nullopt};
                     const std::int64_t moment = Meeting::momentOn(when, date, {clock, offset});
                     const Clock::Reading shown = clock.readingAt(std::time_t(moment / 1000));
                     const auto count = beats - 1000 * date.daysTo(shown.date);

@@ -1,3 +1,4 @@
+#include "clockdifference.h"
 #include "localecheck.h"
 #include "locations.h"
 #include "meetplan.h"
@@ -110,6 +111,10 @@ private Q_SLOTS:
     void agreesWithTheTerminalsMoment();
     void nextMomentLiesAhead_data();
     void nextMomentLiesAhead();
+    void readsNamedDays_data();
+    void readsNamedDays();
+    void readsTheUsersDayNames();
+    void saysEachClocksDifference();
 };
 
 void TestMeetPlan::plansTheMoment_data()
@@ -165,24 +170,28 @@ void TestMeetPlan::plansTheMoment_data()
     QTest::newRow("an hour summer time skips")
         << u"2027-03-28 02:30"_s << QStringList{u"Berlin"_s, u"London"_s} << anyNow
         << u"2027-03-28 01:30:00"_s << u"2027-03-28@062.50 · 01:30 UTC"_s
-        << QStringList{u"Berlin Sun 2027-03-28 03:30:00 night @62; summer time begins"_s,
-                       u"London Sun 2027-03-28 02:30:00 night @62"_s};
+        << QStringList{
+               u"Berlin Sun 2027-03-28 03:30:00 night @62; clocks go forward at 02:00; 02:30 does not exist, 03:30 is meant"_s,
+               u"London Sun 2027-03-28 02:30:00 night @62"_s};
     // On 31 October 2027 it shows 02:00 to 03:00 twice: the first, on CEST.
     QTest::newRow("an hour shown twice in autumn")
         << u"2027-10-31 02:30"_s << QStringList{u"Berlin"_s, u"New York"_s} << anyNow
         << u"2027-10-31 00:30:00"_s << u"2027-10-31@020.83 · 00:30 UTC"_s
-        << QStringList{u"Berlin Sun 2027-10-31 02:30:00 night @21; second 02:30 follows"_s,
-                       u"New York Sat 2027-10-30 20:30:00 -1 day @1021"_s};
+        << QStringList{
+               u"Berlin Sun 2027-10-31 02:30:00 night @21; 02:30 happens twice; the first is meant"_s,
+               u"New York Sat 2027-10-30 20:30:00 -1 day @1021"_s};
     QTest::newRow("an hour shown twice, with seconds typed")
         << u"2027-10-31 02:30:15"_s << QStringList{u"Berlin"_s} << anyNow
         << u"2027-10-31 00:30:15"_s << u"2027-10-31@021.01 · 00:30 UTC"_s
-        << QStringList{u"Berlin Sun 2027-10-31 02:30:15 night @21; second 02:30:15 follows"_s};
+        << QStringList{
+               u"Berlin Sun 2027-10-31 02:30:15 night @21; 02:30:15 happens twice; the first is meant"_s};
     // Sydney's clock goes back on 4 April 2027 at 03:00 AEDT.
     QTest::newRow("an hour shown twice in the southern autumn")
         << u"2027-04-04 02:30"_s << QStringList{u"Sydney"_s, u"Berlin"_s} << anyNow
         << u"2027-04-03 15:30:00"_s << u"2027-04-03@645.83 · 15:30 UTC"_s
-        << QStringList{u"Sydney Sun 2027-04-04 02:30:00 night @-354; second 02:30 follows"_s,
-                       u"Berlin Sat 2027-04-03 17:30:00 -1 day @646"_s};
+        << QStringList{
+               u"Sydney Sun 2027-04-04 02:30:00 night @-354; 02:30 happens twice; the first is meant"_s,
+               u"Berlin Sat 2027-04-03 17:30:00 -1 day @646"_s};
     QTest::newRow("the hour after a switch has no note")
         << u"2027-03-28 03:30"_s << QStringList{u"Berlin"_s} << anyNow << u"2027-03-28 01:30:00"_s
         << u"2027-03-28@062.50 · 01:30 UTC"_s
@@ -368,7 +377,7 @@ void TestMeetPlan::findsPlacesByName_data()
     QTest::addColumn<std::optional<Place>>("place");
 
     const std::optional<Place> none;
-    const Place kyiv{u"Kyiv"_s, u"Europe"_s, "Europe/Kyiv", std::nullopt};
+    const Place kyiv{u"Kyiv"_s, u"Ukraine"_s, "Europe/Kyiv", std::nullopt};
     QTest::newRow("a city of the table, on its offset")
         << u"Berlin"_s << std::optional(Place{u"Berlin"_s, u"Europe"_s, "Europe/Berlin", 60.0});
     QTest::newRow("a city of the table whose zone has another name")
@@ -381,12 +390,18 @@ void TestMeetPlan::findsPlacesByName_data()
     QTest::newRow("a zone by its city part") << u"Kyiv"_s << std::optional(kyiv);
     QTest::newRow("a city part with a space")
         << u"Port Moresby"_s
-        << std::optional(
-               Place{u"Port Moresby"_s, u"Pacific"_s, "Pacific/Port_Moresby", std::nullopt});
-    QTest::newRow("a zone three parts long, its region the first")
-        << u"America/Argentina/Buenos_Aires"_s
-        << std::optional(Place{u"Buenos Aires"_s, u"America"_s, "America/Argentina/Buenos_Aires",
+        << std::optional(Place{u"Port Moresby"_s, u"Papua New Guinea"_s, "Pacific/Port_Moresby",
                                std::nullopt});
+    QTest::newRow("a zone three parts long, labelled with its country")
+        << u"America/Argentina/Buenos_Aires"_s
+        << std::optional(Place{u"Buenos Aires"_s, u"Argentina"_s, "America/Argentina/Buenos_Aires",
+                               std::nullopt});
+    QTest::newRow("a zone's country from the tz tables")
+        << u"Montevideo"_s
+        << std::optional(Place{u"Montevideo"_s, u"Uruguay"_s, "America/Montevideo", std::nullopt});
+    QTest::newRow("Chatham, of New Zealand")
+        << u"Chatham"_s
+        << std::optional(Place{u"Chatham"_s, u"New Zealand"_s, "Pacific/Chatham", std::nullopt});
     QTest::newRow("a city part as the zone writes it") << u"Port_Moresby"_s << none;
     QTest::newRow("a name of nothing") << u"Atlantis"_s << none;
     QTest::newRow("a table city in another case") << u"berlin"_s << none;
@@ -576,6 +591,74 @@ void TestMeetPlan::nextMomentLiesAhead()
     QCOMPARE(utcText(moment), next);
     if (!read->date)
         QVERIFY(moment > now);
+}
+
+void TestMeetPlan::readsNamedDays_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("moment");
+
+    // Sunday 28 March 2027, 15:30 in Berlin, already Monday 00:30 in Sydney.
+    QTest::newRow("today's weekday, not passed")
+        << u"sunday@750"_s << u"Berlin"_s << u"2027-03-28 18:00:00"_s;
+    QTest::newRow("today's weekday, passed: next week's")
+        << u"sun 14:00"_s << u"Berlin"_s << u"2027-04-04 12:00:00"_s;
+    QTest::newRow("a weekday in any case")
+        << u"WED@500"_s << u"Berlin"_s << u"2027-03-31 12:00:00"_s;
+    QTest::newRow("today, passed, stays today")
+        << u"today 14:00"_s << u"Berlin"_s << u"2027-03-28 12:00:00"_s;
+    QTest::newRow("tomorrow") << u"tomorrow@750"_s << u"Berlin"_s << u"2027-03-29 18:00:00"_s;
+    QTest::newRow("the first city's weekday, a day ahead of UTC's")
+        << u"mon 14:00"_s << u"Sydney"_s << u"2027-03-29 03:00:00"_s;
+    QTest::newRow("the first city's today")
+        << u"today 18:00"_s << u"Sydney"_s << u"2027-03-29 07:00:00"_s;
+}
+
+void TestMeetPlan::readsNamedDays()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, city);
+    QFETCH(QString, moment);
+    const qint64 now = utc(u"2027-03-28T13:30Z"_s);
+    const auto read = Meeting::readWhen(when);
+    QVERIFY(read);
+    const auto plan = MeetPlan::planFor(*read, placesNamed({city}), now);
+    QCOMPARE(utcText(plan.moment), moment);
+    QCOMPARE(MeetPlan::momentOf(*read, plan.rows.constFirst().place, now), plan.moment);
+}
+
+void TestMeetPlan::readsTheUsersDayNames()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const qint64 now = utc(u"2027-03-28T13:30Z"_s);
+    const QList<Place> berlin = placesNamed({u"Berlin"_s});
+    QStringList moments;
+    for (const QString &when : {u"Sonntag@750"_s, u"So. 14:00"_s, u"mo@750"_s, u"monday@750"_s})
+        moments.append(utcText(MeetPlan::planFor(*Meeting::readWhen(when), berlin, now).moment));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(moments, (QStringList{u"2027-03-28 18:00:00"_s, u"2027-04-04 12:00:00"_s,
+                                   u"2027-03-29 18:00:00"_s, u"2027-03-29 18:00:00"_s}));
+}
+
+void TestMeetPlan::saysEachClocksDifference()
+{
+    const QStringList cities = {u"Berlin"_s, u"Paris"_s,     u"New York"_s, u"Newfoundland"_s,
+                                u"Tokyo"_s,  u"Kathmandu"_s, u"Chatham"_s,  u"Adelaide"_s};
+    const auto plan = MeetPlan::planFor(*Meeting::readWhen(u"2027-03-28@750"_s),
+                                        placesNamed(cities), utc(u"2027-01-01T00:00Z"_s));
+    QStringList differences;
+    for (const MeetPlan::Row &row : plan.rows)
+        differences.append(ClockDifference::differenceText(row, plan.rows.constFirst()));
+    QCOMPARE(differences, (QStringList{u"same time"_s, u"same time"_s, u"-6 h"_s, u"-4:30 h"_s,
+                                       u"+7 h"_s, u"+3:45 h"_s, u"+11:45 h"_s, u"+8:30 h"_s}));
+    const auto winter = MeetPlan::planFor(*Meeting::readWhen(u"2027-01-10@750"_s),
+                                          placesNamed({u"Honolulu"_s, u"Newfoundland"_s}),
+                                          utc(u"2027-01-01T00:00Z"_s));
+    QCOMPARE(ClockDifference::differenceText(winter.rows.constFirst(), winter.rows.constLast()),
+             u"-6:30 h"_s);
+    QCOMPARE(ClockDifference::differenceText(winter.rows.constLast(), winter.rows.constFirst()),
+             u"+6:30 h"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMeetPlan)

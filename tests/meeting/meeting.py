@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A meeting's moment on the terminal: tempelo --at and --until, --city by
 the city's own clock, and the world's count (%w, %W) of --print and
---follow, run as a user runs them.
+--follow, run as a user runs them; the spans that suit everyone
+(--overlap), and the invitation (--ics) as calcurse imports it and
+python3-icalendar reads it.
 
     meeting.py PATH_TO_TEMPELO [--part PART]...
 
@@ -20,6 +22,7 @@ import math
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -30,10 +33,10 @@ from zoneinfo import ZoneInfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from checks import main, part, require  # noqa: E402
+from checks import main, part, passed, require  # noqa: E402
 from desktop import die_with_this_test  # noqa: E402
-from program import (count_in_time_zone, ends_in_a_stalled_write, run_each_part,  # noqa: E402
-                     with_clock)
+from program import (FAKETIME_LIBRARY, count_in_time_zone, ends_in_a_stalled_write,  # noqa: E402
+                     run_each_part, with_clock)
 
 PROGRAM = None
 # How late the line of --until may come after its moment.
@@ -55,8 +58,11 @@ CITIES = {
     "Dubai": ("Asia", 180, "Asia/Dubai"),
     "Newfoundland": ("North America", -210, "America/St_Johns"),
     "UTC/GMT": ("Europe", 0, "UTC"),
-    "Kyiv": ("Europe", None, "Europe/Kyiv"),
-    "Kolkata": ("Asia", None, "Asia/Kolkata"),
+    "Kyiv": ("Ukraine", None, "Europe/Kyiv"),
+    "Kolkata": ("India", None, "Asia/Kolkata"),
+    "Tokyo": ("Asia", 540, "Asia/Tokyo"),
+    "Kathmandu": ("Nepal", None, "Asia/Kathmandu"),
+    "Chatham": ("New Zealand", None, "Pacific/Chatham"),
 }
 WEEKDAYS = (["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."] if GERMAN
             else ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"])
@@ -641,6 +647,258 @@ def a_zone_citys_missing_rules_are_named(run):
                     f"{done.returncode} {done.stdout!r}")
             require(done.stderr == "tempelo: the time zone Europe/Kyiv is not installed (install "
                     "the tzdata package).\n", f"{what} names the missing zone: {done.stderr!r}")
+# --- --overlap and --ics, against zoneinfo and a real calendar ---
+
+def inside_hours(local, hours):
+    start, end = hours
+    minute = local.hour * 60 + local.minute
+    return start <= minute < end if end > start else minute >= start or minute < end
+
+
+def shared_count(moment, with_date):
+    """'2027-03-29@541.67' of a moment in whole seconds, as the program
+    writes the count the world shares: three digits, hundredths where any."""
+    day = datetime.datetime.fromtimestamp(int(moment), UTC).date()
+    centibeats = round(Fraction(int(moment) % 86400 * 1000, 864))
+    # The day's last half hundredth is the next day's 0.
+    if centibeats == 100000:
+        centibeats, day = 0, day + datetime.timedelta(days=1)
+    count = f"@{centibeats // 100:03d}" + (f".{centibeats % 100:02d}" if centibeats % 100 else "")
+    return f"{day.isoformat()}{count}" if with_date else count
+
+
+def expected_spans(cities, hours, start, days=7):
+    """The spans from START (seconds) over DAYS, a minute at a time, in which
+    the members inside their hours stay the same: (start, end, inside)."""
+    runs = []
+    for minute in range(days * 1440):
+        moment = start + minute * 60
+        inside = tuple(i for i, city in enumerate(cities) if inside_hours(
+            datetime.datetime.fromtimestamp(moment, ZoneInfo(CITIES[city][2])), hours))
+        if runs and runs[-1][2] == inside:
+            runs[-1][1] = moment + 60
+        else:
+            runs.append([moment, moment + 60, inside])
+    return runs
+
+
+def span_line(cities, span):
+    start, end, inside = span
+    start_count, end_count = shared_count(start, True), shared_count(end, True)
+    if start_count.split("@")[0] == end_count.split("@")[0]:
+        end_count = "@" + end_count.split("@")[1]
+    utc = [datetime.datetime.fromtimestamp(moment, UTC).strftime("%H:%M") for moment in (start, end)]
+    parts = [f"{start_count} to {end_count}", f"{utc[0]} to {utc[1]} UTC"]
+    for i in inside:
+        zone = ZoneInfo(CITIES[cities[i]][2])
+        local_start = datetime.datetime.fromtimestamp(start, zone)
+        local_end = datetime.datetime.fromtimestamp(end, zone)
+        end_text = local_end.strftime("%H:%M")
+        if local_end.date() != local_start.date():
+            end_text = f"{WEEKDAYS[local_end.weekday()]} {end_text}"
+        parts.append(f"{cities[i]} {local_start.strftime('%H:%M')} to {end_text}")
+    return " · ".join(parts)
+
+
+def overlap_lines(cities, hours, start):
+    runs = expected_spans(cities, hours, start)
+    everyone = tuple(range(len(cities)))
+    lines = [span_line(cities, run) for run in runs if run[2] == everyone]
+    if lines:
+        return lines
+    best = None
+    for run in runs:
+        if run[2] and (best is None or len(run[2]) > len(best[2]) or
+                       (len(run[2]) == len(best[2]) and run[1] - run[0] > best[1] - best[0])):
+            best = run
+    names = ", ".join(cities[i] for i in best[2])
+    return [f"no span within 7 days suits everyone; the most, {len(best[2])} of {len(cities)} "
+            f"({names}): {span_line(cities, best)}"]
+
+
+def overlap_against_zoneinfo(run):
+    cases = [("Berlin and New York from 2027-03-29", ["Berlin", "New York"], None,
+              "2027-03-29", "2027-03-29 00:00", 7),
+             ("Tokyo, Kathmandu and Berlin across Europe's switch", ["Berlin", "Tokyo", "Kathmandu"],
+              "8-18", "2027-03-25 00:00", "2027-03-25 00:00", 7),
+             ("a night shift across midnight and the switch", ["Berlin", "New York"], "22-6",
+              "2027-03-26@500", "2027-03-26@500", 7),
+             ("Chatham and Berlin never meet: the best", ["Chatham", "Berlin"], None,
+              "2027-01-04", "2027-01-04 00:00", 1)]
+    for name, cities, hours, given, read, lines_at_least in cases:
+        with part(name):
+            arguments = ["--overlap", "--at", given]
+            for city in cities:
+                arguments += ["--city", city]
+            if hours:
+                arguments += ["--hours", hours]
+            status, out, err = run.answer(*arguments)
+            require((status, err) == (0, ""), f"{name}: --overlap answers {status} {err!r}")
+            start = int(moment_of(read, cities[0]))
+            span = tuple(int(each) * 60 for each in (hours or "9-17").split("-"))
+            expected = overlap_lines(cities, span, start)
+            require(out.splitlines() == expected and len(expected) >= lines_at_least,
+                    f"{name}: the lines {out.splitlines()}, zoneinfo's {expected}")
+            passed(f"{name}: {len(expected)} lines as zoneinfo gives them")
+
+
+def overlap_refuses_hours_it_cannot_read(run):
+    for hours in ("9-9", "nine-five", "25-3", "9"):
+        status, out, err = run.answer("--overlap", "--city", "Berlin", "--hours", hours)
+        require((status, out) == (2, "") and err.count("\n") == 1 and
+                "--hours takes a start and an end" in err and f"'{hours}'" in err,
+                f"--hours {hours}: status 2 and one line: {status} {out!r} {err!r}")
+    status, out, err = run.answer("--print", "--hours", "9-17")
+    require((status, out) == (2, "") and "--hours needs --overlap" in err,
+            f"--hours without --overlap: {status} {out!r} {err!r}")
+
+
+def icalendar_module():
+    """python3-icalendar, which Debian installs for its own Python; none
+    where it is missing."""
+    try:
+        import icalendar
+    except ImportError:
+        sys.path.append("/usr/lib/python3/dist-packages")
+        try:
+            import icalendar
+        except ImportError:
+            return None
+    return icalendar
+
+
+INVITATIONS = [
+    ("a standup with separators in its text", "2027-03-28@750", ["Berlin", "New York"],
+     "Standup; weekly, all \\ <b>", 45),
+    ("a skipped local hour, read on the shift before", "2027-03-28 02:30", ["Berlin", "Tokyo"],
+     "Early", 60),
+    ("a 45-minute zone first, a day across the date line", "2027-03-29 09:00",
+     ["Kathmandu", "Chatham", "New York"], "", 90),
+]
+ZONES_SHOWN = ["Europe/Berlin", "America/New_York", "Asia/Tokyo", "Asia/Kathmandu",
+               "Pacific/Chatham"]
+
+
+def ics_of(run, when, cities, text, length):
+    arguments = ["--at", when, "--ics", "--length", str(length)]
+    for city in cities:
+        arguments += ["--city", city]
+    if text:
+        arguments += ["--text", text]
+    done = subprocess.run([PROGRAM, *arguments], env=run.environment(), capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=30, preexec_fn=die_with_this_test)
+    require((done.returncode, done.stderr) == (0, b""),
+            f"--ics {when} answers {done.returncode} {done.stderr!r}")
+    return done.stdout
+
+
+def ics_against_zoneinfo(run):
+    icalendar = icalendar_module()
+    if icalendar is None:
+        print("skipped: python3-icalendar is not installed (./test.sh installs it)")
+        return
+    for name, when, cities, text, length in INVITATIONS:
+        with part(name):
+            raw = ics_of(run, when, cities, text, length)
+            lines = raw.split(b"\r\n")
+            require(lines[-1] == b"" and all(len(line) <= 75 and b"\n" not in line
+                                              for line in lines),
+                    f"{name}: every line ends in CR LF and holds 75 octets at most")
+            calendar = icalendar.Calendar.from_ical(raw)
+            events = [each for each in calendar.walk() if each.name == "VEVENT"]
+            require(len(events) == 1, f"{name}: one VEVENT: {len(events)}")
+            event = events[0]
+            moment = datetime.datetime.fromtimestamp(int(moment_of(when, cities[0])), UTC)
+            start = event.decoded("DTSTART")
+            require(start == moment and start.utcoffset() == datetime.timedelta(0) and
+                    raw.count(b"DTSTART:" + moment.strftime("%Y%m%dT%H%M%SZ").encode()) == 1,
+                    f"{name}: DTSTART {start} in UTC is the moment {moment}")
+            require(event.decoded("DTEND") - start == datetime.timedelta(minutes=length),
+                    f"{name}: the event lasts {length} minutes")
+            for zone in ZONES_SHOWN:
+                require(start.astimezone(ZoneInfo(zone)) == moment.astimezone(ZoneInfo(zone)),
+                        f"{name}: the start in {zone} is the moment there")
+            count = shared_count(int(moment.timestamp()), False)
+            summary = f"{count} {text}" if text else count
+            require(str(event["SUMMARY"]) == summary,
+                    f"{name}: SUMMARY {str(event['SUMMARY'])!r}, expected {summary!r}")
+            description = str(event["DESCRIPTION"])
+            require(description.startswith(f"{shared_count(int(moment.timestamp()), True)} "
+                                           f"({moment.strftime('%H:%M')} UTC): {cities[0]} "),
+                    f"{name}: DESCRIPTION is the copy line: {description!r}")
+            require(str(event["UID"]).endswith("@tempelo") and "DTSTAMP" in event,
+                    f"{name}: a UID and a DTSTAMP")
+            passed(f"{name}: DTSTART {start.isoformat()} as zoneinfo gives it")
+
+
+def ics_imported_by_calcurse(run):
+    if not shutil.which("calcurse"):
+        print("skipped: calcurse is not installed (./test.sh installs it)")
+        return
+    name, when, cities, text, length = INVITATIONS[0]
+    raw = ics_of(run, when, cities, text, length)
+    moment = datetime.datetime.fromtimestamp(int(moment_of(when, cities[0])), UTC)
+    file_name = os.path.join(run.scratch.name, "meeting.ics")
+    with open(file_name, "wb") as ics:
+        ics.write(raw)
+    for zone in ZONES_SHOWN:
+        with part(f"calcurse in {zone}"):
+            folder = tempfile.mkdtemp(prefix="calcurse-", dir=run.scratch.name)
+            environment = dict(run.env, TZ=zone)
+            done = subprocess.run(["calcurse", "-D", folder, "-i", file_name], env=environment,
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                  timeout=30, preexec_fn=die_with_this_test)
+            require(done.returncode == 0 and "1 app / 0 events / 0 todos / 0 skipped" in done.stdout,
+                    f"calcurse imports the file in {zone}: {done.returncode} {done.stdout!r} "
+                    f"{done.stderr!r}")
+            local = moment.astimezone(ZoneInfo(zone))
+            until = local + datetime.timedelta(minutes=length)
+            with open(os.path.join(folder, "apts")) as apts:
+                entry = apts.read()
+            expected = (f"{local.strftime('%m/%d/%Y @ %H:%M')} -> "
+                        f"{until.strftime('%m/%d/%Y @ %H:%M')}")
+            require(entry.startswith(expected) and entry.rstrip().endswith(f"|{shared_count(int(moment.timestamp()), False)} {text}"),
+                    f"calcurse in {zone} keeps {entry.strip()!r}, expected {expected} by zoneinfo")
+            listing = subprocess.run(["calcurse", "-D", folder, "-Q", "--from",
+                                      local.strftime("%m/%d/%Y"), "--days", "1"],
+                                     env=environment, capture_output=True, text=True,
+                                     stdin=subprocess.DEVNULL, timeout=30,
+                                     preexec_fn=die_with_this_test)
+            require(f" - {local.strftime('%H:%M')} -> " in listing.stdout,
+                    f"calcurse in {zone} lists it at {local.strftime('%H:%M')}: "
+                    f"{listing.stdout!r}")
+            passed(f"calcurse in {zone}: {listing.stdout.strip().splitlines()[1]}")
+
+
+def weekday_moments_against_zoneinfo(run):
+    """--at sunday@750 and the other named days, with the clock frozen on a
+    Sunday afternoon in Berlin: the next such day at the first city."""
+    if not os.path.exists(FAKETIME_LIBRARY):
+        print("skipped: libfaketime is not installed (./test.sh installs it)")
+        return
+    now = datetime.datetime(2027, 3, 28, 13, 30, tzinfo=UTC)
+    frozen = int(now.timestamp())
+    today = now.astimezone(ZoneInfo("Europe/Berlin")).date()
+    names = ["mon", "tue", "wed", "thu", "fri", "sat", "sun"]
+    for when, days, form in (("sunday@750", 0, "@750"), ("sun 14:00", 7, "14:00"),
+                             ("tomorrow@750", 1, "@750"), ("today 18:00", 0, "18:00"),
+                             ("mon 14:00", 1, "14:00"), ("Wednesday@500", 3, "@500")):
+        with part(f"--at {when}"):
+            date = today + datetime.timedelta(days=days)
+            require(when.startswith(("today", "tomorrow")) or
+                    names[date.weekday()] == when[:3].lower(), f"{when}: the case's own date")
+            expected = at_lines(run, f"{date.isoformat()}{'' if form[0] == '@' else ' '}{form}",
+                                ["Berlin", "Sydney"])
+            status, out, err = run.answer(*arguments_for(when, ["Berlin", "Sydney"]),
+                                          frozen_at=frozen)
+            lines = [tuple(line.split("|")) for line in out.splitlines()]
+            require((status, err, lines) == (0, "", expected),
+                    f"--at {when} at {now}: {status} {err!r} {lines}, expected {expected}")
+    for when, said in (("friday@9999", "@9999 is beyond the day's count"),
+                       ("someday@750", "someday is no day")):
+        status, out, err = run.answer("--at", when)
+        require((status, out) == (2, "") and err.count("\n") == 1 and said in err,
+                f"--at {when}: one line saying why: {status} {out!r} {err!r}")
 
 
 PARTS = (conversions, the_default_line, the_meeting_on_both_bases,
@@ -648,7 +906,9 @@ PARTS = (conversions, the_default_line, the_meeting_on_both_bases,
          without_a_date_today_at_the_first_city, print_on_a_computer_elsewhere,
          follow_on_a_computer_elsewhere, follow_hundredths, a_missing_time_zone_is_named,
          a_zone_citys_missing_rules_are_named,
-         an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year)
+         an_offset_no_count_comes_from_is_refused_at_once, a_count_carried_into_the_new_year,
+         overlap_against_zoneinfo, overlap_refuses_hours_it_cannot_read, ics_against_zoneinfo,
+         ics_imported_by_calcurse, weekday_moments_against_zoneinfo)
 UNTIL_PARTS = (until_writes_within_a_fifth_of_a_second,
                until_on_biel_mean_time_writes_within_a_fifth_of_a_second,
                until_ends_on_sigterm_with_no_line,

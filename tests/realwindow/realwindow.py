@@ -473,6 +473,102 @@ def meet_window_ends(desktop, program):
             f"from {width} px")
     desktop.keys("Escape")
     require(process.wait(10) == 0, "Escape closes the Meet window, and tempelo --meet with it")
+def meet_planning(desktop, program):
+    """The Meet window planning a meeting: F3 and Shift+F3 through the
+    spans that suit Berlin and New York, read back through Copy; Escape in
+    the city completion keeps the window; the width stays as moments are
+    typed and cities added; Export... writes a file that calcurse imports."""
+    store = os.path.join(desktop.config, STORE_NAME)
+    with open(store, "w") as file:
+        file.write("[Tempelo]\nland=Europe\ncity=Berlin\nzone=60\n")
+    process = desktop.start([program, "--meet", "--at", "2027-03-29@100", "--city", "Berlin",
+                             "--city", "New York"])
+
+    def meet():
+        if process.poll() is not None:
+            raise Failure(f"tempelo --meet ended at start with status {process.returncode}")
+        found = desktop.windows(process.pid, MEET_TITLE)
+        return found[0] if found else None
+    window = wait_for(meet, STARTUP_SECONDS, "tempelo --meet opens the Meet window")
+    desktop.activate(window)
+
+    def copied(what, expected):
+        desktop.keys("alt+c")
+        wait_for(lambda: desktop.clipboard() == expected, 5,
+                 f"{what}: Alt+C puts {expected!r} on the clipboard (it holds "
+                 f"{desktop.clipboard()!r})")
+        print(f"ok: {what}: {expected!r}", flush=True)
+
+    desktop.keys("F3")
+    copied("F3, the next span that suits everyone",
+           "2027-03-29@541.67 (13:00 UTC): Berlin Mon 15:00 · New York Mon 09:00")
+    desktop.keys("F3")
+    copied("F3 again, the next day's",
+           "2027-03-30@541.67 (13:00 UTC): Berlin Tue 15:00 · New York Tue 09:00")
+    desktop.keys("shift+F3")
+    copied("Shift+F3, the one before",
+           "2027-03-29@541.67 (13:00 UTC): Berlin Mon 15:00 · New York Mon 09:00")
+
+    width = desktop.client_size(window)[0]
+    for moment in ("@1", "2027-03-28 02:30", "25:00", "someday@750", "@32767", "friday@9999",
+                   "9999-12-31 23:00", "2027-10-31 02:30:15", "@-32767", "2027-03-29@541.67"):
+        desktop.keys("alt+m", "ctrl+a")
+        desktop.type(moment)
+    for city in ("Chatham", "Kathmandu", "Port Moresby", "Newfoundland", "Tokyo"):
+        desktop.keys("alt+y", "ctrl+a")
+        desktop.type(city)
+        desktop.keys("Return")
+    copied("five cities added", "2027-03-29@541.67 (13:00 UTC): Berlin Mon 15:00 · New York "
+           "Mon 09:00 · Chatham Tue 02:45 (+1 day) · Kathmandu Mon 18:45 · Port Moresby Mon "
+           "23:00 · Newfoundland Mon 10:30 · Tokyo Mon 22:00")
+    require(desktop.client_size(window)[0] == width,
+            f"the width stays {width} px after ten moments and five cities: "
+            f"{desktop.client_size(window)[0]} px")
+
+    # The completion list is a window of its own; Escape closes it, not
+    # the Meet window.
+    desktop.keys("alt+y", "ctrl+a")
+    desktop.type("Ber")
+
+    def popups():
+        return desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                           str(process.pid), "--name", "^$", may_fail=True).split()
+    wait_for(lambda: popups(), 5, "typing Ber shows the completion list")
+    desktop.keys("Escape")
+    wait_for(lambda: not popups(), 5, "Escape closes the completion list")
+    require(process.poll() is None and desktop.windows(process.pid, MEET_TITLE),
+            "the Meet window stays after Escape in the completion")
+
+    if shutil.which("calcurse"):
+        target = os.path.join(desktop.home, "standup.ics")
+        desktop.keys("alt+x")
+        dialog = wait_for(lambda: (desktop.windows(process.pid, "Export the invitation (Tempelo)")
+                                   or [None])[0], 10, "Export... opens its dialog")
+        desktop.activate(dialog)
+        desktop.keys("ctrl+a")
+        desktop.type(target)
+        desktop.keys("Return")
+        wait_for(lambda: os.path.exists(target), 10, "the invitation is written")
+        calendar = os.path.join(desktop.home, "calcurse")
+        os.makedirs(calendar)
+        imported = subprocess.run(["calcurse", "-D", calendar, "-i", target],
+                                  env=dict(desktop.env, TZ="Asia/Kathmandu"),
+                                  capture_output=True, text=True, timeout=30)
+        require(imported.returncode == 0 and "1 app" in imported.stdout,
+                f"calcurse imports it: {imported.returncode} {imported.stdout!r}")
+        with open(os.path.join(calendar, "apts")) as apts:
+            entry = apts.read()
+        require(entry.startswith("03/29/2027 @ 18:45 -> 03/29/2027 @ 19:45"),
+                f"calcurse in Kathmandu has it at 18:45 for an hour: {entry!r}")
+    else:
+        print("skipped: Export, calcurse is not installed (./test.sh installs it)")
+    desktop.activate(window)
+    desktop.keys("Escape")
+    try:
+        status = process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("Escape closes the Meet window once no list is open")
+    require(status == 0, f"tempelo --meet ends with 0: {status}")
 
 
 def remind_me(desktop, process, program):
@@ -548,7 +644,7 @@ def meet_from_the_menu(desktop, program):
 
 
 PARTS = ("first_start", "saved_berlin", "task_bar", "meet_window", "meet_window_ends",
-         "meet_reminder_fires", "meet_from_the_menu", "main_window_above_setup")
+         "meet_reminder_fires", "meet_from_the_menu", "main_window_above_setup", "meet_planning")
 
 
 def realwindow():
@@ -567,7 +663,8 @@ def realwindow():
                  "meet_window_ends": meet_window_ends,
                  "meet_reminder_fires": meet_reminder_fires,
                  "meet_from_the_menu": meet_from_the_menu,
-                 "main_window_above_setup": main_window_above_setup}
+                 "main_window_above_setup": main_window_above_setup,
+                 "meet_planning": meet_planning}
     # A termination signal ends the test through the same cleanup as a failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     for name in chosen(PARTS):

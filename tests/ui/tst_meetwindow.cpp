@@ -1,12 +1,14 @@
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "daylines.h"
 #include "meetplan.h"
 #include "meetwindow.h"
 #include "reminders.h"
 #include "scopedzone.h"
 #include "settingsstore.h"
 #include "tempstore.h"
+#include "utcmoment.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -15,15 +17,23 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -60,7 +70,9 @@ public:
                         return false;
                     ++remindersTold;
                     return true;
-                }};
+                },
+                [] { return SettingsStore::read(SettingsStore::meetSizeKey); },
+                [](const QString &text) { SettingsStore::save(SettingsStore::meetSizeKey, text); }};
             m_opener = std::make_unique<MeetOpener>(m_location, m_basis, m_clockEvents, keeping,
                                                     [this] { return now; });
         }
@@ -157,6 +169,19 @@ class TestMeetWindow : public QObject
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<MeetFixture>(); }
     void cleanup() { m_fixture.reset(); }
+
+    void clickOnAStripMovesTheMoment();
+    void wheelStepsABeatOrTen();
+    void everyStripIsReadAloud();
+    void functionKeysGoToTheSpansThatSuitEveryone();
+    void saysWhenNoSpanSuitsEveryone();
+    void rowsShowTheirDifference();
+    void namesAndHoursFromTheRowsMenu();
+    void exportsTheInvitation();
+    void escapeClosesTheCompletionFirst();
+    void escapeClosesTheDatePopupFirst();
+    void keepsItsWidthAsTextsChange();
+    void keepsTheSizeTheUserGaveIt();
 
     void opensOnThePresentMomentAtTheSavedCity();
     void readsTheMomentAsTyped_data();
@@ -422,12 +447,14 @@ void TestMeetWindow::rowsShowDayNightAndCount()
 {
     m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Sydney"_s, u"Kyiv"_s});
     QCOMPARE(m_fixture->column(0), (QStringList{u"Berlin, Europe"_s, u"New York, North America"_s,
-                                                u"Sydney, Australia"_s, u"Kyiv, Europe"_s}));
+                                                u"Sydney, Australia"_s, u"Kyiv, Ukraine"_s}));
     QCOMPARE(m_fixture->column(1), (QStringList{u"Sun 2027-03-28"_s, u"Sun 2027-03-28"_s,
                                                 u"Mon 2027-03-29"_s, u"Sun 2027-03-28"_s}));
     QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s, u"21:00"_s}));
     QCOMPARE(m_fixture->column(3), (QStringList{QString(), QString(), u"+1 day"_s, QString()}));
-    QCOMPARE(m_fixture->column(4), (QStringList{u"750"_s, u"750"_s, u"-250"_s, u"750"_s}));
+    // The count column only where a window there shows another count than
+    // the world's.
+    QCOMPARE(m_fixture->column(4), (QStringList{QString(), QString(), u"-250"_s, QString()}));
     QCOMPARE(m_fixture->column(5), (QStringList{QString(), QString(), u"night"_s, QString()}));
 
     // The screen reader hears each row whole, the night in words.
@@ -444,9 +471,11 @@ void TestMeetWindow::rowsTellOfSummerTimesSwitch_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("an hour skipped, read on the shift before")
-        << u"2027-03-28 02:30"_s << u"03:30"_s << u"night, summer time begins"_s;
+        << u"2027-03-28 02:30"_s << u"03:30"_s
+        << u"night, clocks go forward at 02:00; 02:30 does not exist, 03:30 is meant"_s;
     QTest::newRow("an hour shown twice, read as its first showing")
-        << u"2027-10-31 02:30"_s << u"02:30"_s << u"night, second 02:30 follows"_s;
+        << u"2027-10-31 02:30"_s << u"02:30"_s
+        << u"night, 02:30 happens twice; the first is meant"_s;
     QTest::newRow("an hour like any other") << u"2027-03-28 03:30"_s << u"03:30"_s << u"night"_s;
 }
 
@@ -590,21 +619,21 @@ void TestMeetWindow::countsOnTheRunsBasis_data()
     QTest::newRow("UTC: @750 is 18:00 UTC")
         << Basis::Utc << u"2027-03-28@750"_s << u"2027-03-28@750 · 18:00 UTC"_s
         << QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}
-        << QStringList{u"750"_s, u"750"_s, u"-250"_s}
+        << QStringList{QString(), QString(), u"-250"_s}
         << u"2027-03-28@750 (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · Sydney Mon "
            "05:00 (+1 day)"_s
         << u"utcButton"_s;
     QTest::newRow("Biel Mean Time: @750 is 17:00 UTC, the basis named")
         << Basis::BielMeanTime << u"2027-03-28@750"_s << u"2027-03-28@750 BMT · 17:00 UTC"_s
         << QStringList{u"19:00"_s, u"13:00"_s, u"04:00"_s}
-        << QStringList{u"750"_s, u"750"_s, u"750"_s}
+        << QStringList{QString(), QString(), QString()}
         << u"2027-03-28@750 BMT (17:00 UTC): Berlin Sun 19:00 · New York Sun 13:00 · Sydney "
            "Mon 04:00 (+1 day)"_s
         << u"bielMeanTimeButton"_s;
     QTest::newRow("Biel Mean Time: a wall time keeps its hour, every count the beat begun")
         << Basis::BielMeanTime << u"2027-03-28 20:00"_s << u"2027-03-28@791.66 BMT · 18:00 UTC"_s
         << QStringList{u"20:00"_s, u"14:00"_s, u"05:00"_s}
-        << QStringList{u"791"_s, u"791"_s, u"791"_s}
+        << QStringList{QString(), QString(), QString()}
         << u"2027-03-28@791.66 BMT (18:00 UTC): Berlin Sun 20:00 · New York Sun 14:00 · "
            "Sydney Mon 05:00 (+1 day)"_s
         << u"bielMeanTimeButton"_s;
@@ -735,7 +764,7 @@ void TestMeetWindow::restoresSavedCities_data()
     QTest::newRow("the cities last used, a zone among them")
         << MeetPlan::savedText(
                {*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Europe/Kyiv")})
-        << QStringList{u"Sydney, Australia"_s, u"Kyiv, Europe"_s};
+        << QStringList{u"Sydney, Australia"_s, u"Kyiv, Ukraine"_s};
     QTest::newRow("a name no longer known: the saved location")
         << u"Sydney|Atlantis"_s << QStringList{u"Berlin, Europe"_s};
 }
@@ -787,6 +816,8 @@ void TestMeetWindow::keyboardReachesEveryControl()
         m_fixture->control<QLineEdit>("cityField"),
         m_fixture->control<QPushButton>("addButton"),
         m_fixture->control<QPushButton>("removeButton"),
+        m_fixture->control<QSpinBox>("lengthField"),
+        m_fixture->control<QPushButton>("exportButton"),
     };
     QList<QWidget *> reached;
     QWidget *focused = m_fixture->momentField();
@@ -914,6 +945,254 @@ void TestMeetWindow::escapeCancelsTheReminder()
     QCOMPARE(Reminders::read(), QList<Reminders::Stored>());
     QCOMPARE(m_fixture->remindersTold, 0);
     QCOMPARE(m_fixture->reminderNote(), QString());
+}
+
+namespace {
+
+QList<QWidget *> stripsOf(MeetWindow &window)
+{
+    QList<QWidget *> strips;
+    for (QWidget *strip : window.findChildren<QWidget *>(u"dayStrip"_s))
+        strips.append(strip);
+    std::sort(strips.begin(), strips.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return strips;
+}
+
+// The action of the row's context menu with that caption, once the menu
+// shows.
+QAction *rowMenuAction(MeetFixture &fixture, int row, const QString &caption)
+{
+    // The menu shown before, once its choice is made.
+    delete fixture.control<QMenu>("rowMenu");
+    QTreeWidget *rows = fixture.cityRows();
+    const QRect shown = rows->visualItemRect(rows->topLevelItem(row));
+    Q_EMIT rows->customContextMenuRequested(shown.center());
+    auto *menu = fixture.control<QMenu>("rowMenu");
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestMeetWindow::clickOnAStripMovesTheMoment()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s});
+    auto *lines = m_fixture->control<DayLines>("dayLines");
+    QVERIFY(lines);
+    QTRY_VERIFY(stripsOf(window).size() == 2);
+    QWidget *strip = stripsOf(window).constLast();
+    // Three quarters along the strips: six hours, 250 beats, after the
+    // moment at the middle, to the nearest whole beat.
+    const int x = lines->stripLeft() + int(std::lround(lines->stripWidth() * 0.75));
+    const qint64 picked = DayLine::momentAt(lines->view(), x - lines->stripLeft());
+    QVERIFY(std::abs(picked - qint64(utcMoment(u"2027-03-29T00:00:00Z"_s)) * 1000) <= 300'000);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x, strip->height() / 2));
+    const QString expected = MeetPlan::sharedText(MeetPlan::planAt(picked, {}));
+    QCOMPARE(m_fixture->shared(), expected);
+    QVERIFY2(!expected.contains(u'.'), qPrintable(expected));
+    // A drag takes whole beats wherever it stops.
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(x, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(x - 3, 5), strip->mapToGlobal(QPointF(x - 3, 5)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &drag);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(x - 3, 5));
+    QVERIFY2(!m_fixture->shared().contains(u'.'), qPrintable(m_fixture->shared()));
+    QVERIFY(m_fixture->shared() != u"2027-03-29@000 · 00:00 UTC"_s);
+}
+
+void TestMeetWindow::wheelStepsABeatOrTen()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    QTRY_VERIFY(stripsOf(window).size() == 1);
+    QWidget *strip = stripsOf(window).constFirst();
+    const auto turn = [strip](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(QPointF(50, 5), strip->mapToGlobal(QPointF(50, 5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &wheel);
+    };
+    turn(120, Qt::NoModifier);
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-28@751"_s);
+    turn(-120, Qt::ShiftModifier);
+    QCOMPARE(m_fixture->momentField()->text(), u"2027-03-28@741"_s);
+}
+
+void TestMeetWindow::everyStripIsReadAloud()
+{
+    MeetWindow &window =
+        m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s, u"Kathmandu"_s});
+    QTRY_VERIFY(stripsOf(window).size() == 3);
+    QStringList spoken;
+    for (QWidget *strip : stripsOf(window))
+        spoken.append(QAccessible::queryAccessibleInterface(strip)->text(QAccessible::Name));
+    QCOMPARE(spoken, (QStringList{u"Berlin: working hours 09:00-17:00; 20:00, outside"_s,
+                                  u"New York: working hours 09:00-17:00; 14:00, inside"_s,
+                                  u"Kathmandu: working hours 09:00-17:00; 23:45, outside"_s}));
+}
+
+void TestMeetWindow::functionKeysGoToTheSpansThatSuitEveryone()
+{
+    m_fixture->openOn(u"2027-03-29@100"_s, {u"Berlin"_s, u"New York"_s});
+    QCOMPARE(m_fixture->control<QLabel>("suitsLabel")->text(),
+             u"not a time that suits everyone; F3 goes to the next"_s);
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_F3);
+    QCOMPARE(m_fixture->shared(), u"2027-03-29@541.67 · 13:00 UTC"_s);
+    QCOMPARE(m_fixture->control<QLabel>("suitsLabel")->text(),
+             u"suits everyone until @625 · 15:00 UTC"_s);
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_F3);
+    QCOMPARE(m_fixture->shared(), u"2027-03-30@541.67 · 13:00 UTC"_s);
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(m_fixture->shared(), u"2027-03-28@541.67 · 13:00 UTC"_s);
+}
+
+void TestMeetWindow::saysWhenNoSpanSuitsEveryone()
+{
+    m_fixture->openOn(u"2027-01-04 00:00"_s, {u"Chatham"_s, u"Berlin"_s});
+    const QString before = m_fixture->shared();
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_F3);
+    QCOMPARE(m_fixture->shared(), before);
+    QVERIFY2(m_fixture->control<QLabel>("suitsLabel")
+                 ->text()
+                 .startsWith(u"no span within 7 days suits everyone; the most, 1 of 2 ("_s),
+             qPrintable(m_fixture->control<QLabel>("suitsLabel")->text()));
+}
+
+void TestMeetWindow::rowsShowTheirDifference()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s,
+                      {u"Berlin"_s, u"New York"_s, u"Kathmandu"_s, u"Chatham"_s, u"Paris"_s});
+    QCOMPARE(m_fixture->column(6),
+             (QStringList{u"same time"_s, u"-6 h"_s, u"+3:45 h"_s, u"+11:45 h"_s, u"same time"_s}));
+    QCOMPARE(m_fixture->column(0),
+             (QStringList{u"Berlin, Europe"_s, u"New York, North America"_s, u"Kathmandu, Nepal"_s,
+                          u"Chatham, New Zealand"_s, u"Paris, Europe"_s}));
+    QVERIFY(!m_fixture->cityRows()->isColumnHidden(4));
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s});
+    QVERIFY(m_fixture->cityRows()->isColumnHidden(4));
+    QCOMPARE(m_fixture->cityRows()->headerItem()->text(4), u"a window there shows"_s);
+}
+
+void TestMeetWindow::namesAndHoursFromTheRowsMenu()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s});
+    QAction *name = rowMenuAction(*m_fixture, 0, u"&Name..."_s);
+    QVERIFY(name);
+    name->trigger();
+    auto *asked = m_fixture->control<QInputDialog>("nameDialog");
+    QVERIFY(asked);
+    asked->setTextValue(u"Design <b>team</b>|;\n\u001b[2J"_s);
+    asked->accept();
+    const QString label = u"Design <b>team</b>|; [2J"_s;
+    QCOMPARE(m_fixture->column(0).constFirst(), label + u" (Berlin, Europe)"_s);
+    QCOMPARE(m_fixture->copied(), u"2027-03-28@750 (18:00 UTC): "_s + label +
+                                      u" (Berlin) Sun 20:00 · New York Sun 14:00"_s);
+    QAction *hours = rowMenuAction(*m_fixture, 1, u"&Working hours..."_s);
+    QVERIFY(hours);
+    hours->trigger();
+    auto *dialog = m_fixture->control<QDialog>("hoursDialog");
+    QVERIFY(dialog);
+    dialog->findChild<QTimeEdit *>(u"startField"_s)->setTime(QTime(22, 0));
+    dialog->findChild<QTimeEdit *>(u"endField"_s)->setTime(QTime(6, 0));
+    dialog->accept();
+    const QString kept = m_fixture->stored(SettingsStore::meetKey);
+    QCOMPARE(kept, u"Berlin;name=Design%20%3Cb%3Eteam%3C%2Fb%3E%7C%3B%20%5B2J|New York;hours="
+                   "22:00-06:00"_s);
+    // Opened anew, the window reads them back.
+    m_fixture.reset(new MeetFixture);
+    m_fixture->storeText(SettingsStore::meetKey, kept);
+    m_fixture->open();
+    QCOMPARE(m_fixture->column(0),
+             (QStringList{label + u" (Berlin, Europe)"_s, u"New York, North America"_s}));
+}
+
+void TestMeetWindow::exportsTheInvitation()
+{
+    m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s, u"New York"_s});
+    auto *length = m_fixture->control<QSpinBox>("lengthField");
+    QCOMPARE(length->value(), 60);
+    QCOMPARE(m_fixture->control<QLabel>("lengthBeats")->text(), u"= 41.67 beats"_s);
+    length->setValue(45);
+    QTest::keyClick(m_fixture->momentField(), Qt::Key_X, Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([this] { return m_fixture->control<QFileDialog>("exportDialog"); }));
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(u"standup.ics"_s);
+    auto *dialog = m_fixture->control<QFileDialog>("exportDialog");
+    dialog->selectFile(fileName);
+    // As its Save button does.
+    static_cast<QDialog *>(dialog)->accept();
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("\r\nDTSTART:20270328T180000Z\r\nDTEND:20270328T184500Z\r\n"));
+    QVERIFY(text.contains("\r\nSUMMARY:@750\r\n"));
+    QCOMPARE(m_fixture->control<QLabel>("exportNote")->text(), u"Saved to "_s + fileName);
+}
+
+void TestMeetWindow::escapeClosesTheCompletionFirst()
+{
+    MeetWindow &window = m_fixture->open();
+    QLineEdit *city = m_fixture->control<QLineEdit>("cityField");
+    QTRY_VERIFY(city->completer());
+    city->setFocus();
+    QTest::keyClicks(city, u"Ber"_s);
+    QTRY_VERIFY(city->completer()->popup()->isVisible());
+    QTest::keyClick(city->completer()->popup(), Qt::Key_Escape);
+    QTRY_VERIFY(!city->completer()->popup()->isVisible());
+    QVERIFY(window.isVisible());
+    QTest::keyClick(city, Qt::Key_Escape);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void TestMeetWindow::escapeClosesTheDatePopupFirst()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    auto *date = m_fixture->control<QDateEdit>("dateEdit");
+    // The arrow at the field's right end opens the calendar.
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(window.isVisible());
+}
+
+void TestMeetWindow::keepsItsWidthAsTextsChange()
+{
+    MeetWindow &window = m_fixture->openOn(u"2027-03-28@750"_s, {u"Berlin"_s});
+    const int width = window.width();
+    for (const QString &moment :
+         {u"@1"_s, u"2027-03-28 02:30"_s, u"2027-10-31 02:30:15"_s, u"25:00"_s, u"2027-02-30@10"_s,
+          u"@32767"_s, u"someday@750"_s, u"9999-12-31 23:00"_s, u"friday@9999"_s, u"@-32767"_s}) {
+        m_fixture->momentField()->setText(moment);
+        QCOMPARE(window.width(), width);
+    }
+    QLineEdit *city = m_fixture->control<QLineEdit>("cityField");
+    for (const QString &name : {u"Chatham"_s, u"Kathmandu"_s, u"Port Moresby"_s,
+                                u"America/Argentina/Buenos_Aires"_s, u"Newfoundland"_s}) {
+        city->setText(name);
+        QTest::keyClick(city, Qt::Key_Return);
+        QCOMPARE(window.width(), width);
+    }
+    QCOMPARE(m_fixture->cityRows()->topLevelItemCount(), 6);
+}
+
+void TestMeetWindow::keepsTheSizeTheUserGaveIt()
+{
+    m_fixture->storeText(SettingsStore::meetSizeKey, u"1100x900"_s);
+    MeetWindow &window = m_fixture->open();
+    QCOMPARE(window.size(), QSize(1100, 900));
+    window.resize(1150, 950);
+    window.close();
+    QCOMPARE(m_fixture->stored(SettingsStore::meetSizeKey), u"1150x950"_s);
+    // A size too small for the controls, or no size at all, is not taken.
+    m_fixture.reset(new MeetFixture);
+    m_fixture->storeText(SettingsStore::meetSizeKey, u"10x10"_s);
+    MeetWindow &small = m_fixture->open();
+    QCOMPARE(small.size().expandedTo(small.minimumSizeHint()), small.size());
 }
 
 QTEST_MAIN(TestMeetWindow)
