@@ -134,19 +134,30 @@ void TrayItem::lookForTray()
     if (m_lookingForTray)
         return;
     m_lookingForTray = true;
-    StatusNotifierItem::askHostRegistered(this, [this](bool hostRegistered) {
+    StatusNotifierItem::askHostRegistered(this, [this](StatusNotifierItem::HostAnswer answer) {
         m_lookingForTray = false;
-        takeTrayFound(trayNow(hostRegistered));
+        // The toolkit's own look for an X11 tray asks the watcher first and
+        // waits up to 25 s for its answer: where the watcher does not answer,
+        // the window shows, and the look waits until the watcher answers or
+        // its name is let go.
+        if (answer == StatusNotifierItem::HostAnswer::NoAnswer)
+            takeTrayFound(Tray::None, NoTrayBecause::PanelSilent);
+        else
+            takeTrayFound(trayNow(answer == StatusNotifierItem::HostAnswer::Registered),
+                          NoTrayBecause::NoPanel);
     });
 }
 
-void TrayItem::takeTrayFound(Tray tray)
+void TrayItem::takeTrayFound(Tray tray, NoTrayBecause why)
 {
     if (tray != Tray::None) {
         m_trayLook.stop();
         putItemIn(tray);
     } else if (!m_trayLook.isActive()) {
-        std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n",
+        std::fputs(why == NoTrayBecause::PanelSilent
+                       ? "tempelo: the panel's tray does not answer; the window shows until it"
+                         " does.\n"
+                       : "tempelo: no panel with a tray yet; the window shows until one appears.\n",
                    stderr);
         showWindow();
         m_trayLook.start();

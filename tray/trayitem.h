@@ -84,9 +84,11 @@ protected:
 
 private:
     void lookForTray();
+    // Why a look found no tray, as the window's line says.
+    enum class NoTrayBecause { NoPanel, PanelSilent };
     // Puts the item in the tray a look found, or shows the window until
     // one appears.
-    void takeTrayFound(Tray tray);
+    void takeTrayFound(Tray tray, NoTrayBecause why);
     // Puts the item in the panel's tray, and the window away.
     void putItemIn(Tray tray);
     void renewItem();

@@ -3,7 +3,7 @@
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
             [--part waybar|waybar_dark|trayer|trayer_without_bus|trayer_bus_then_none|
-             trayer_none_then_bus|xfce|xfce_dark|late|late_trayer]...
+             trayer_none_then_bus|xfce|xfce_dark|late|late_trayer|hung_watcher]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -40,6 +40,13 @@ xfce, xfce_dark: xfce4-panel's tray (StatusNotifierItem) on Xvfb, light
 and dark: the icon it shows, scaled by the panel to its tray's size, stands
 out from the panel as on waybar.
 
+hung_watcher: trayer's XEmbed tray, while a panel that holds the watcher's
+name on the bus never answers (tempelo-test-silent-watcher, beside
+REFERENCE_ICON): the window shows within a few seconds of the start, one
+line on standard error says why, and a second start is answered at once;
+once the silent panel has gone the item is in trayer's tray and the window
+goes.
+
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
 item, and the window goes.
@@ -72,6 +79,11 @@ SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
 # A count lasts 86.4 s; the rest is room for a loaded machine.
 CHANGE_SECONDS = 120
 NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one appears."
+SILENT_TRAY_LINE = "tempelo: the panel's tray does not answer; the window shows until it does."
+# The longest a start may take to show its window while a panel that never
+# answers holds the watcher's name: the item asks the watcher for 5 s at
+# most, and the rest is room for a loaded machine.
+HUNG_WATCHER_SECONDS = 12
 # How long after the program the late panel starts.
 LATE_SECONDS = 5
 # The text's colour of a desktop without a theme, which the digits take.
@@ -132,6 +144,8 @@ class TrayTest:
         self.program = program
         self.output = output
         self.reference_tool = reference_tool
+        self.silent_watcher_tool = os.path.join(os.path.dirname(reference_tool),
+                                                "tempelo-test-silent-watcher")
         self.references = {}
         self.bus = Bus(desktop.env)
         self.errors = os.path.join(desktop.scratch, "program-errors.txt")
@@ -506,6 +520,42 @@ def xembed_item_appears(desktop, test):
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
+def hung_watcher_holds_nothing_up(desktop, test):
+    desktop.start_panel()
+    wait_for(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--class", "trayer",
+                                 may_fail=True),
+             STARTUP_SECONDS, "trayer shows its panel")
+    holding = os.path.join(desktop.scratch, "silent-watcher.txt")
+    silent = test.started([test.silent_watcher_tool], stdout=holding)
+    wait_for(lambda: "holding" in open(holding).read(), STARTUP_SECONDS,
+             "a silent panel holds the watcher's name")
+    started = time.monotonic()
+    test.start_program()
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "with a panel that never answers, the main window shows")
+    taken = time.monotonic() - started
+    print(f"measured: the main window shown {taken:.1f} s after the start", flush=True)
+    require(taken <= HUNG_WATCHER_SECONDS, f"with a panel that never answers, the main window"
+            f" shows {taken:.1f} s after the start")
+    require(test.error_output() == SILENT_TRAY_LINE + "\n",
+            f"one line on standard error says why: {test.error_output()!r}")
+    started = time.monotonic()
+    second = subprocess.run([test.program, "--tray"], env=test.program_env(),
+                            capture_output=True, text=True, timeout=STARTUP_SECONDS)
+    taken = time.monotonic() - started
+    require(second.returncode == 0 and taken <= HUNG_WATCHER_SECONDS,
+            f"a second start ends with 0 after {taken:.1f} s ({second.returncode},"
+            f" {second.stderr.strip()!r})")
+    # The silent panel goes: trayer's XEmbed tray then takes the item.
+    silent.terminate()
+    silent.wait(STARTUP_SECONDS)
+    count = test.wait_for_xembed_icon("hung-watcher")
+    test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), "hung-watcher")
+    passed(f"once the silent panel has gone, trayer shows the icon for {count}")
+    wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "the window goes once the item is in the panel")
+
+
 def xfce_shows_the_icon(desktop, test):
     desktop.start_panel()
     wait_for(test.bus.host_registered, STARTUP_SECONDS, "the panel's tray is on the bus")
@@ -552,6 +602,7 @@ SCENARIOS = {
     "xfce_dark": (DarkXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
+    "hung_watcher": (TrayerTray, [hung_watcher_holds_nothing_up]),
 }
 
 

@@ -476,8 +476,9 @@ private Q_SLOTS:
         QVERIFY(silentBus.registerService(watcherService));
 
         QObject context;
-        std::optional<bool> answer;
-        StatusNotifierItem::askHostRegistered(&context, [&answer](bool host) { answer = host; });
+        std::optional<StatusNotifierItem::HostAnswer> answer;
+        StatusNotifierItem::askHostRegistered(
+            &context, [&answer](StatusNotifierItem::HostAnswer host) { answer = host; });
         // The question is asked and this thread goes on: its timer keeps
         // firing while the panel says nothing.
         QVERIFY(!answer);
@@ -488,9 +489,9 @@ private Q_SLOTS:
         timer.start();
         QTRY_VERIFY(ticks >= 5);
         QVERIFY(!answer);
-        // A panel that never answers shows no items.
+        // A panel that never answers is told from one that shows no items.
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 3 * callMilliseconds);
-        QCOMPARE(*answer, false);
+        QCOMPARE(*answer, StatusNotifierItem::HostAnswer::NoAnswer);
 
         silentBus.unregisterService(watcherService);
         QDBusConnection::disconnectFromBus(u"silent"_s);
