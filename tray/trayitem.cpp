@@ -272,7 +272,8 @@ void TrayItem::showInTray()
         m_notifierItem->setToolTip(m_toolTipTitle, m_toolTipText);
     } else {
         m_embeddedItem->setIcon(icon);
-        m_embeddedItem->setToolTip(m_toolTipTitle + u'\n' + m_toolTipText);
+        m_embeddedItem->setToolTip(
+            m_toolTipText.isEmpty() ? m_toolTipTitle : m_toolTipTitle + u'\n' + m_toolTipText);
     }
 }
 

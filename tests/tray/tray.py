@@ -9,7 +9,8 @@ waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
 (the computer's time zone Europe/Berlin) puts its item there with its window
 hidden; over the bus, as the panel reads it, the item has its title,
-status, a tooltip naming the count, Berlin, Europe and the local time, and
+status, a tooltip naming the count, Berlin and the local time (and beneath
+it the count on Biel Mean Time alone), and
 an icon at every size of 16 to 64 pixels, and the panel's reads do not
 wake the program's main thread. The screenshot shows in the panel the
 icon for the count this test works out from the zone's rules, drawn apart
@@ -300,9 +301,9 @@ def reads_as_a_panel_does(desktop, test):
     minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
     found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(rf"Berlin, Europe: {minutes}\nBiel Mean Time @-?\d+", text),
+            and re.fullmatch(r"Biel Mean Time @-?\d+", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time, in the title too, and the count on Biel Mean Time")
+            " time in the title, and beneath it only the count on Biel Mean Time")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -408,12 +409,12 @@ def menu_works(desktop, test):
              "Count from Biel Mean Time is checked")
     store = os.path.join(desktop.config, "Brennaforge.conf")
     wait_for(lambda: "basis=BMT" in open(store).read(), 10, "the basis BMT is saved")
-    wait_for(lambda: "\nUTC @" in item.tooltip()[1], 10,
+    wait_for(lambda: item.tooltip()[1].startswith("UTC @"), 10,
              "the tooltip gives the count on UTC beside Biel Mean Time's")
     item.click("Count from Biel Mean Time")
     wait_for(lambda: toggle_state(item, "Count from Biel Mean Time") == 0, 10,
              "Count from Biel Mean Time is unchecked again")
-    wait_for(lambda: "\nBiel Mean Time @" in item.tooltip()[1], 10,
+    wait_for(lambda: item.tooltip()[1].startswith("Biel Mean Time @"), 10,
              "the tooltip gives the count on Biel Mean Time again")
     item.click("Setup...")
     wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,

@@ -169,13 +169,13 @@ void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
 
     QTest::newRow("an afternoon, just before a change")
         << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"500 beats in Berlin, 13:00"_s
-        << u"Berlin, Europe: 13:00\nBiel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
+        << u"Biel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
     QTest::newRow("half a beat rounds to the even count")
         << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"750 beats in Berlin, 19:00"_s
-        << u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s << u"2026-12-25T18:00:44.000Z"_s;
+        << u"Biel Mean Time @792"_s << u"2026-12-25T18:00:44.000Z"_s;
     QTest::newRow("after midnight in Berlin the count is below 0")
         << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"-21 beats in Berlin, 00:30"_s
-        << u"Berlin, Europe: 00:30\nBiel Mean Time @21"_s << u"2026-12-25T23:30:29.000Z"_s;
+        << u"Biel Mean Time @21"_s << u"2026-12-25T23:30:29.000Z"_s;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
@@ -203,7 +203,7 @@ void TestTrayItem::renewsAtTheNextChange()
     QTRY_COMPARE(item.countText(), u"501"_s);
     // Berlin's clock from the change to the second before the next one.
     QCOMPARE(item.toolTipTitle(), u"501 beats in Berlin, 13:00\u201313:02"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00\u201313:02\nBiel Mean Time @542"_s);
+    QCOMPARE(item.toolTipText(), u"Biel Mean Time @542"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T12:02:10.000Z"_s)));
 }
 
@@ -213,7 +213,7 @@ void TestTrayItem::newCityRenewsAtOnce()
     QVERIFY(m_location->confirm(u"Europe"_s, u"Helsinki"_s));
     QCOMPARE(item.countText(), u"459"_s);
     QCOMPARE(item.toolTipTitle(), u"459 beats in Helsinki, 13:00\u201313:01"_s);
-    QCOMPARE(item.toolTipText(), u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500"_s);
+    QCOMPARE(item.toolTipText(), u"Biel Mean Time @500"_s);
 }
 
 void TestTrayItem::clockEventRenewsAtOnce()
@@ -223,7 +223,7 @@ void TestTrayItem::clockEventRenewsAtOnce()
     m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
     Q_EMIT m_clockEvents->changed();
     QCOMPARE(item.countText(), u"750"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s);
+    QCOMPARE(item.toolTipText(), u"Biel Mean Time @792"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
 }
 
@@ -241,7 +241,7 @@ void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
     // second past 792.5 beats, 19:01:12 in Biel, which goes to the even 792.
     QCOMPARE(item.countText(), u"792"_s);
     QCOMPARE(item.toolTipTitle(), u"792 beats in Berlin, 19:00\u201319:01"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\u201319:01\nUTC @750"_s);
+    QCOMPARE(item.toolTipText(), u"UTC @750"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:01:13.000Z"_s)));
 
     bielMeanTime->trigger();

@@ -608,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(store.stored(SettingsStore::basisKey), u"BMT"_s);
         QTRY_COMPARE(toggleState(), QVariant(1));
         // The tooltip now gives the count on UTC beside Biel Mean Time's.
-        QVERIFY2(tray.toolTipText().contains(u"\nUTC @"_s), qPrintable(tray.toolTipText()));
+        QVERIFY2(tray.toolTipText().startsWith(u"UTC @"_s), qPrintable(tray.toolTipText()));
         // A basis chosen elsewhere, in the window's menu, shows here too.
         basis.choose(CountBasis::Basis::Utc);
         QTRY_COMPARE(toggleState(), QVariant(0));
