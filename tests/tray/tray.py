@@ -3,7 +3,8 @@
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
             [--part waybar|waybar_dark|trayer|trayer_without_bus|trayer_bus_then_none|
-             trayer_none_then_bus|xfce|xfce_dark|late|late_trayer|hung_watcher]...
+             trayer_none_then_bus|xfce|xfce_dark|xfce27|xfce27_192dpi|late|
+             late_trayer|hung_watcher]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
@@ -39,7 +40,9 @@ finds the first by its lock, shows its window and ends with 0.
 
 xfce, xfce_dark: xfce4-panel's tray (StatusNotifierItem) on Xvfb, light
 and dark: the icon it shows, scaled by the panel to its tray's size, stands
-out from the panel as on waybar.
+out from the panel as on waybar. xfce27, xfce27_192dpi: the panel at 27
+pixels, at 96 dpi and at 192 (54 pixels of the screen): three digits stand
+three fifths of its height and more.
 
 hung_watcher: trayer's XEmbed tray, while a panel that holds the watcher's
 name on the bus never answers (tempelo-test-silent-watcher, beside
@@ -71,7 +74,8 @@ from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status, 
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
 from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, DarkWaybarTray,  # noqa: E402
-                    DarkXfcePanelTray, TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
+                    DarkXfcePanelTray, SmallXfcePanelTray, SmallXfcePanelTrayAtTwiceTheDensity,
+                    TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
 from program import (DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      count_in_time_zone, main_thread_switches)
 
@@ -566,7 +570,7 @@ def xfce_shows_the_icon(desktop, test):
     # The panel scales the item's pixmap to its tray's icon size, so the
     # icon is not the reference's pixel for pixel: it is found as the ink
     # on the panel, whose colour its right end shows.
-    size = desktop.PANEL_SIZE
+    size = desktop.PANEL_SIZE * desktop.SCALE
 
     def shown():
         picture = desktop.screenshot()
@@ -581,6 +585,9 @@ def xfce_shows_the_icon(desktop, test):
         if test.last_shot:
             test.save(test.last_shot, desktop.name)
     require(background == desktop.background, f"the panel's background is {background}")
+    print(f"measured: the digits stand {icon.height} of the panel's {size} pixels", flush=True)
+    require(icon.height * 5 >= size * desktop.DIGITS_FIFTHS,
+            f"the digits stand {icon.height} of the panel's {size} pixels")
     share = standing_out(icon, background)
     require(share >= 0.1, f"{share:.0%} of the icon's {icon.width}x{icon.height} pixels of ink"
             " stand out from the panel")
@@ -601,6 +608,8 @@ SCENARIOS = {
                                           second_start_finds_it_by_its_lock]),
     "xfce": (XfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
     "xfce_dark": (DarkXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce27": (SmallXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce27_192dpi": (SmallXfcePanelTrayAtTwiceTheDensity, [xfce_shows_the_icon, exit_ends_it]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
     "hung_watcher": (TrayerTray, [hung_watcher_holds_nothing_up]),
