@@ -8,6 +8,7 @@
 #include "counticon.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "embeddeditem.h"
 #include "numbers.h"
 #include "runningtempelo.h"
 #include "settingsstore.h"
@@ -20,7 +21,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPalette>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <cstdio>
@@ -40,7 +40,7 @@ TrayItem::Tray trayNow(bool hostRegistered)
 {
     if (hostRegistered)
         return TrayItem::Tray::StatusNotifier;
-    if (QGuiApplication::platformName() == u"xcb"_s && QSystemTrayIcon::isSystemTrayAvailable())
+    if (QGuiApplication::platformName() == u"xcb"_s && EmbeddedItem::trayAvailable())
         return TrayItem::Tray::XEmbed;
     return TrayItem::Tray::None;
 }
@@ -136,15 +136,12 @@ void TrayItem::lookForTray()
     m_lookingForTray = true;
     StatusNotifierItem::askHostRegistered(this, [this](StatusNotifierItem::HostAnswer answer) {
         m_lookingForTray = false;
-        // The toolkit's own look for an X11 tray asks the watcher first and
-        // waits up to 25 s for its answer: where the watcher does not answer,
-        // the window shows, and the look waits until the watcher answers or
-        // its name is let go.
-        if (answer == StatusNotifierItem::HostAnswer::NoAnswer)
-            takeTrayFound(Tray::None, NoTrayBecause::PanelSilent);
-        else
-            takeTrayFound(trayNow(answer == StatusNotifierItem::HostAnswer::Registered),
-                          NoTrayBecause::NoPanel);
+        // A watcher that does not answer shows no items: an X11 panel's
+        // XEmbed tray may, and otherwise the window shows until one does.
+        takeTrayFound(trayNow(answer == StatusNotifierItem::HostAnswer::Registered),
+                      answer == StatusNotifierItem::HostAnswer::NoAnswer
+                          ? NoTrayBecause::PanelSilent
+                          : NoTrayBecause::NoPanel);
     });
 }
 
@@ -167,8 +164,8 @@ void TrayItem::takeTrayFound(Tray tray, NoTrayBecause why)
 void TrayItem::putItemIn(Tray tray)
 {
     // The toolkit's own item would answer the panel's reads on the window's
-    // thread, waking it twice at each change; it stays for the XEmbed trays
-    // of X11 panels, which draw the icon without asking.
+    // thread, waking it twice at each change; an XEmbed tray of an X11
+    // panel draws the icon without asking.
     if (tray == Tray::StatusNotifier) {
         auto *item = new StatusNotifierItem(*m_menu, this);
         connect(item, &StatusNotifierItem::activated, this, &TrayItem::toggleWindow);
@@ -190,19 +187,14 @@ void TrayItem::putItemIn(Tray tray)
             delete item;
     }
     if (!m_notifierItem) {
-        m_embeddedItem = new QSystemTrayIcon(this);
-        m_embeddedItem->setObjectName(u"trayItem"_s);
-        m_embeddedItem->setContextMenu(m_menu);
-        connect(m_embeddedItem, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason why) {
-                    if (why == QSystemTrayIcon::Trigger)
-                        toggleWindow();
-                });
+        m_embeddedItem = std::make_unique<EmbeddedItem>(*m_menu);
+        connect(m_embeddedItem.get(), &EmbeddedItem::activated, this, &TrayItem::toggleWindow);
     }
     m_shown.reset();
     renewItem();
     if (m_embeddedItem) {
         m_embeddedItem->show();
+        m_embeddedItem->dock();
         m_inPanel = true;
         m_window.hide();
     }

@@ -25,14 +25,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClockEvents;
 class CurrentBasis;
 class CurrentLocation;
+class EmbeddedItem;
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class StatusNotifierItem;
 
 class TrayItem : public QObject
@@ -121,7 +122,7 @@ private:
     QSet<QString> m_namedUnreadable;
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
-    QSystemTrayIcon *m_embeddedItem = nullptr;
+    std::unique_ptr<EmbeddedItem> m_embeddedItem;
     // Whether a panel has taken the item and shows it.
     bool m_inPanel = false;
     // The wait for the next change, on the same timer as the terminal's

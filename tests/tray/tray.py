@@ -46,10 +46,9 @@ three fifths of its height and more.
 
 hung_watcher: trayer's XEmbed tray, while a panel that holds the watcher's
 name on the bus never answers (tempelo-test-silent-watcher, beside
-REFERENCE_ICON): the window shows within a few seconds of the start, one
-line on standard error says why, and a second start is answered at once;
-once the silent panel has gone the item is in trayer's tray and the window
-goes.
+REFERENCE_ICON): the item is in trayer's tray within a few seconds of the
+start and a second start is answered at once; once the silent panel has
+gone, a click on the item hides the window and another shows it.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -84,10 +83,9 @@ SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
 # A count lasts 86.4 s; the rest is room for a loaded machine.
 CHANGE_SECONDS = 120
 NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one appears."
-SILENT_TRAY_LINE = "tempelo: the panel's tray does not answer; the window shows until it does."
-# The longest a start may take to show its window while a panel that never
-# answers holds the watcher's name: the item asks the watcher for 5 s at
-# most, and the rest is room for a loaded machine.
+# The longest a start may take to put its item in an XEmbed tray while a
+# panel that never answers holds the watcher's name: the item asks the
+# watcher for 5 s at most, and the rest is room for a loaded machine.
 HUNG_WATCHER_SECONDS = 12
 # How long after the program the late panel starts.
 LATE_SECONDS = 5
@@ -536,14 +534,14 @@ def hung_watcher_holds_nothing_up(desktop, test):
              "a silent panel holds the watcher's name")
     started = time.monotonic()
     test.start_program()
-    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
-             "with a panel that never answers, the main window shows")
+    count = test.wait_for_xembed_icon("hung-watcher")
     taken = time.monotonic() - started
-    print(f"measured: the main window shown {taken:.1f} s after the start", flush=True)
-    require(taken <= HUNG_WATCHER_SECONDS, f"with a panel that never answers, the main window"
-            f" shows {taken:.1f} s after the start")
-    require(test.error_output() == SILENT_TRAY_LINE + "\n",
-            f"one line on standard error says why: {test.error_output()!r}")
+    test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), "hung-watcher")
+    print(f"measured: the item in trayer's tray {taken:.1f} s after the start", flush=True)
+    require(taken <= HUNG_WATCHER_SECONDS, f"with a panel that never answers, the item is in"
+            f" trayer's tray {taken:.1f} s after the start")
+    passed(f"trayer shows the icon for {count} as the reference draws it")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
     started = time.monotonic()
     second = subprocess.run([test.program, "--tray"], env=test.program_env(),
                             capture_output=True, text=True, timeout=STARTUP_SECONDS)
@@ -551,14 +549,29 @@ def hung_watcher_holds_nothing_up(desktop, test):
     require(second.returncode == 0 and taken <= HUNG_WATCHER_SECONDS,
             f"a second start ends with 0 after {taken:.1f} s ({second.returncode},"
             f" {second.stderr.strip()!r})")
-    # The silent panel goes: trayer's XEmbed tray then takes the item.
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "the running one shows its window")
+    # The silent panel goes; the item in trayer's tray still works.
     silent.terminate()
     silent.wait(STARTUP_SECONDS)
-    count = test.wait_for_xembed_icon("hung-watcher")
-    test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), "hung-watcher")
-    passed(f"once the silent panel has gone, trayer shows the icon for {count}")
+    click_the_xembed_item(desktop)
     wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
-             "the window goes once the item is in the panel")
+             "a click on the item hides the window")
+    click_the_xembed_item(desktop)
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "a second click shows it again")
+    errors = test.error_output()
+    require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+
+
+def click_the_xembed_item(desktop):
+    tree = desktop.run("xwininfo", "-root", "-tree")
+    found = re.search(r'"tempelo": \("tempelo" "tempelo"\)\s+(\d+)x(\d+)\S*'
+                      r'\s+\+(-?\d+)\+(-?\d+)', tree)
+    require(found, "the item's window is in trayer's tray")
+    width, height, left, top = map(int, found.groups())
+    desktop.run("xdotool", "mousemove", str(left + width // 2), str(top + height // 2),
+                "click", "1")
 
 
 def xfce_shows_the_icon(desktop, test):
