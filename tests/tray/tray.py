@@ -46,7 +46,8 @@ three fifths of its height and more.
 
 hung_watcher: trayer's XEmbed tray, while a panel that holds the watcher's
 name on the bus never answers (tempelo-test-silent-watcher, beside
-REFERENCE_ICON): the item is in trayer's tray within a few seconds of the
+REFERENCE_ICON): the program's main thread answers calls to it at once
+all the while, the item is in trayer's tray within a few seconds of the
 start and a second start is answered at once; once the silent panel has
 gone, a click on the item hides the window and another shows it.
 
@@ -87,6 +88,13 @@ NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one ap
 # panel that never answers holds the watcher's name: the item asks the
 # watcher for 5 s at most, and the rest is room for a loaded machine.
 HUNG_WATCHER_SECONDS = 12
+# How long the item waits for the watcher's answer.
+LOOK_SECONDS = 5
+# The longest a call to the program's main thread may take to be answered,
+# a gdbus started for it included, on a loaded machine.
+ANSWER_SECONDS = 2
+PROGRAM_SERVICE, PROGRAM_PATH = "org.brennaforge.tempelo", "/org/brennaforge/tempelo"
+INTROSPECT = "org.freedesktop.DBus.Introspectable.Introspect"
 # How long after the program the late panel starts.
 LATE_SECONDS = 5
 # The text's colour of a desktop without a theme, which the digits take.
@@ -534,6 +542,20 @@ def hung_watcher_holds_nothing_up(desktop, test):
              "a silent panel holds the watcher's name")
     started = time.monotonic()
     test.start_program()
+    wait_for(lambda: test.bus.call(PROGRAM_SERVICE, PROGRAM_PATH, INTROSPECT, may_fail=True),
+             STARTUP_SECONDS, "the program is on the bus")
+    # Until the item is in the tray, the program's main thread, which
+    # answers calls to its object, answers at once: nothing there waits on
+    # the silent panel.
+    slowest = 0
+    while time.monotonic() - started < LOOK_SECONDS + 2:
+        asked = time.monotonic()
+        test.bus.call(PROGRAM_SERVICE, PROGRAM_PATH, INTROSPECT)
+        slowest = max(slowest, time.monotonic() - asked)
+        time.sleep(0.2)
+    print(f"measured: the main thread's slowest answer {slowest * 1000:.0f} ms (with gdbus's"
+          " own start)", flush=True)
+    require(slowest <= ANSWER_SECONDS, f"the main thread answered within {slowest:.1f} s")
     count = test.wait_for_xembed_icon("hung-watcher")
     taken = time.monotonic() - started
     test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), "hung-watcher")
