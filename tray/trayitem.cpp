@@ -186,7 +186,7 @@ void TrayItem::putItemIn(Tray tray)
         else
             delete item;
     }
-    if (!m_notifierItem) {
+    if (!m_notifierItem && QGuiApplication::platformName() == u"xcb"_s) {
         m_embeddedItem = std::make_unique<EmbeddedItem>(*m_menu);
         connect(m_embeddedItem.get(), &EmbeddedItem::activated, this, &TrayItem::toggleWindow);
     }
@@ -197,6 +197,9 @@ void TrayItem::putItemIn(Tray tray)
         m_embeddedItem->dock();
         m_inPanel = true;
         m_window.hide();
+    } else if (!m_notifierItem) {
+        // Off X11 an XEmbed tray cannot take the item: the window stays.
+        showWindow();
     }
 }
 
