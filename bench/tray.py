@@ -13,7 +13,8 @@ reminders pending, days ahead. TRAY_SECONDS
 memory is read. A wake-up is a voluntary context switch of the main
 thread: it slept and something woke it; the involuntary ones, where the
 kernel gave its processor to another thread for a moment, are shown
-beside them. ICON_BENCH times one icon's drawing.
+beside them, and the time on the CPU of all its threads over the same
+time. ICON_BENCH times one icon's drawing.
 """
 
 import os
@@ -36,6 +37,15 @@ ZONE_NAME, OFFSET = "Europe/Berlin", 60
 def rss_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+
+def cpu_ms(pid):
+    """The time on the CPU of all the process's threads, in milliseconds."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+            total += int(schedstat.read().split()[0])
+    return total / 1e6
 
 
 def pending_reminders(now):
@@ -85,8 +95,10 @@ def measure(kind, program, counted, settle):
             time.sleep(settle)
             tray_rss = rss_kib(tray.pid)
             before, start = main_thread_switches(tray.pid), time.time()
+            cpu_before = cpu_ms(tray.pid)
             time.sleep(counted)
             after, end = main_thread_switches(tray.pid), time.time()
+            cpu = cpu_ms(tray.pid) - cpu_before
             hidden = not desktop.window_shown(f"({PROGRAM_TITLE})")
             tray.terminate()
             tray.wait(10)
@@ -99,6 +111,7 @@ def measure(kind, program, counted, settle):
     print(f"  main-thread wake-ups {wakeups} (and {preempted} involuntary switches),"
           f" count changes {changes}: target <= {changes + 2},"
           f" {'met' if wakeups <= changes + 2 else 'missed'}")
+    print(f"  CPU time {cpu:.1f} ms over {end - start:.0f} s, all threads")
     print(f"  RSS after {settle} s: tray {tray_rss / 1024:.2f} MiB, main window"
           f" {window_rss / 1024:.2f} MiB, ratio {ratio:.3f}: target <= 1.10,"
           f" {'met' if ratio <= 1.10 else 'missed'}", flush=True)

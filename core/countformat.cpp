@@ -119,10 +119,11 @@ TrayToolTip trayToolTip(const Moment &from, QTime until, std::optional<OtherCoun
     const QString span = minutes(from.timeOfDay) == minutes(until)
                              ? minutes(until)
                              : minutes(from.timeOfDay) + u'\u2013' + minutes(until);
-    QString text = from.city + u", "_s + from.continent + u": "_s + span;
-    if (other)
-        text +=
-            u'\n' + CountBasis::name(other->basis) + u" @"_s + Numbers::numberText(other->count);
+    // Beneath the title only what it does not say: the city and the minutes
+    // said twice read as two things.
+    const QString text =
+        other ? CountBasis::name(other->basis) + u" @"_s + Numbers::numberText(other->count)
+              : QString();
     return {Numbers::numberText(from.count) + u" beats in "_s + from.city + u", "_s + span, text};
 }
 

@@ -73,7 +73,8 @@ struct TrayToolTip
     // "500 beats in Berlin, 13:00–13:01": all that a panel showing only
     // the title (LXQt's) tells.
     QString title;
-    // "Berlin, Europe: 13:00–13:01", beneath it where a panel shows both.
+    // Beneath it where a panel shows both, what the title does not say:
+    // the count on the other basis, or nothing.
     QString text;
 };
 // The count the same moment has on the other basis, which the tooltip's

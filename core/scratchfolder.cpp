@@ -53,8 +53,13 @@ void ScratchFolder::removeAbandoned(const QString &place)
 {
     const QString prefix = namePrefix();
     const QDir parent(place);
-    const QStringList names = parent.entryList({prefix + u'*'}, QDir::Dirs | QDir::NoSymLinks);
+    // A name filter would be a wildcard, made into a regular expression and
+    // compiled at every start of the window, for what a prefix tells.
+    const QStringList names =
+        parent.entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : names) {
+        if (!name.startsWith(prefix))
+            continue;
         const QString path = parent.filePath(name);
         if (QFileInfo(path).ownerId() != ::geteuid())
             continue;

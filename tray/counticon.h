@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
+#include <QPainterPath>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -17,9 +20,20 @@ class QPainter;
 // the density.
 QIcon countIcon(const QString &countText, const QColor &colour);
 
-// Draws the count centred in the rectangle, in the colour given within a
-// rim of white (of black for light digits), so that it reads on any panel:
-// as tall as the rectangle allows, narrowed a little where four
-// characters would not fit their width, and only then smaller.
+// The count drawn in a picture of the size given, in the colour given
+// within a rim of white (of black for light digits), so that it reads on
+// any panel: as tall as the picture allows, narrowed down to half its
+// width where the characters would not fit their width at that height, and
+// only then smaller. Every count of as many characters takes the same
+// place. Each character's rim and fill are drawn once for a size and
+// colour and kept, so that a new count is laid together from them.
+QImage countPicture(const QString &countText, QSize size, const QColor &colour);
+
+// The outline of the count in a picture of that size, as countPicture
+// strokes and fills it, one character at a time.
+QPainterPath countOutline(const QString &countText, QSize size);
+
+// Draws the count's picture into the rectangle, at the density of the
+// painter's device.
 void paintCount(QPainter &painter, const QRect &rect, const QString &countText,
                 const QColor &colour);

@@ -202,11 +202,12 @@ QByteArray ItemOnBus::takeActivationToken()
     return std::exchange(m_activationToken, QByteArray());
 }
 
-void StatusNotifierItem::askHostRegistered(QObject *context, std::function<void(bool)> answered)
+void StatusNotifierItem::askHostRegistered(QObject *context,
+                                           std::function<void(HostAnswer)> answered)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        answered(false);
+        answered(HostAnswer::NotRegistered);
         return;
     }
     // One call for the one property: a proxy of the watcher's interface
@@ -222,9 +223,21 @@ void StatusNotifierItem::askHostRegistered(QObject *context, std::function<void(
                      [answered = std::move(answered)](QDBusPendingCallWatcher *finished) {
                          finished->deleteLater();
                          const QDBusMessage reply = finished->reply();
-                         answered(
-                             reply.type() == QDBusMessage::ReplyMessage &&
-                             reply.arguments().value(0).value<QDBusVariant>().variant().toBool());
+                         if (reply.type() == QDBusMessage::ReplyMessage) {
+                             answered(
+                                 reply.arguments().value(0).value<QDBusVariant>().variant().toBool()
+                                     ? HostAnswer::Registered
+                                     : HostAnswer::NotRegistered);
+                             return;
+                         }
+                         // The bus's own words where the call went out and nothing came
+                         // back in time; any other error is an answer of the watcher or
+                         // of the bus.
+                         const QDBusError::ErrorType error = finished->error().type();
+                         answered(error == QDBusError::NoReply || error == QDBusError::Timeout ||
+                                          error == QDBusError::TimedOut
+                                      ? HostAnswer::NoAnswer
+                                      : HostAnswer::NotRegistered);
                      });
 }
 

@@ -31,13 +31,24 @@ class StatusNotifierItem : public QObject
     Q_OBJECT
 
 public:
+    // What a panel's watcher said of the items it shows.
+    enum class HostAnswer {
+        // A panel shows such items now.
+        Registered,
+        // None does: there is no bus, nobody holds the watcher's name, or
+        // its holder said so (or answered with an error).
+        NotRegistered,
+        // The watcher's name is held, but its holder did not answer within
+        // a few seconds: a panel that has stopped answering.
+        NoAnswer,
+    };
+
     // Asks whether a panel on the session bus shows such items now, and
     // gives the answer to the function given on the thread of the context
-    // given: false where there is no bus, no panel, or one that does not
-    // answer within a few seconds. Nothing waits for the answer, so that a
-    // panel that holds the watcher's name but has stopped answering never
-    // holds up the window's thread; without a bus the answer comes at once.
-    static void askHostRegistered(QObject *context, std::function<void(bool)> answered);
+    // given. Nothing waits for the answer, so that a panel that holds the
+    // watcher's name but has stopped answering never holds up the window's
+    // thread; without a bus the answer comes at once.
+    static void askHostRegistered(QObject *context, std::function<void(HostAnswer)> answered);
 
     explicit StatusNotifierItem(QMenu &menu, QObject *parent = nullptr);
     ~StatusNotifierItem() override;

@@ -9,6 +9,7 @@
 #include "counticon.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "embeddeditem.h"
 #include "numbers.h"
 #include "runningtempelo.h"
 #include "settingsstore.h"
@@ -21,7 +22,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPalette>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <cstdio>
@@ -41,7 +41,7 @@ TrayItem::Tray trayNow(bool hostRegistered)
 {
     if (hostRegistered)
         return TrayItem::Tray::StatusNotifier;
-    if (QGuiApplication::platformName() == u"xcb"_s && QSystemTrayIcon::isSystemTrayAvailable())
+    if (QGuiApplication::platformName() == u"xcb"_s && EmbeddedItem::trayAvailable())
         return TrayItem::Tray::XEmbed;
     return TrayItem::Tray::None;
 }
@@ -135,19 +135,27 @@ void TrayItem::lookForTray()
     if (m_lookingForTray)
         return;
     m_lookingForTray = true;
-    StatusNotifierItem::askHostRegistered(this, [this](bool hostRegistered) {
+    StatusNotifierItem::askHostRegistered(this, [this](StatusNotifierItem::HostAnswer answer) {
         m_lookingForTray = false;
-        takeTrayFound(trayNow(hostRegistered));
+        // A watcher that does not answer shows no items: an X11 panel's
+        // XEmbed tray may, and otherwise the window shows until one does.
+        takeTrayFound(trayNow(answer == StatusNotifierItem::HostAnswer::Registered),
+                      answer == StatusNotifierItem::HostAnswer::NoAnswer
+                          ? NoTrayBecause::PanelSilent
+                          : NoTrayBecause::NoPanel);
     });
 }
 
-void TrayItem::takeTrayFound(Tray tray)
+void TrayItem::takeTrayFound(Tray tray, NoTrayBecause why)
 {
     if (tray != Tray::None) {
         m_trayLook.stop();
         putItemIn(tray);
     } else if (!m_trayLook.isActive()) {
-        std::fputs("tempelo: no panel with a tray yet; the window shows until one appears.\n",
+        std::fputs(why == NoTrayBecause::PanelSilent
+                       ? "tempelo: the panel's tray does not answer; the window shows until it"
+                         " does.\n"
+                       : "tempelo: no panel with a tray yet; the window shows until one appears.\n",
                    stderr);
         showWindow();
         m_trayLook.start();
@@ -157,8 +165,8 @@ void TrayItem::takeTrayFound(Tray tray)
 void TrayItem::putItemIn(Tray tray)
 {
     // The toolkit's own item would answer the panel's reads on the window's
-    // thread, waking it twice at each change; it stays for the XEmbed trays
-    // of X11 panels, which draw the icon without asking.
+    // thread, waking it twice at each change; an XEmbed tray of an X11
+    // panel draws the icon without asking.
     if (tray == Tray::StatusNotifier) {
         auto *item = new StatusNotifierItem(*m_menu, this);
         connect(item, &StatusNotifierItem::activated, this, &TrayItem::toggleWindow);
@@ -179,22 +187,20 @@ void TrayItem::putItemIn(Tray tray)
         else
             delete item;
     }
-    if (!m_notifierItem) {
-        m_embeddedItem = new QSystemTrayIcon(this);
-        m_embeddedItem->setObjectName(u"trayItem"_s);
-        m_embeddedItem->setContextMenu(m_menu);
-        connect(m_embeddedItem, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason why) {
-                    if (why == QSystemTrayIcon::Trigger)
-                        toggleWindow();
-                });
+    if (!m_notifierItem && QGuiApplication::platformName() == u"xcb"_s) {
+        m_embeddedItem = std::make_unique<EmbeddedItem>(*m_menu);
+        connect(m_embeddedItem.get(), &EmbeddedItem::activated, this, &TrayItem::toggleWindow);
     }
     m_shown.reset();
     renewItem();
     if (m_embeddedItem) {
         m_embeddedItem->show();
+        m_embeddedItem->dock();
         m_inPanel = true;
         m_window.hide();
+    } else if (!m_notifierItem) {
+        // Off X11 an XEmbed tray cannot take the item: the window stays.
+        showWindow();
     }
 }
 
@@ -263,7 +269,8 @@ void TrayItem::showInTray()
         m_notifierItem->setToolTip(m_toolTipTitle, m_toolTipText);
     } else {
         m_embeddedItem->setIcon(icon);
-        m_embeddedItem->setToolTip(m_toolTipTitle + u'\n' + m_toolTipText);
+        m_embeddedItem->setToolTip(
+            m_toolTipText.isEmpty() ? m_toolTipTitle : m_toolTipTitle + u'\n' + m_toolTipText);
     }
 }
 

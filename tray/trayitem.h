@@ -25,14 +25,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClockEvents;
 class CurrentBasis;
 class CurrentLocation;
+class EmbeddedItem;
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class StatusNotifierItem;
 
 class TrayItem : public QObject
@@ -84,9 +85,11 @@ protected:
 
 private:
     void lookForTray();
+    // Why a look found no tray, as the window's line says.
+    enum class NoTrayBecause { NoPanel, PanelSilent };
     // Puts the item in the tray a look found, or shows the window until
     // one appears.
-    void takeTrayFound(Tray tray);
+    void takeTrayFound(Tray tray, NoTrayBecause why);
     // Puts the item in the panel's tray, and the window away.
     void putItemIn(Tray tray);
     void renewItem();
@@ -119,7 +122,7 @@ private:
     QSet<QString> m_namedUnreadable;
     // The item in the panel: one of the two, once a tray is there.
     StatusNotifierItem *m_notifierItem = nullptr;
-    QSystemTrayIcon *m_embeddedItem = nullptr;
+    std::unique_ptr<EmbeddedItem> m_embeddedItem;
     // Whether a panel has taken the item and shows it.
     bool m_inPanel = false;
     // The wait for the next change, on the same timer as the terminal's

@@ -236,16 +236,18 @@ void TestCountFormat::traysToolTipSaysTheMinutesOfTheCount_data()
 
     QTest::newRow("a count over two minutes")
         << moment(500, u"Berlin"_s, u"Europe"_s, QTime(13, 0, 44)) << QTime(13, 2, 9)
-        << u"500 beats in Berlin, 13:00\u201313:02"_s << u"Berlin, Europe: 13:00\u201313:02"_s;
+        << u"500 beats in Berlin, 13:00\u201313:02"_s << QString();
     QTest::newRow("a count within one minute shows it alone")
         << moment(500, u"Berlin"_s, u"Europe"_s, QTime(13, 0, 43)) << QTime(13, 0, 43)
-        << u"500 beats in Berlin, 13:00"_s << u"Berlin, Europe: 13:00"_s;
+        << u"500 beats in Berlin, 13:00"_s << QString();
     QTest::newRow("a count across midnight, below 0")
         << moment(-21, u"Sydney"_s, u"Australia"_s, QTime(23, 59, 30)) << QTime(0, 0, 55)
-        << u"-21 beats in Sydney, 23:59\u201300:00"_s << u"Sydney, Australia: 23:59\u201300:00"_s;
+        << u"-21 beats in Sydney, 23:59\u201300:00"_s << QString();
 }
 
 // No seconds: the panel shows the tooltip for as long as the count lasts.
+// Beneath the title nothing of it again: the city and the minutes said
+// twice read as two things.
 void TestCountFormat::traysToolTipSaysTheMinutesOfTheCount()
 {
     QFETCH(CountFormat::Moment, from);
@@ -293,12 +295,11 @@ void TestCountFormat::traysToolTipGivesTheCountOnTheOtherBasis_data()
 
     using CountBasis::Basis;
     QTest::newRow("counting on UTC, Biel Mean Time beside")
-        << 750 << int(Basis::BielMeanTime) << 792
-        << u"Berlin, Europe: 19:00\nBiel Mean Time @792"_s;
+        << 750 << int(Basis::BielMeanTime) << 792 << u"Biel Mean Time @792"_s;
     QTest::newRow("counting on Biel Mean Time, UTC beside")
-        << 792 << int(Basis::Utc) << 750 << u"Berlin, Europe: 19:00\nUTC @750"_s;
+        << 792 << int(Basis::Utc) << 750 << u"UTC @750"_s;
     QTest::newRow("a count below 0 beside one above")
-        << -21 << int(Basis::BielMeanTime) << 21 << u"Berlin, Europe: 19:00\nBiel Mean Time @21"_s;
+        << -21 << int(Basis::BielMeanTime) << 21 << u"Biel Mean Time @21"_s;
 }
 
 void TestCountFormat::traysToolTipGivesTheCountOnTheOtherBasis()

@@ -138,6 +138,11 @@ class XfcePanelTray(X11Tray):
     TOOLS = {"xfce4-panel": "xfce4-panel"}
     name = "xfce"
     PANEL_SIZE = 32
+    # The screen's pixels to the panel's.
+    SCALE = 1
+    # The least share of the panel's height, in fifths, three digits stand:
+    # at 32 pixels the tray draws its icons at 22.
+    DIGITS_FIFTHS = 2
 
     def start_panel(self):
         # The panel reads its settings through xfconfd, which the session
@@ -171,6 +176,27 @@ class XfcePanelTray(X11Tray):
 """)
         self.panel = self.start(["xfce4-panel", "--disable-wm-check"])
         return self.panel
+
+
+class SmallXfcePanelTray(XfcePanelTray):
+    """xfce4-panel at 27 pixels, a common size, whose tray draws its icons
+    in a 24-pixel square."""
+
+    name = "xfce27"
+    PANEL_SIZE = 27
+    DIGITS_FIFTHS = 3
+
+
+class SmallXfcePanelTrayAtTwiceTheDensity(SmallXfcePanelTray):
+    """The 27-pixel panel on a screen of 192 dpi, as GTK draws it at twice
+    the scale: 54 pixels of the screen."""
+
+    name = "xfce27-192dpi"
+    SCALE = 2
+
+    def start_panel(self):
+        self.env["GDK_SCALE"] = str(self.SCALE)
+        return super().start_panel()
 
 
 class DarkXfcePanelTray(XfcePanelTray):

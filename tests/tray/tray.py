@@ -3,13 +3,15 @@
 
     tray.py PROGRAM OUTPUT_FOLDER REFERENCE_ICON
             [--part waybar|waybar_dark|trayer|trayer_without_bus|trayer_bus_then_none|
-             trayer_none_then_bus|xfce|xfce_dark|late|late_trayer]...
+             trayer_none_then_bus|xfce|xfce_dark|xfce27|xfce27_192dpi|late|
+             late_trayer|hung_watcher]...
 
 waybar: waybar's tray module, a StatusNotifierItem host, on a headless sway
 with a session bus of the test's own. `tempelo --tray` for a saved Berlin
 (the computer's time zone Europe/Berlin) puts its item there with its window
 hidden; over the bus, as the panel reads it, the item has its title,
-status, a tooltip naming the count, Berlin, Europe and the local time, and
+status, a tooltip naming the count, Berlin and the local time (and beneath
+it the count on Biel Mean Time alone), and
 an icon at every size of 16 to 64 pixels, and the panel's reads do not
 wake the program's main thread. The screenshot shows in the panel the
 icon for the count this test works out from the zone's rules, drawn apart
@@ -38,7 +40,16 @@ finds the first by its lock, shows its window and ends with 0.
 
 xfce, xfce_dark: xfce4-panel's tray (StatusNotifierItem) on Xvfb, light
 and dark: the icon it shows, scaled by the panel to its tray's size, stands
-out from the panel as on waybar.
+out from the panel as on waybar. xfce27, xfce27_192dpi: the panel at 27
+pixels, at 96 dpi and at 192 (54 pixels of the screen): three digits stand
+three fifths of its height and more.
+
+hung_watcher: trayer's XEmbed tray, while a panel that holds the watcher's
+name on the bus never answers (tempelo-test-silent-watcher, beside
+REFERENCE_ICON): the program's main thread answers calls to it at once
+all the while, the item is in trayer's tray within a few seconds of the
+start and a second start is answered at once; once the silent panel has
+gone, a click on the item hides the window and another shows it.
 
 late, late_trayer: no panel at the start: the window shows and one line
 on standard error says why; waybar (or trayer) started 5 s later gets the
@@ -63,7 +74,8 @@ from desktop import (STARTUP_SECONDS, die_with_this_test, missing_tools_status, 
                      run_on_desktop, wait_for)
 from item import Bus, Item, argb_picture  # noqa: E402
 from panels import (BACKGROUND, ICON_SIZE, PANEL_HEIGHT, DarkWaybarTray,  # noqa: E402
-                    DarkXfcePanelTray, TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
+                    DarkXfcePanelTray, SmallXfcePanelTray, SmallXfcePanelTrayAtTwiceTheDensity,
+                    TrayerTray, TrayerWithoutBus, WaybarTray, XfcePanelTray)
 from program import (DIALOG_TITLE, PROGRAM_TITLE, STORE_NAME,  # noqa: E402
                      count_in_time_zone, main_thread_switches)
 
@@ -72,6 +84,17 @@ SETTINGS = "[Tempelo]\ncity=Berlin\nland=Europe\nzone=60\n"
 # A count lasts 86.4 s; the rest is room for a loaded machine.
 CHANGE_SECONDS = 120
 NO_TRAY_LINE = "tempelo: no panel with a tray yet; the window shows until one appears."
+# The longest a start may take to put its item in an XEmbed tray while a
+# panel that never answers holds the watcher's name: the item asks the
+# watcher for 5 s at most, and the rest is room for a loaded machine.
+HUNG_WATCHER_SECONDS = 12
+# How long the item waits for the watcher's answer.
+LOOK_SECONDS = 5
+# The longest a call to the program's main thread may take to be answered,
+# a gdbus started for it included, on a loaded machine.
+ANSWER_SECONDS = 2
+PROGRAM_SERVICE, PROGRAM_PATH = "org.brennaforge.tempelo", "/org/brennaforge/tempelo"
+INTROSPECT = "org.freedesktop.DBus.Introspectable.Introspect"
 # How long after the program the late panel starts.
 LATE_SECONDS = 5
 # The text's colour of a desktop without a theme, which the digits take.
@@ -132,6 +155,8 @@ class TrayTest:
         self.program = program
         self.output = output
         self.reference_tool = reference_tool
+        self.silent_watcher_tool = os.path.join(os.path.dirname(reference_tool),
+                                                "tempelo-test-silent-watcher")
         self.references = {}
         self.bus = Bus(desktop.env)
         self.errors = os.path.join(desktop.scratch, "program-errors.txt")
@@ -286,9 +311,9 @@ def reads_as_a_panel_does(desktop, test):
     minutes = r"\d\d:\d\d(\u2013\d\d:\d\d)?"
     found = re.fullmatch(rf"(-?\d+) beats in Berlin, {minutes}", title)
     require(found and int(found.group(1)) in {before, after}
-            and re.fullmatch(rf"Berlin, Europe: {minutes}\nBiel Mean Time @-?\d+", text),
+            and re.fullmatch(r"Biel Mean Time @-?\d+", text),
             f"the tooltip {title!r}, {text!r} names the count {before}, the city and the local"
-            " time, in the title too, and the count on Biel Mean Time")
+            " time in the title, and beneath it only the count on Biel Mean Time")
     sizes = item.pixmaps()
     require({16, 22, 24, 32, 48, 64} <= set(sizes),
             f"IconPixmap has the icon at 16 to 64 pixels: {sorted(sizes)}")
@@ -394,12 +419,12 @@ def menu_works(desktop, test):
              "Count from Biel Mean Time is checked")
     store = os.path.join(desktop.config, "Brennaforge.conf")
     wait_for(lambda: "basis=BMT" in open(store).read(), 10, "the basis BMT is saved")
-    wait_for(lambda: "\nUTC @" in item.tooltip()[1], 10,
+    wait_for(lambda: item.tooltip()[1].startswith("UTC @"), 10,
              "the tooltip gives the count on UTC beside Biel Mean Time's")
     item.click("Count from Biel Mean Time")
     wait_for(lambda: toggle_state(item, "Count from Biel Mean Time") == 0, 10,
              "Count from Biel Mean Time is unchecked again")
-    wait_for(lambda: "\nBiel Mean Time @" in item.tooltip()[1], 10,
+    wait_for(lambda: item.tooltip()[1].startswith("Biel Mean Time @"), 10,
              "the tooltip gives the count on Biel Mean Time again")
     item.click("Setup...")
     wait_for(lambda: desktop.window_shown(DIALOG_TITLE), STARTUP_SECONDS,
@@ -506,6 +531,71 @@ def xembed_item_appears(desktop, test):
     require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
 
 
+def hung_watcher_holds_nothing_up(desktop, test):
+    desktop.start_panel()
+    wait_for(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--class", "trayer",
+                                 may_fail=True),
+             STARTUP_SECONDS, "trayer shows its panel")
+    holding = os.path.join(desktop.scratch, "silent-watcher.txt")
+    silent = test.started([test.silent_watcher_tool], stdout=holding)
+    wait_for(lambda: "holding" in open(holding).read(), STARTUP_SECONDS,
+             "a silent panel holds the watcher's name")
+    started = time.monotonic()
+    test.start_program()
+    wait_for(lambda: test.bus.call(PROGRAM_SERVICE, PROGRAM_PATH, INTROSPECT, may_fail=True),
+             STARTUP_SECONDS, "the program is on the bus")
+    # Until the item is in the tray, the program's main thread, which
+    # answers calls to its object, answers at once: nothing there waits on
+    # the silent panel.
+    slowest = 0
+    while time.monotonic() - started < LOOK_SECONDS + 2:
+        asked = time.monotonic()
+        test.bus.call(PROGRAM_SERVICE, PROGRAM_PATH, INTROSPECT)
+        slowest = max(slowest, time.monotonic() - asked)
+        time.sleep(0.2)
+    print(f"measured: the main thread's slowest answer {slowest * 1000:.0f} ms (with gdbus's"
+          " own start)", flush=True)
+    require(slowest <= ANSWER_SECONDS, f"the main thread answered within {slowest:.1f} s")
+    count = test.wait_for_xembed_icon("hung-watcher")
+    taken = time.monotonic() - started
+    test.save(test.last_shot.crop((0, 0, desktop.PANEL_WIDTH, PANEL_HEIGHT)), "hung-watcher")
+    print(f"measured: the item in trayer's tray {taken:.1f} s after the start", flush=True)
+    require(taken <= HUNG_WATCHER_SECONDS, f"with a panel that never answers, the item is in"
+            f" trayer's tray {taken:.1f} s after the start")
+    passed(f"trayer shows the icon for {count} as the reference draws it")
+    require(not desktop.window_shown(MAIN_WINDOW), "the main window is hidden")
+    started = time.monotonic()
+    second = subprocess.run([test.program, "--tray"], env=test.program_env(),
+                            capture_output=True, text=True, timeout=STARTUP_SECONDS)
+    taken = time.monotonic() - started
+    require(second.returncode == 0 and taken <= HUNG_WATCHER_SECONDS,
+            f"a second start ends with 0 after {taken:.1f} s ({second.returncode},"
+            f" {second.stderr.strip()!r})")
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "the running one shows its window")
+    # The silent panel goes; the item in trayer's tray still works.
+    silent.terminate()
+    silent.wait(STARTUP_SECONDS)
+    click_the_xembed_item(desktop)
+    wait_for(lambda: not desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "a click on the item hides the window")
+    click_the_xembed_item(desktop)
+    wait_for(lambda: desktop.window_shown(MAIN_WINDOW), STARTUP_SECONDS,
+             "a second click shows it again")
+    errors = test.error_output()
+    require(errors == "", f"the program wrote nothing to its error output: {errors!r}")
+
+
+def click_the_xembed_item(desktop):
+    tree = desktop.run("xwininfo", "-root", "-tree")
+    found = re.search(r'"tempelo": \("tempelo" "tempelo"\)\s+(\d+)x(\d+)\S*'
+                      r'\s+\+(-?\d+)\+(-?\d+)', tree)
+    require(found, "the item's window is in trayer's tray")
+    width, height, left, top = map(int, found.groups())
+    desktop.run("xdotool", "mousemove", str(left + width // 2), str(top + height // 2),
+                "click", "1")
+
+
 def xfce_shows_the_icon(desktop, test):
     desktop.start_panel()
     wait_for(test.bus.host_registered, STARTUP_SECONDS, "the panel's tray is on the bus")
@@ -515,7 +605,7 @@ def xfce_shows_the_icon(desktop, test):
     # The panel scales the item's pixmap to its tray's icon size, so the
     # icon is not the reference's pixel for pixel: it is found as the ink
     # on the panel, whose colour its right end shows.
-    size = desktop.PANEL_SIZE
+    size = desktop.PANEL_SIZE * desktop.SCALE
 
     def shown():
         picture = desktop.screenshot()
@@ -530,6 +620,9 @@ def xfce_shows_the_icon(desktop, test):
         if test.last_shot:
             test.save(test.last_shot, desktop.name)
     require(background == desktop.background, f"the panel's background is {background}")
+    print(f"measured: the digits stand {icon.height} of the panel's {size} pixels", flush=True)
+    require(icon.height * 5 >= size * desktop.DIGITS_FIFTHS,
+            f"the digits stand {icon.height} of the panel's {size} pixels")
     share = standing_out(icon, background)
     require(share >= 0.1, f"{share:.0%} of the icon's {icon.width}x{icon.height} pixels of ink"
             " stand out from the panel")
@@ -550,8 +643,11 @@ SCENARIOS = {
                                           second_start_finds_it_by_its_lock]),
     "xfce": (XfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
     "xfce_dark": (DarkXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce27": (SmallXfcePanelTray, [xfce_shows_the_icon, exit_ends_it]),
+    "xfce27_192dpi": (SmallXfcePanelTrayAtTwiceTheDensity, [xfce_shows_the_icon, exit_ends_it]),
     "late": (WaybarTray, [no_tray_at_start]),
     "late_trayer": (TrayerTray, [no_tray_at_start]),
+    "hung_watcher": (TrayerTray, [hung_watcher_holds_nothing_up]),
 }
 
 

@@ -4,9 +4,12 @@
 #include <QImage>
 #include <QList>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +108,32 @@ private Q_SLOTS:
         QVERIFY(qAbs((ink.left() - square.left()) - (square.right() - ink.right())) <= 1);
     }
 
+    void digitsStandAsTallAsTheSquareAllows_data()
+    {
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("fifths");
+        // Narrowed rather than made smaller: three digits, the most of a
+        // day's counts, stand four fifths of the square (in a 27-pixel panel's
+        // 24-pixel square 20 pixels, where at their full width they would
+        // stand 13), four characters three fifths.
+        for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+            QTest::addRow("657 at %d pixels", side) << u"657"_s << side << 4;
+            QTest::addRow("1319 at %d pixels", side) << u"1319"_s << side << 3;
+            QTest::addRow("-394 at %d pixels", side) << u"-394"_s << side << 3;
+        }
+    }
+
+    void digitsStandAsTallAsTheSquareAllows()
+    {
+        QFETCH(QString, countText);
+        QFETCH(int, side);
+        QFETCH(int, fifths);
+        const QRect ink = inkOf(drawn(countText, side));
+        QVERIFY2(ink.height() * 5 >= side * fifths,
+                 qPrintable(u"%1 of %2 pixels"_s.arg(ink.height()).arg(side)));
+    }
+
     void drawnInTheColourGivenWithinARim_data()
     {
         QTest::addColumn<QColor>("colour");
@@ -186,6 +215,59 @@ private Q_SLOTS:
         const qreal share =
             shareStandingOut(laidOver(drawn(countText, side, colour), background), background);
         QVERIFY2(share >= 0.08, qPrintable(QString::number(share)));
+    }
+
+    void drawnAsItsWholeOutlineWouldBe_data()
+    {
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QColor>("colour");
+        for (const QString &count : {u"8"_s, u"657"_s, u"-394"_s, u"1319"_s, u"111"_s}) {
+            for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+                QTest::addRow("%s at %d pixels", qPrintable(count), side)
+                    << count << side << QColor(Qt::black);
+            }
+        }
+        QTest::newRow("white digits in a black rim") << u"-394"_s << 32 << QColor(Qt::white);
+    }
+
+    // Laid together from each character's rim and fill, drawn once and
+    // kept, the picture is the one the count's whole outline gives, stroked
+    // with the rim and filled at once: where two rims meet, a pixel of
+    // their edge may differ a little, and nowhere else.
+    void drawnAsItsWholeOutlineWouldBe()
+    {
+        QFETCH(QString, countText);
+        QFETCH(int, side);
+        QFETCH(QColor, colour);
+        const QSize size(side, side);
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath outline = countOutline(countText, size);
+            const qreal rim = std::max(1.0, side / 16.0);
+            painter.strokePath(outline, QPen(colour.lightnessF() < 0.5 ? Qt::white : Qt::black,
+                                             2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.fillPath(outline, colour);
+        }
+        const QImage laid = countPicture(countText, size, colour);
+        int differing = 0, most = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb one = laid.pixel(x, y), other = whole.pixel(x, y);
+                const int apart =
+                    std::max({qAbs(qAlpha(one) - qAlpha(other)), qAbs(qRed(one) - qRed(other)),
+                              qAbs(qGreen(one) - qGreen(other)), qAbs(qBlue(one) - qBlue(other))});
+                most = std::max(most, apart);
+                differing += apart > 2;
+            }
+        }
+        // One character alone is its outline's picture to the level.
+        const qsizetype meetings = countText.size() - 1;
+        QVERIFY2(differing <= 24 * meetings && most <= (meetings ? 96 : 2),
+                 qPrintable(u"%1 pixels differ, by %2 at the most"_s.arg(differing).arg(most)));
     }
 
     void eachCountItsOwnPicture()

@@ -174,14 +174,14 @@ void TestTrayItem::showsTheCountAndTooltipOfTheMoment_data()
 
     QTest::newRow("an afternoon, just before a change")
         << u"2026-12-25T12:00:43.700Z"_s << u"500"_s << u"500 beats in Berlin, 13:00"_s
-        << u"Berlin, Europe: 13:00\nBiel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
+        << u"Biel Mean Time @542"_s << u"2026-12-25T12:00:44.000Z"_s;
     // On Biel Mean Time the beat begun: 791.67 is @791.
     QTest::newRow("half a beat rounds to the even count")
         << u"2026-12-25T18:00:00.000Z"_s << u"750"_s << u"750 beats in Berlin, 19:00"_s
-        << u"Berlin, Europe: 19:00\nBiel Mean Time @791"_s << u"2026-12-25T18:00:44.000Z"_s;
+        << u"Biel Mean Time @791"_s << u"2026-12-25T18:00:44.000Z"_s;
     QTest::newRow("after midnight in Berlin the count is below 0")
         << u"2026-12-25T23:30:00.000Z"_s << u"-21"_s << u"-21 beats in Berlin, 00:30"_s
-        << u"Berlin, Europe: 00:30\nBiel Mean Time @20"_s << u"2026-12-25T23:30:29.000Z"_s;
+        << u"Biel Mean Time @20"_s << u"2026-12-25T23:30:29.000Z"_s;
 }
 
 void TestTrayItem::showsTheCountAndTooltipOfTheMoment()
@@ -209,7 +209,7 @@ void TestTrayItem::renewsAtTheNextChange()
     QTRY_COMPARE(item.countText(), u"501"_s);
     // Berlin's clock from the change to the second before the next one.
     QCOMPARE(item.toolTipTitle(), u"501 beats in Berlin, 13:00\u201313:02"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 13:00\u201313:02\nBiel Mean Time @542"_s);
+    QCOMPARE(item.toolTipText(), u"Biel Mean Time @542"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T12:02:10.000Z"_s)));
 }
 
@@ -222,7 +222,7 @@ void TestTrayItem::newCityRenewsAtOnce()
     // The computer's clock stays on Berlin's zone, an hour behind
     // Helsinki's: the tooltip says so.
     QCOMPARE(item.toolTipText(),
-             u"Helsinki, Europe: 13:00\u201313:01\nBiel Mean Time @500\nThis computer's clock is "
+             u"Biel Mean Time @500\nThis computer's clock is "
              "on Europe/Berlin; Helsinki is an hour ahead, so the count is 42 beats off: choose a "
              "city of this computer's time zone in Setup"_s);
 }
@@ -234,7 +234,7 @@ void TestTrayItem::clockEventRenewsAtOnce()
     m_now = utc(u"2026-12-25T18:00:00.000Z"_s);
     Q_EMIT m_clockEvents->changed();
     QCOMPARE(item.countText(), u"750"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nBiel Mean Time @791"_s);
+    QCOMPARE(item.toolTipText(), u"Biel Mean Time @791"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:44.000Z"_s)));
 }
 
@@ -247,7 +247,7 @@ void TestTrayItem::toolTipSaysTheComputersZoneIsNotTheCitys()
     const TrayItem &item = startAt(u"2026-12-25T12:00:43.700Z"_s);
     QCOMPARE(item.toolTipTitle(), u"500 beats in Berlin, 13:00"_s);
     QCOMPARE(item.toolTipText(),
-             u"Berlin, Europe: 13:00\nBiel Mean Time @542\nThis computer's clock is on UTC; Berlin "
+             u"Biel Mean Time @542\nThis computer's clock is on UTC; Berlin "
              "is an hour ahead, so the count is 42 beats off: choose a city of this computer's "
              "time zone in Setup"_s);
 }
@@ -267,7 +267,7 @@ void TestTrayItem::basisChosenInTheMenuRenewsAtOnce()
     // second on.
     QCOMPARE(item.countText(), u"791"_s);
     QCOMPARE(item.toolTipTitle(), u"791 beats in Berlin, 19:00"_s);
-    QCOMPARE(item.toolTipText(), u"Berlin, Europe: 19:00\nUTC @750"_s);
+    QCOMPARE(item.toolTipText(), u"UTC @750"_s);
     QCOMPARE(utcText(item.nextRenewal()), utcText(utc(u"2026-12-25T18:00:29.000Z"_s)));
 
     bielMeanTime->trigger();

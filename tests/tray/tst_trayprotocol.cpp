@@ -476,8 +476,9 @@ private Q_SLOTS:
         QVERIFY(silentBus.registerService(watcherService));
 
         QObject context;
-        std::optional<bool> answer;
-        StatusNotifierItem::askHostRegistered(&context, [&answer](bool host) { answer = host; });
+        std::optional<StatusNotifierItem::HostAnswer> answer;
+        StatusNotifierItem::askHostRegistered(
+            &context, [&answer](StatusNotifierItem::HostAnswer host) { answer = host; });
         // The question is asked and this thread goes on: its timer keeps
         // firing while the panel says nothing.
         QVERIFY(!answer);
@@ -488,9 +489,9 @@ private Q_SLOTS:
         timer.start();
         QTRY_VERIFY(ticks >= 5);
         QVERIFY(!answer);
-        // A panel that never answers shows no items.
+        // A panel that never answers is told from one that shows no items.
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 3 * callMilliseconds);
-        QCOMPARE(*answer, false);
+        QCOMPARE(*answer, StatusNotifierItem::HostAnswer::NoAnswer);
 
         silentBus.unregisterService(watcherService);
         QDBusConnection::disconnectFromBus(u"silent"_s);
@@ -607,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(store.stored(SettingsStore::basisKey), u"BMT"_s);
         QTRY_COMPARE(toggleState(), QVariant(1));
         // The tooltip now gives the count on UTC beside Biel Mean Time's.
-        QVERIFY2(tray.toolTipText().contains(u"\nUTC @"_s), qPrintable(tray.toolTipText()));
+        QVERIFY2(tray.toolTipText().startsWith(u"UTC @"_s), qPrintable(tray.toolTipText()));
         // A basis chosen elsewhere, in the window's menu, shows here too.
         basis.choose(CountBasis::Basis::Utc);
         QTRY_COMPARE(toggleState(), QVariant(0));
