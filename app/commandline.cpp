@@ -1,7 +1,8 @@
 #include "commandline.h"
 
 #include "countformat.h"
-#include "meetplan.h"
+#include "meeting.h"
+#include "places.h"
 #include "showntext.h"
 
 #include <QCommandLineOption>
@@ -324,9 +325,9 @@ Exit usageExit(const QCommandLineParser &parser, const QStringList &arguments)
 // zone's city whose rules are missing gets the line a table city's does.
 Exit unknownCity(const QString &city)
 {
-    if (const auto zone = MeetPlan::missingZoneNamed(city))
+    if (const auto zone = Places::missingZoneNamed(city))
         return Exit{missingZone, CityClock::missingZoneText(*zone) + u'.'};
-    QStringList nearest = MeetPlan::nearestNames(city);
+    QStringList nearest = Places::nearestNames(city);
     QString guess;
     if (!nearest.isEmpty()) {
         const QString last = nearest.takeLast();
@@ -468,7 +469,7 @@ Reading readTerminalMode(const QCommandLineParser &parser)
                                     ? command.cities
                                     : QStringList{command.cities.constLast()};
     for (const QString &city : checked) {
-        if (!MeetPlan::placeNamed(city))
+        if (!Places::named(city))
             return unknownCity(city);
     }
     return command;
@@ -490,7 +491,7 @@ std::optional<Exit> readMeetOptions(const QCommandLineParser &parser, Command &c
     }
     command.cities = parser.values(cityOption);
     for (const QString &city : std::as_const(command.cities)) {
-        if (!MeetPlan::placeNamed(city))
+        if (!Places::named(city))
             return unknownCity(city);
     }
     return std::nullopt;

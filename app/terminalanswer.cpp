@@ -7,8 +7,8 @@
 #include "currentlocation.h"
 #include "meetingcount.h"
 #include "meetingplanning.h"
-#include "meetplan.h"
 #include "numbers.h"
+#include "places.h"
 #include "reminderlist.h"
 #include "settingsstore.h"
 #include "terminalcount.h"
@@ -99,14 +99,14 @@ int answerCount(const Command &command)
     request.basis = basisOf(command);
     CurrentLocation location;
     if (!command.cities.isEmpty()) {
-        const auto place = MeetPlan::placeNamed(command.cities.constLast());
+        const auto place = Places::named(command.cities.constLast());
         if (const auto refused = refuseMissingZone(place->timeZone))
             return CommandLine::report(*refused);
         request.timeZone = place->timeZone;
         request.continent = place->region;
         request.city = place->name;
         const std::int64_t now = Clock::millisecondsOf(std::chrono::system_clock::now());
-        request.offsetMinutes = MeetPlan::offsetMinutesAt(*place, now);
+        request.offsetMinutes = Places::offsetMinutesAt(*place, now);
     } else {
         location.restoreReadOnly();
         if (const auto refused = refuseSaved(location))
@@ -130,7 +130,7 @@ int answerMeeting(const Command &command)
     request.format = command.format.value_or(MeetingCount::defaultFormat);
     request.basis = basisOf(command);
     for (const QString &city : command.cities) {
-        const auto place = MeetPlan::placeNamed(city);
+        const auto place = Places::named(city);
         if (const auto refused = refuseMissingZone(place->timeZone))
             return CommandLine::report(*refused);
         request.cities.append(*place);

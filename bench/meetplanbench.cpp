@@ -6,6 +6,7 @@
 #include "meeting.h"
 #include "meetplan.h"
 #include "overlap.h"
+#include "places.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,11 +27,11 @@ double milliseconds(qint64 nanoseconds)
 int main(int argc, char *argv[])
 {
     const QCoreApplication app(argc, argv);
-    QList<MeetPlan::Place> places;
+    QList<Places::Place> places;
     for (const QString &continent : Locations::continentNames()) {
         const QStringList cities = Locations::cityList(continent).value_or(QStringList());
         for (const QString &city : cities)
-            places.append(*MeetPlan::placeNamed(city));
+            places.append(*Places::named(city));
     }
     QElapsedTimer first;
     first.start();
@@ -55,13 +56,13 @@ int main(int argc, char *argv[])
     // city at each key.
     QElapsedTimer zonesRead;
     zonesRead.start();
-    const qsizetype names = MeetPlan::placeNames().size();
+    const qsizetype names = Places::names().size();
     const qint64 zonesTaken = zonesRead.nsecsElapsed();
     QElapsedTimer found;
     found.start();
     constexpr int lookups = 1000;
     for (int i = 0; i < lookups; ++i) {
-        if (!MeetPlan::placeNamed(i % 2 == 0 ? u"Kyiv" : u"Atlantis") && i % 2 == 0)
+        if (!Places::named(i % 2 == 0 ? u"Kyiv" : u"Atlantis") && i % 2 == 0)
             return 1;
     }
     const qint64 foundTaken = found.nsecsElapsed();
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
     // where none comes (99 cities around the world never meet at 09:00 to
     // 17:00) the best span too, as the window then names it.
     QList<Overlap::Member> members;
-    for (const MeetPlan::Place &place : std::as_const(places))
+    for (const Places::Place &place : std::as_const(places))
         members.append({place, WorkingHours::standardHours});
     std::vector<qint64> searched;
     constexpr int searches = 20;

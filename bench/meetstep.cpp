@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
                 size_t(window.plan().rows.size()), steps, milliseconds[milliseconds.size() / 2],
                 milliseconds.front(), milliseconds.back());
 
-    QList<MeetPlan::Place> places;
+    QList<Places::Place> places;
     for (const MeetPlan::Row &row : window.plan().rows)
         places.append(row.place);
     const Meeting::When when = *Meeting::readWhen(u"2027-03-28@750");

@@ -93,10 +93,10 @@ QList<Stretch> stretchesOf(const QList<WorkingHours::Interval> &intervals, const
     return stretches;
 }
 
-Strip stripOf(const MeetPlan::Place &place, const WorkingHours::Hours &hours, const QString &label,
+Strip stripOf(const Places::Place &place, const WorkingHours::Hours &hours, const QString &label,
               const View &view)
 {
-    const CityClock clock = MeetPlan::clockOf(place);
+    const CityClock clock = Places::clockOf(place);
     const std::int64_t first = firstShown(view);
     const std::int64_t last = first + shownLength;
     Strip strip;

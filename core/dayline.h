@@ -5,7 +5,7 @@
 #pragma once
 
 #include "countbasis.h"
-#include "meetplan.h"
+#include "places.h"
 #include "workinghours.h"
 
 #include <QList>
@@ -68,7 +68,7 @@ struct Strip
 
 // The strip of a place with its hours, under its label ("Design team
 // (Berlin)").
-Strip stripOf(const MeetPlan::Place &place, const WorkingHours::Hours &hours, const QString &label,
+Strip stripOf(const Places::Place &place, const WorkingHours::Hours &hours, const QString &label,
               const View &view);
 
 // Stretches of the view from intervals of instants.

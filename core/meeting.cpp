@@ -296,6 +296,64 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     return readWith(date.year());
 }
 
+namespace {
+
+std::int64_t momentIn(const When &when, const Places::Place &first, const CityClock &clock,
+                      QDate date, CountBasis::Basis basis)
+{
+    const double offset =
+        CountBasis::countingOffset(Places::offsetMinutesOn(first, clock, date.year()), basis);
+    return momentOn(when, date, {clock, offset});
+}
+
+} // namespace
+
+QDate dateOf(const When &when, const Places::Place &first, const CityClock &clock, std::int64_t now,
+             CountBasis::Basis basis)
+{
+    if (when.date)
+        return *when.date;
+    const QDate today = clock.readingAt(std::time_t(secondOf(now))).date;
+    if (!when.day)
+        return today;
+    const QDate date = WeekdayMoment::firstDate(*when.day, today);
+    const bool weekday = when.day->kind == WeekdayMoment::Day::Kind::Weekday;
+    if (weekday && date == today && momentIn(when, first, clock, date, basis) < now)
+        return date.addDays(7);
+    return date;
+}
+
+std::int64_t momentOf(const When &when, const Places::Place &first, std::int64_t now, int daysLater,
+                      CountBasis::Basis basis)
+{
+    const CityClock clock = Places::clockOf(first);
+    const QDate date = dateOf(when, first, clock, now, basis).addDays(when.date ? 0 : daysLater);
+    return momentIn(when, first, clock, date, basis);
+}
+
+std::int64_t nextMomentOf(const When &when, const Places::Place &first, std::int64_t now,
+                          CountBasis::Basis basis)
+{
+    std::int64_t moment = momentOf(when, first, now, 0, basis);
+    if (when.date || moment > now)
+        return moment;
+    // A day named is that day: today's and tomorrow's stay as they are (a
+    // moment that has passed), a weekday's comes a week later.
+    if (when.day) {
+        if (when.day->kind != WeekdayMoment::Day::Kind::Weekday)
+            return moment;
+        for (int weeks = 1; moment <= now && weeks <= 10; ++weeks)
+            moment = momentOf(when, first, now, 7 * weeks, basis);
+        return moment;
+    }
+    // A count of at most 32767 beats, either way, lies within 34 days of
+    // its day's midnight: the day after those has its moment ahead.
+    constexpr int furthestDays = 2 * 34;
+    for (int days = 1; moment <= now && days <= furthestDays; ++days)
+        moment = momentOf(when, first, now, days, basis);
+    return moment;
+}
+
 QDate firstDate()
 {
     return {1, 1, 1};

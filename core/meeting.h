@@ -1,9 +1,13 @@
 // The moment a meeting is set for, as people send it: "@750", "Sunday
 // @750", "14:00 on the 28th". A count is read in a city's own frame, as its
-// window counts; a wall time is that city's clock on its date.
+// window counts; a wall time is that city's clock on its date. Read at a
+// place (Places), it is the moment --at shows and, the next such moment,
+// the one --until and --remind wait for.
 #pragma once
 
 #include "cityclock.h"
+#include "countbasis.h"
+#include "places.h"
 #include "weekdaymoment.h"
 
 #include <QDate>
@@ -106,6 +110,33 @@ struct Frame
 // An offset too far out for any count still gives a moment, one at which
 // the city shows no count: lineFault refuses it.
 std::int64_t momentOn(const When &when, QDate date, const Frame &frame);
+
+// The moment, in milliseconds since the epoch, that a When names in the
+// first place's frame, as --at reads it: on the date given, on the day
+// named (a weekday whose moment has passed today is next week's) or,
+// without either, on the first place's date at `now`, so many days later.
+// A count is read on the basis: on Biel Mean Time, D@N is the moment a
+// window there shows N on that basis. The Meet window's plan reads its
+// moment so too.
+std::int64_t momentOf(const When &when, const Places::Place &first, std::int64_t now,
+                      int daysLater = 0, CountBasis::Basis basis = CountBasis::Basis::Utc);
+
+// The moment a When next names from now, as --until and --remind wait for
+// it: on the date given (which may have passed); without one, today's at
+// the first place, or, once that has passed, that of the first day after
+// it whose moment is still to come. A count carried far back of its day
+// (@-5000 is five days before the day's midnight) is several days later. A
+// day named is that day ("tomorrow@750"), a weekday's passed moment the
+// next week's.
+std::int64_t nextMomentOf(const When &when, const Places::Place &first, std::int64_t now,
+                          CountBasis::Basis basis = CountBasis::Basis::Utc);
+
+// The date a When names at the first place, as momentOf reads it before
+// any days later: the date given, the day named, or the date there at
+// `now`; a weekday whose moment has passed today is next week's. The clock
+// is the first place's, as Places::clockOf gives it.
+QDate dateOf(const When &when, const Places::Place &first, const CityClock &clock, std::int64_t now,
+             CountBasis::Basis basis);
 
 // Why a moment cannot be shown or waited for.
 enum class MomentFault {

@@ -29,16 +29,16 @@ bool leftOut(QChar c)
 
 } // namespace
 
-QList<Row> savedRows(const QString &savedText, const MeetPlan::Place &savedLocation)
+QList<Row> savedRows(const QString &savedText, const Places::Place &savedLocation)
 {
     if (savedText.isEmpty())
         return {{savedLocation, {}, WorkingHours::standardHours}};
     QList<Row> rows;
-    for (const QString &entry : savedText.split(MeetPlan::savedSeparator)) {
+    for (const QString &entry : savedText.split(Places::savedSeparator)) {
         const QStringList fields = entry.split(fieldSeparator);
         const QString &city = fields.constFirst();
         const auto place =
-            city == savedLocation.name ? std::optional(savedLocation) : MeetPlan::placeNamed(city);
+            city == savedLocation.name ? std::optional(savedLocation) : Places::named(city);
         if (!place)
             return {{savedLocation, {}, WorkingHours::standardHours}};
         Row row{*place, {}, WorkingHours::standardHours};
@@ -60,7 +60,7 @@ QList<Row> savedRows(const QString &savedText, const MeetPlan::Place &savedLocat
 
 QString savedText(const QList<Row> &rows)
 {
-    const QStringList cities = MeetPlan::savedText(placesOf(rows)).split(MeetPlan::savedSeparator);
+    const QStringList cities = Places::savedText(placesOf(rows)).split(Places::savedSeparator);
     QStringList entries;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString entry = cities.value(i);
@@ -71,12 +71,12 @@ QString savedText(const QList<Row> &rows)
             entry += fieldSeparator + hoursField + WorkingHours::hoursText(rows[i].hours);
         entries.append(entry);
     }
-    return entries.join(MeetPlan::savedSeparator);
+    return entries.join(Places::savedSeparator);
 }
 
-QList<MeetPlan::Place> placesOf(const QList<Row> &rows)
+QList<Places::Place> placesOf(const QList<Row> &rows)
 {
-    QList<MeetPlan::Place> places;
+    QList<Places::Place> places;
     places.reserve(rows.size());
     for (const Row &row : rows)
         places.append(row.place);

@@ -2,7 +2,7 @@
 // person's or a team's name ("Design team" for Berlin) and the hours that
 // city works, kept with the cities under the Meet window's key.
 //
-// The kept text is the cities' as MeetPlan::savedText writes them, a row
+// The kept text is the cities' as Places::savedText writes them, a row
 // with a name or other hours followed by ";name=" and ";hours=" fields:
 // "Berlin;name=Design%20team;hours=08:00-16:00|New York". A name is
 // percent-encoded, so that no separator, quote or control character in it
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "meetplan.h"
+#include "places.h"
 #include "workinghours.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ namespace MeetingRows {
 
 struct Row
 {
-    MeetPlan::Place place;
+    Places::Place place;
     // The user's, as safeName leaves it; empty for none.
     QString name;
     WorkingHours::Hours hours;
@@ -29,14 +30,14 @@ struct Row
     friend bool operator==(const Row &, const Row &) = default;
 };
 
-// The rows kept, as MeetPlan::savedPlaces reads the cities: the saved
+// The rows kept, as Places::savedPlaces reads the cities: the saved
 // location alone where nothing is kept or a city is no longer a place; a
 // city kept twice counts once, with its first name and hours.
-QList<Row> savedRows(const QString &savedText, const MeetPlan::Place &savedLocation);
+QList<Row> savedRows(const QString &savedText, const Places::Place &savedLocation);
 QString savedText(const QList<Row> &rows);
 
 // The places of the rows, in order.
-QList<MeetPlan::Place> placesOf(const QList<Row> &rows);
+QList<Places::Place> placesOf(const QList<Row> &rows);
 
 // A name as the user typed it, made safe to keep and show: control
 // characters and line breaks left out, runs of spaces as one, trimmed, and

@@ -1,14 +1,9 @@
 #include "meetplan.h"
 
-#include "locations.h"
 #include "numbers.h"
 
-#include <QHash>
 #include <QLocale>
-#include <QSet>
-#include <QTimeZone>
 
-#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -20,93 +15,6 @@ namespace {
 constexpr std::int64_t millisecondsPerDay = 86'400'000;
 constexpr std::int64_t millisecondsPerBeat = 86'400;
 
-// The tz database's regions of places; its other names ("Etc/GMT+5",
-// "US/Eastern", "SystemV/EST5") are no city anyone meets in.
-const QStringList &regions()
-{
-    static const QStringList names = {u"Africa"_s, u"America"_s,  u"Antarctica"_s, u"Arctic"_s,
-                                      u"Asia"_s,   u"Atlantic"_s, u"Australia"_s,  u"Europe"_s,
-                                      u"Indian"_s, u"Pacific"_s};
-    return names;
-}
-
-// "Buenos Aires" of "America/Argentina/Buenos_Aires".
-QString cityPart(const QByteArray &zone)
-{
-    return QString::fromLatin1(zone.sliced(zone.lastIndexOf('/') + 1)).replace(u'_', u' ');
-}
-
-QString regionOf(const QByteArray &zone)
-{
-    return QString::fromLatin1(zone.first(zone.indexOf('/')));
-}
-
-// The zones this computer holds, by whole name and by city part, read
-// once: the Meet window's completer asks at every key.
-struct Zones
-{
-    QSet<QByteArray> ids;
-    QHash<QString, QByteArray> byCity;
-    // The city parts that name no city of the table, in the list's order.
-    QStringList cityNames;
-};
-
-// Where two zones share a city part (a computer may list an old name such
-// as America/Buenos_Aires beside America/Argentina/Buenos_Aires), the name
-// with more parts is the tz database's newer one and wins; of two as long,
-// the first in the alphabet, so that every computer picks the same.
-bool takesTheCityPart(const QByteArray &zone, const QByteArray &other)
-{
-    const auto parts = [](const QByteArray &id) { return id.count('/'); };
-    return parts(zone) != parts(other) ? parts(zone) > parts(other) : zone < other;
-}
-
-const Zones &zones()
-{
-    static const Zones held = [] {
-        Zones read;
-        for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
-            const qsizetype slash = id.indexOf('/');
-            if (slash <= 0 || slash == id.size() - 1 || !regions().contains(regionOf(id)))
-                continue;
-            read.ids.insert(id);
-            const QString city = cityPart(id);
-            const auto taken = read.byCity.constFind(city);
-            if (taken == read.byCity.constEnd() || takesTheCityPart(id, *taken))
-                read.byCity.insert(city, id);
-        }
-        for (auto each = read.byCity.cbegin(); each != read.byCity.cend(); ++each) {
-            if (!Locations::cityRow(each.key()))
-                read.cityNames.append(each.key());
-        }
-        std::sort(read.cityNames.begin(), read.cityNames.end(),
-                  [](const QString &a, const QString &b) { return Locations::comesBefore(a, b); });
-        return read;
-    }();
-    return held;
-}
-
-// "Ukraine" of "Europe/Kyiv", as the tz database's own tables give the
-// zone's country; the region of its name where they give none
-// ("Antarctica/Troll" has one, "Etc" zones are no places).
-QString countryOf(const QByteArray &zone)
-{
-    const QLocale::Territory territory = QTimeZone(zone).territory();
-    if (territory == QLocale::AnyTerritory)
-        return regionOf(zone);
-    return QLocale::territoryToString(territory);
-}
-
-// A zone listed but whose rules are missing (a stripped tz database) would
-// count as UTC under the city's name. Asked of the one zone named, not of
-// all of them when the list is read: that would read every zone's rules.
-std::optional<Place> zonePlace(const QByteArray &zone)
-{
-    if (!CityClock::ofInstalledZone(zone))
-        return std::nullopt;
-    return Place{cityPart(zone), countryOf(zone), zone, std::nullopt};
-}
-
 std::int64_t secondOf(std::int64_t moment)
 {
     return Numbers::floorDivide(moment, 1000);
@@ -115,11 +23,6 @@ std::int64_t secondOf(std::int64_t moment)
 Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
 {
     return clock.readingAt(std::time_t(secondOf(moment)));
-}
-
-double offsetMinutesOn(const Place &place, const CityClock &clock, int year)
-{
-    return place.tableOffset.value_or(clock.standardOffset(year) / 60.0);
 }
 
 // "750", "-250", "750.50": a count as readWhen takes it back, with the
@@ -228,12 +131,12 @@ QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &cloc
     return {};
 }
 
-Row rowAt(const Place &place, std::int64_t moment, CountBasis::Basis basis)
+Row rowAt(const Places::Place &place, std::int64_t moment, CountBasis::Basis basis)
 {
     Row row;
     row.place = place;
-    const CityClock clock = clockOf(place);
-    const double offsetMinutes = offsetMinutesAt(place, moment);
+    const CityClock clock = Places::clockOf(place);
+    const double offsetMinutes = Places::offsetMinutesAt(place, moment);
     row.fault =
         Meeting::lineFault(moment, {clock, CountBasis::countingOffset(offsetMinutes, basis)});
     if (row.fault)
@@ -254,46 +157,20 @@ using CountBasis::Rounding;
 
 // The first place's count at a moment, in hundredths, with the date its
 // clock shows: the text a step leaves in the field.
-QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis basis,
+QString frameText(const Places::Place &place, std::int64_t moment, CountBasis::Basis basis,
                   Rounding rounding = Rounding::Usual)
 {
-    const CityClock clock = clockOf(place);
+    const CityClock clock = Places::clockOf(place);
     const Clock::Reading reading = readingOf(clock, moment);
     const std::int64_t sinceMidnight =
         std::int64_t(reading.timeOfDay.msecsSinceStartOfDay()) + (moment - secondOf(moment) * 1000);
-    const double offsetMinutes =
-        CountBasis::countingOffset(offsetMinutesOn(place, clock, reading.date.year()), basis);
+    const double offsetMinutes = CountBasis::countingOffset(
+        Places::offsetMinutesOn(place, clock, reading.date.year()), basis);
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
     const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis, rounding);
     return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
            centibeatText(count.centibeats, 1);
-}
-
-std::int64_t momentIn(const Meeting::When &when, const Place &first, const CityClock &clock,
-                      QDate date, CountBasis::Basis basis)
-{
-    const double offset =
-        CountBasis::countingOffset(offsetMinutesOn(first, clock, date.year()), basis);
-    return Meeting::momentOn(when, date, {clock, offset});
-}
-
-// The date a moment's text names at the first place: the date given, the
-// day named, or the date there at `now`. A weekday whose moment has passed
-// today is next week's.
-QDate dateOf(const Meeting::When &when, const Place &first, const CityClock &clock,
-             std::int64_t now, CountBasis::Basis basis)
-{
-    if (when.date)
-        return *when.date;
-    const QDate today = readingOf(clock, now).date;
-    if (!when.day)
-        return today;
-    const QDate date = WeekdayMoment::firstDate(*when.day, today);
-    const bool weekday = when.day->kind == WeekdayMoment::Day::Kind::Weekday;
-    if (weekday && date == today && momentIn(when, first, clock, date, basis) < now)
-        return date.addDays(7);
-    return date;
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.
@@ -306,119 +183,7 @@ QString sharedCountText(const Plan &plan)
 
 } // namespace
 
-std::optional<Place> placeNamed(QStringView name)
-{
-    if (const auto row = Locations::cityRow(name))
-        return Place{row->city, row->continent, row->timeZone, Numbers::readNumber(row->offset)};
-    const Zones &held = zones();
-    const QByteArray id = name.toLatin1();
-    if (held.ids.contains(id) && QString::fromLatin1(id) == name)
-        return zonePlace(id);
-    if (const auto zone = held.byCity.constFind(name.toString()); zone != held.byCity.constEnd())
-        return zonePlace(*zone);
-    return std::nullopt;
-}
-
-std::optional<QByteArray> missingZoneNamed(QStringView name)
-{
-    if (Locations::cityRow(name))
-        return std::nullopt;
-    const Zones &held = zones();
-    QByteArray id = name.toLatin1();
-    if (!held.ids.contains(id) || QString::fromLatin1(id) != name) {
-        const auto zone = held.byCity.constFind(name.toString());
-        if (zone == held.byCity.constEnd())
-            return std::nullopt;
-        id = *zone;
-    }
-    if (CityClock::ofInstalledZone(id))
-        return std::nullopt;
-    return id;
-}
-
-QStringList placeNames()
-{
-    QStringList names = zones().cityNames;
-    for (const QString &continent : Locations::continentNames())
-        names += *Locations::cityList(continent);
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return Locations::comesBefore(a, b); });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
-
-QStringList zoneNames()
-{
-    QStringList names;
-    names.reserve(zones().ids.size());
-    for (const QByteArray &id : zones().ids)
-        names.append(QString::fromLatin1(id));
-    names.sort();
-    return names;
-}
-
-QStringList nearestNames(QStringView name)
-{
-    const QStringList nearest = Locations::nearestCities(name);
-    if (!nearest.isEmpty())
-        return nearest;
-    for (const QString &city : zones().cityNames) {
-        if (city.compare(name, Qt::CaseInsensitive) == 0)
-            return {city};
-    }
-    for (const QByteArray &id : zones().ids) {
-        const QString whole = QString::fromLatin1(id);
-        if (whole.compare(name, Qt::CaseInsensitive) == 0)
-            return {whole};
-    }
-    return {};
-}
-
-CityClock clockOf(const Place &place)
-{
-    return place.timeZone.isEmpty() ? CityClock::ofComputer() : CityClock(place.timeZone);
-}
-
-double offsetMinutesAt(const Place &place, std::int64_t moment)
-{
-    if (place.tableOffset)
-        return *place.tableOffset;
-    const CityClock clock = clockOf(place);
-    return offsetMinutesOn(place, clock, readingOf(clock, moment).date.year());
-}
-
-std::int64_t momentOf(const Meeting::When &when, const Place &first, std::int64_t now,
-                      int daysLater, CountBasis::Basis basis)
-{
-    const CityClock clock = clockOf(first);
-    const QDate date = dateOf(when, first, clock, now, basis).addDays(when.date ? 0 : daysLater);
-    return momentIn(when, first, clock, date, basis);
-}
-
-std::int64_t nextMomentOf(const Meeting::When &when, const Place &first, std::int64_t now,
-                          CountBasis::Basis basis)
-{
-    std::int64_t moment = momentOf(when, first, now, 0, basis);
-    if (when.date || moment > now)
-        return moment;
-    // A day named is that day: today's and tomorrow's stay as they are (a
-    // moment that has passed), a weekday's comes a week later.
-    if (when.day) {
-        if (when.day->kind != WeekdayMoment::Day::Kind::Weekday)
-            return moment;
-        for (int weeks = 1; moment <= now && weeks <= 10; ++weeks)
-            moment = momentOf(when, first, now, 7 * weeks, basis);
-        return moment;
-    }
-    // A count of at most 32767 beats, either way, lies within 34 days of
-    // its day's midnight: the day after those has its moment ahead.
-    constexpr int furthestDays = 2 * 34;
-    for (int days = 1; moment <= now && days <= furthestDays; ++days)
-        moment = momentOf(when, first, now, days, basis);
-    return moment;
-}
-
-Plan planAt(std::int64_t moment, const QList<Place> &places, CountBasis::Basis basis)
+Plan planAt(std::int64_t moment, const QList<Places::Place> &places, CountBasis::Basis basis)
 {
     Plan plan;
     plan.basis = basis;
@@ -434,7 +199,7 @@ Plan planAt(std::int64_t moment, const QList<Place> &places, CountBasis::Basis b
     const bool roundedToNextDay = plan.sharedCentibeats == 0 && intoDay > millisecondsPerDay / 2;
     plan.sharedDate = QDate(1970, 1, 1).addDays(dayOf(counted) + (roundedToNextDay ? 1 : 0));
     plan.rows.reserve(places.size());
-    for (const Place &place : places)
+    for (const Places::Place &place : places)
         plan.rows.append(rowAt(place, plan.moment, basis));
     if (plan.rows.isEmpty() || plan.rows.constFirst().fault)
         return plan;
@@ -446,7 +211,7 @@ Plan planAt(std::int64_t moment, const QList<Place> &places, CountBasis::Basis b
     return plan;
 }
 
-Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t now,
+Plan planFor(const Meeting::When &when, const QList<Places::Place> &places, std::int64_t now,
              CountBasis::Basis basis)
 {
     if (places.isEmpty()) {
@@ -454,13 +219,13 @@ Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t
         plan.basis = basis;
         return plan;
     }
-    const Place &first = places.constFirst();
-    Plan plan = planAt(momentOf(when, first, now, 0, basis), places, basis);
+    const Places::Place &first = places.constFirst();
+    Plan plan = planAt(Meeting::momentOf(when, first, now, 0, basis), places, basis);
     Row &firstRow = plan.rows.first();
     if (!firstRow.fault) {
-        const CityClock clock = clockOf(first);
+        const CityClock clock = Places::clockOf(first);
         firstRow.shiftNote =
-            shiftNoteOf(when, dateOf(when, first, clock, now, basis), clock, plan.moment);
+            shiftNoteOf(when, Meeting::dateOf(when, first, clock, now, basis), clock, plan.moment);
     }
     return plan;
 }
@@ -502,10 +267,10 @@ Step stepped(const Plan &plan, int beats, int days)
 {
     if (plan.rows.isEmpty())
         return {};
-    const Place &first = plan.rows.constFirst().place;
+    const Places::Place &first = plan.rows.constFirst().place;
     const std::int64_t moment = plan.moment + std::int64_t(beats) * millisecondsPerBeat +
                                 std::int64_t(days) * millisecondsPerDay;
-    const CityClock clock = clockOf(first);
+    const CityClock clock = Places::clockOf(first);
     const std::int64_t earliest = clock.momentOfWallTime(Meeting::firstDate(), 0);
     const std::int64_t latest = clock.momentOfWallTime(Meeting::lastDate(), millisecondsPerDay - 1);
     if (moment < earliest)
@@ -525,34 +290,6 @@ QString steppedText(const Plan &plan, int beats, int days)
 QString stepEndText(Meeting::MomentFault end)
 {
     return u"Steps stop here: "_s + Meeting::faultText(end) + u'.';
-}
-
-QList<Place> savedPlaces(const QString &savedText, const Place &savedLocation)
-{
-    if (savedText.isEmpty())
-        return {savedLocation};
-    QList<Place> places;
-    for (const QString &name : savedText.split(savedSeparator)) {
-        const auto place =
-            name == savedLocation.name ? std::optional(savedLocation) : placeNamed(name);
-        if (!place)
-            return {savedLocation};
-        if (!places.contains(*place))
-            places.append(*place);
-    }
-    return places;
-}
-
-QString savedText(const QList<Place> &places)
-{
-    QStringList names;
-    for (const Place &place : places) {
-        // A zone is kept by its whole name: its city part may be a table
-        // city's name too ("Europe/Berlin"), or another zone's elsewhere.
-        const bool zone = !place.timeZone.isEmpty() && !place.tableOffset;
-        names.append(zone ? QString::fromLatin1(place.timeZone) : place.name);
-    }
-    return names.join(savedSeparator);
 }
 
 } // namespace MeetPlan

@@ -1,5 +1,6 @@
 #include "overlap.h"
 
+#include "meetplan.h"
 #include "numbers.h"
 
 #include <QLocale>
@@ -22,7 +23,7 @@ QList<QList<Interval>> insideOfEach(const QList<Member> &members, std::int64_t f
     inside.reserve(members.size());
     for (const Member &member : members)
         inside.append(
-            WorkingHours::insideIntervals(MeetPlan::clockOf(member.place), member.hours, from, to));
+            WorkingHours::insideIntervals(Places::clockOf(member.place), member.hours, from, to));
     return inside;
 }
 
@@ -73,7 +74,7 @@ QString utcMinutes(std::int64_t moment)
 // "Berlin 15:00 to 17:00", "Tokyo 23:00 to Tue 01:00".
 QString cityText(const Member &member, const Span &span)
 {
-    const CityClock clock = MeetPlan::clockOf(member.place);
+    const CityClock clock = Places::clockOf(member.place);
     const auto readingOf = [&](std::int64_t moment) {
         return clock.readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
     };

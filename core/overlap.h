@@ -5,7 +5,7 @@
 #pragma once
 
 #include "countbasis.h"
-#include "meetplan.h"
+#include "places.h"
 #include "workinghours.h"
 
 #include <QList>
@@ -23,7 +23,7 @@ inline constexpr std::int64_t searchLength = std::int64_t(searchDays) * 86'400'0
 // A city of the meeting with the hours it works.
 struct Member
 {
-    MeetPlan::Place place;
+    Places::Place place;
     WorkingHours::Hours hours;
 };
 

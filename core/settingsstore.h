@@ -26,7 +26,7 @@ inline constexpr auto continentKey = QLatin1StringView("land");
 inline constexpr auto cityKey = QLatin1StringView("city");
 inline constexpr auto offsetKey = QLatin1StringView("zone");
 // The Meet window's cities, as MeetingRows::savedText writes them (the
-// cities alone as MeetPlan::savedText does, where no row has a name or
+// cities alone as Places::savedText does, where no row has a name or
 // other hours), and the size the user gave the window ("760x610").
 inline constexpr auto meetKey = QLatin1StringView("meet");
 inline constexpr auto meetSizeKey = QLatin1StringView("meetsize");

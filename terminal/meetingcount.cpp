@@ -28,15 +28,15 @@ using TerminalCount::Written;
 // the request's basis.
 std::int64_t momentOf(const Request &request, std::int64_t onTheDayOf)
 {
-    return MeetPlan::momentOf(request.when, request.cities.constFirst(), onTheDayOf, 0,
-                              request.basis);
+    return Meeting::momentOf(request.when, request.cities.constFirst(), onTheDayOf, 0,
+                             request.basis);
 }
 
 // The offset a city's count is taken with at a moment, on the request's
 // basis.
 double countingOffset(const Request &request, const City &city, std::int64_t moment)
 {
-    return CountBasis::countingOffset(MeetPlan::offsetMinutesAt(city, moment), request.basis);
+    return CountBasis::countingOffset(Places::offsetMinutesAt(city, moment), request.basis);
 }
 
 QString nameOf(const City &city)
@@ -50,7 +50,7 @@ QString nameOf(const City &city)
 bool refused(const Request &request, std::int64_t moment, std::optional<std::int64_t> waitFrom)
 {
     for (const City &city : request.cities) {
-        const CityClock clock = MeetPlan::clockOf(city);
+        const CityClock clock = Places::clockOf(city);
         const Meeting::Frame frame{clock, countingOffset(request, city, moment)};
         const auto fault = waitFrom ? Meeting::waitFault(moment, *waitFrom, frame)
                                     : Meeting::lineFault(moment, frame);
@@ -69,9 +69,8 @@ std::optional<QByteArray> linesAt(const Request &request, std::int64_t moment)
     QByteArray lines;
     for (const City &city : request.cities) {
         const Clock::Reading reading =
-            MeetPlan::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
-        const auto count =
-            reading.beatCount(MeetPlan::offsetMinutesAt(city, moment), request.basis);
+            Places::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(moment, 1000)));
+        const auto count = reading.beatCount(Places::offsetMinutesAt(city, moment), request.basis);
         if (!count) {
             std::fprintf(stderr, "tempelo: %s gives no count at that moment.\n",
                          qPrintable(nameOf(city)));
@@ -128,7 +127,7 @@ int at(const Request &request)
 std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now)
 {
     const std::int64_t moment =
-        MeetPlan::nextMomentOf(request.when, request.cities.constFirst(), now, request.basis);
+        Meeting::nextMomentOf(request.when, request.cities.constFirst(), now, request.basis);
     if (moment < now) {
         std::fprintf(stderr, "tempelo: %s has passed.\n", qPrintable(request.whenText));
         return std::nullopt;

@@ -5,7 +5,7 @@
 
 #include "countbasis.h"
 #include "meeting.h"
-#include "meetplan.h"
+#include "places.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,7 @@ namespace MeetingCount {
 // One city a line is written for: a city of the table or a zone, as the
 // Meet window lists it, or the saved location, whose clock is this
 // computer's.
-using City = MeetPlan::Place;
+using City = Places::Place;
 
 // The line when the user gives no format: "Sun 2027-03-28 20:00:00  Berlin,
 // Europe  @750".
@@ -41,10 +41,10 @@ int at(const Request &request);
 
 // The moment until() waits for, in milliseconds since the epoch, from now:
 // without a date, today's at the first city, or once today's has passed
-// that of the first day whose moment is still to come (MeetPlan's
-// nextMomentOf). Nothing, with the one line on standard error that says why,
-// for a date that has passed or a moment no city's line can be written
-// for or waited for.
+// that of the first day whose moment is still to come
+// (Meeting::nextMomentOf). Nothing, with the one line on standard error
+// that says why, for a date that has passed or a moment no city's line can
+// be written for or waited for.
 std::optional<std::int64_t> nextMoment(const Request &request, std::int64_t now);
 
 // Sleeps until the moment, then writes the lines as at() does; status 0.

@@ -35,10 +35,10 @@ int overlap(const OverlapRequest &request)
     QList<Overlap::Member> members;
     for (const MeetingCount::City &city : request.cities)
         members.append({city, request.hours});
-    const std::int64_t from = request.from
-                                  ? MeetPlan::momentOf(*request.from, request.cities.constFirst(),
-                                                       now(), 0, request.basis)
-                                  : now();
+    const std::int64_t from =
+        request.from
+            ? Meeting::momentOf(*request.from, request.cities.constFirst(), now(), 0, request.basis)
+            : now();
     const std::int64_t to = from + Overlap::searchLength;
     const QList<Overlap::Span> spans = Overlap::everyoneSpans(members, from, to);
     QByteArray lines;

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "countformat.h"
 #include "numbers.h"
+#include "places.h"
 #include "reminders.h"
 #include "runningtempelo.h"
 #include "showntext.h"
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 QString setLine(const Reminders::Reminder &reminder, const MeetingCount::City &city)
 {
     const Clock::Reading reading =
-        MeetPlan::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(reminder.moment, 1000)));
+        Places::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(reminder.moment, 1000)));
     CountFormat::Moment shown;
     shown.date = reading.date;
     const QString day = CountFormat::formatted(u"%a %d", shown);

@@ -108,7 +108,7 @@ QString longDay(QDate date)
     return QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
 }
 
-QString placeText(const MeetPlan::Place &place)
+QString placeText(const Places::Place &place)
 {
     return place.region.isEmpty() ? place.name : place.name + u", "_s + place.region;
 }
@@ -494,7 +494,7 @@ void MeetWindow::hideEvent(QHideEvent *event)
 void MeetWindow::offerPlaceNames()
 {
     // A city's name first, then the zones by their whole names.
-    auto *completer = new QCompleter(MeetPlan::placeNames() + MeetPlan::zoneNames(), m_cityField);
+    auto *completer = new QCompleter(Places::names() + Places::zoneNames(), m_cityField);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     m_cityField->setCompleter(completer);
@@ -514,7 +514,7 @@ void MeetWindow::fill(const QString &momentText, const QStringList &cityNames)
 {
     QList<MeetingRows::Row> rows;
     for (const QString &name : cityNames) {
-        if (const auto place = MeetPlan::placeNamed(name))
+        if (const auto place = Places::named(name))
             rows.append({*place, {}, WorkingHours::standardHours});
     }
     if (!rows.isEmpty()) {
@@ -561,8 +561,8 @@ void MeetWindow::showPresentMoment()
 {
     // The first city's clock now, to the second, as a wall time it reads
     // back exactly.
-    const Clock::Reading reading = MeetPlan::clockOf(m_rows.constFirst().place)
-                                       .readingAt(std::time_t(nowMilliseconds() / 1000));
+    const Clock::Reading reading =
+        Places::clockOf(m_rows.constFirst().place).readingAt(std::time_t(nowMilliseconds() / 1000));
     m_momentField->setText(reading.date.toString(Qt::ISODate) + u' ' +
                            reading.timeOfDay.toString(u"HH:mm:ss"_s));
 }
@@ -579,7 +579,7 @@ void MeetWindow::moveMomentToDate()
 void MeetWindow::addCity()
 {
     const QString name = m_cityField->text().trimmed();
-    const auto place = MeetPlan::placeNamed(name);
+    const auto place = Places::named(name);
     m_cityFault->setText(place ? QString() : u"No city or time zone is named “%1”."_s.arg(name));
     if (!place)
         return;
@@ -642,7 +642,7 @@ void MeetWindow::takeSavedLocation()
 {
     // The saved location's city is counted by this computer's clock; a new
     // one takes its place in the list.
-    const MeetPlan::Place saved = savedLocationPlace();
+    const Places::Place saved = savedLocationPlace();
     for (MeetingRows::Row &row : m_rows) {
         if (row.place.timeZone.isEmpty())
             row.place = saved;
@@ -859,7 +859,7 @@ void MeetWindow::askRowName(int row)
     dialog->setLabelText(
         u"A person's or a team's name for %1 (empty for none):"_s.arg(m_rows.at(row).place.name));
     dialog->setTextValue(m_rows.at(row).name);
-    const MeetPlan::Place place = m_rows.at(row).place;
+    const Places::Place place = m_rows.at(row).place;
     connect(dialog, &QInputDialog::textValueSelected, this, [this, place](const QString &typed) {
         // The row may have moved while the dialog was open.
         const qsizetype at = places().indexOf(place);
@@ -900,7 +900,7 @@ void MeetWindow::askRowHours(int row)
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    const MeetPlan::Place place = asked.place;
+    const Places::Place place = asked.place;
     connect(dialog, &QDialog::accepted, this, [this, place, startField, endField] {
         const auto hours = WorkingHours::readHours(startField->time().toString(u"HH:mm"_s) + u'-' +
                                                    endField->time().toString(u"HH:mm"_s));
@@ -966,7 +966,7 @@ void MeetWindow::closeOrDismiss()
     close();
 }
 
-QList<MeetPlan::Place> MeetWindow::places() const
+QList<Places::Place> MeetWindow::places() const
 {
     return MeetingRows::placesOf(m_rows);
 }
@@ -976,13 +976,13 @@ void MeetWindow::keepPlaces()
     m_keeping.write(MeetingRows::savedText(m_rows));
 }
 
-MeetPlan::Place MeetWindow::savedLocationPlace() const
+Places::Place MeetWindow::savedLocationPlace() const
 {
     if (m_location.isKnown() && m_location.offsetMinutes())
         return {m_location.city(), m_location.continent(), {}, m_location.offsetMinutes()};
     // Before a location is chosen, the city Setup offers, by its own clock.
-    const auto offered = MeetPlan::placeNamed(m_location.setupSelection().city);
-    return offered ? *offered : MeetPlan::Place{u"UTC"_s, QString(), "UTC", 0.0};
+    const auto offered = Places::named(m_location.setupSelection().city);
+    return offered ? *offered : Places::Place{u"UTC"_s, QString(), "UTC", 0.0};
 }
 
 std::int64_t MeetWindow::nowMilliseconds() const

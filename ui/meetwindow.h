@@ -7,6 +7,7 @@
 #include "countbasis.h"
 #include "meetingrows.h"
 #include "meetplan.h"
+#include "places.h"
 
 #include <QWidget>
 
@@ -131,8 +132,8 @@ private:
     void closeOrDismiss();
 
     void keepPlaces();
-    QList<MeetPlan::Place> places() const;
-    MeetPlan::Place savedLocationPlace() const;
+    QList<Places::Place> places() const;
+    Places::Place savedLocationPlace() const;
     std::int64_t nowMilliseconds() const;
 
     CurrentLocation &m_location;

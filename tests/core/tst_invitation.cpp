@@ -15,9 +15,9 @@ qint64 utc(const QString &isoUtc)
 
 MeetPlan::Plan planOf(const QString &when, const QStringList &cities)
 {
-    QList<MeetPlan::Place> places;
+    QList<Places::Place> places;
     for (const QString &city : cities)
-        places.append(*MeetPlan::placeNamed(city));
+        places.append(*Places::named(city));
     return MeetPlan::planFor(*Meeting::readWhen(when), places, utc(u"2027-01-01T00:00:00Z"_s));
 }
 

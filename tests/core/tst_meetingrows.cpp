@@ -1,5 +1,6 @@
 #include "dayline.h"
 #include "meetingrows.h"
+#include "places.h"
 #include "utcmoment.h"
 
 #include <QLocale>
@@ -19,12 +20,12 @@ qint64 utc(const QString &isoUtc)
 
 Row rowOf(const QString &city, const QString &name = {}, const QString &hours = {})
 {
-    return {*MeetPlan::placeNamed(city), name,
+    return {*Places::named(city), name,
             hours.isEmpty() ? WorkingHours::standardHours : *WorkingHours::readHours(hours)};
 }
 
 // The saved location, counted by this computer's clock.
-const MeetPlan::Place home{u"Reykjavik"_s, u"Europe"_s, {}, 0.0};
+const Places::Place home{u"Reykjavik"_s, u"Europe"_s, {}, 0.0};
 
 } // namespace
 
@@ -170,7 +171,7 @@ void TestMeetingRows::drawsEveryStripOnTheSameInstants()
     const DayLine::View view{utc(moment), 960, CountBasis::Basis::Utc};
     QCOMPARE(DayLine::xOf(view, view.moment), 480.0);
     const DayLine::Strip strip =
-        DayLine::stripOf(*MeetPlan::placeNamed(city), *WorkingHours::readHours(hours), city, view);
+        DayLine::stripOf(*Places::named(city), *WorkingHours::readHours(hours), city, view);
     QVERIFY(!strip.hours.isEmpty());
     QCOMPARE(strip.hours.constFirst().x, firstHourX);
     QCOMPARE(strip.hours.constFirst().hour, firstHour);

@@ -1,6 +1,5 @@
 #include "clockdifference.h"
 #include "localecheck.h"
-#include "locations.h"
 #include "meetplan.h"
 #include "scopedzone.h"
 #include "utcmoment.h"
@@ -12,9 +11,8 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-using MeetPlan::Place;
+using Places::Place;
 
-Q_DECLARE_METATYPE(std::optional<Place>)
 Q_DECLARE_METATYPE(QList<Place>)
 
 namespace {
@@ -54,7 +52,7 @@ QList<Place> placesNamed(const QStringList &names)
 {
     QList<Place> places;
     for (const QString &name : names)
-        places.append(*MeetPlan::placeNamed(name));
+        places.append(*Places::named(name));
     return places;
 }
 
@@ -62,7 +60,7 @@ QList<Place> placesNamed(const QStringList &names)
 bool zonesHeld(const QStringList &names)
 {
     for (const QString &name : names) {
-        if (!MeetPlan::placeNamed(name))
+        if (!Places::named(name))
             return false;
     }
     return true;
@@ -99,14 +97,6 @@ private Q_SLOTS:
     void countsOnBielMeanTime();
     void stepsInTheFirstCitysFrame_data();
     void stepsInTheFirstCitysFrame();
-    void findsPlacesByName_data();
-    void findsPlacesByName();
-    void offersEveryNameOnce();
-    void guessesNearNames_data();
-    void guessesNearNames();
-    void restoresSavedPlaces_data();
-    void restoresSavedPlaces();
-    void keepsPlacesAsText();
     void countsTheSavedLocationByTheComputersClock();
     void agreesWithTheTerminalsMoment();
     void nextMomentLiesAhead_data();
@@ -371,148 +361,6 @@ void TestMeetPlan::stepsInTheFirstCitysFrame()
     QCOMPARE(again.moment, plan.moment + beats * 86'400 + qint64(days) * 86'400'000);
 }
 
-void TestMeetPlan::findsPlacesByName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<std::optional<Place>>("place");
-
-    const std::optional<Place> none;
-    const Place kyiv{u"Kyiv"_s, u"Ukraine"_s, "Europe/Kyiv", std::nullopt};
-    QTest::newRow("a city of the table, on its offset")
-        << u"Berlin"_s << std::optional(Place{u"Berlin"_s, u"Europe"_s, "Europe/Berlin", 60.0});
-    QTest::newRow("a city of the table whose zone has another name")
-        << u"Bombay"_s << std::optional(Place{u"Bombay"_s, u"Asia"_s, "Asia/Kolkata", 330.0});
-    QTest::newRow("the table before a zone of the same city part")
-        << u"Buenos Aires"_s
-        << std::optional(Place{u"Buenos Aires"_s, u"South America"_s,
-                               "America/Argentina/Buenos_Aires", -180.0});
-    QTest::newRow("a zone by its whole name") << u"Europe/Kyiv"_s << std::optional(kyiv);
-    QTest::newRow("a zone by its city part") << u"Kyiv"_s << std::optional(kyiv);
-    QTest::newRow("a city part with a space")
-        << u"Port Moresby"_s
-        << std::optional(Place{u"Port Moresby"_s, u"Papua New Guinea"_s, "Pacific/Port_Moresby",
-                               std::nullopt});
-    QTest::newRow("a zone three parts long, labelled with its country")
-        << u"America/Argentina/Buenos_Aires"_s
-        << std::optional(Place{u"Buenos Aires"_s, u"Argentina"_s, "America/Argentina/Buenos_Aires",
-                               std::nullopt});
-    QTest::newRow("a zone's country from the tz tables")
-        << u"Montevideo"_s
-        << std::optional(Place{u"Montevideo"_s, u"Uruguay"_s, "America/Montevideo", std::nullopt});
-    QTest::newRow("Chatham, of New Zealand")
-        << u"Chatham"_s
-        << std::optional(Place{u"Chatham"_s, u"New Zealand"_s, "Pacific/Chatham", std::nullopt});
-    QTest::newRow("a city part as the zone writes it") << u"Port_Moresby"_s << none;
-    QTest::newRow("a name of nothing") << u"Atlantis"_s << none;
-    QTest::newRow("a table city in another case") << u"berlin"_s << none;
-    QTest::newRow("a zone city in another case") << u"kyiv"_s << none;
-    QTest::newRow("a zone id in another case") << u"europe/kyiv"_s << none;
-    QTest::newRow("a zone of no region") << u"Etc/GMT+5"_s << none;
-    QTest::newRow("an offset's name") << u"UTC+05:30"_s << none;
-    QTest::newRow("a region alone") << u"Europe"_s << none;
-    QTest::newRow("nothing") << QString() << none;
-}
-
-void TestMeetPlan::findsPlacesByName()
-{
-    QFETCH(QString, name);
-    QFETCH(std::optional<Place>, place);
-
-    if (place && !place->timeZone.isEmpty() && !CityClock::ofInstalledZone(place->timeZone))
-        QSKIP("the zone is not in this computer's tz database");
-    QCOMPARE(MeetPlan::placeNamed(name), place);
-}
-
-void TestMeetPlan::offersEveryNameOnce()
-{
-    const QStringList names = MeetPlan::placeNames();
-    for (const QString &name : names)
-        QVERIFY2(MeetPlan::placeNamed(name), qPrintable(name));
-    QVERIFY(names.contains(u"Berlin"_s));
-    QVERIFY(names.contains(u"New York"_s));
-    if (CityClock::ofInstalledZone("Europe/Kyiv"))
-        QVERIFY(names.contains(u"Kyiv"_s));
-    QCOMPARE(names.count(u"Buenos Aires"_s), 1);
-    for (qsizetype i = 1; i < names.size(); ++i)
-        QVERIFY2(Locations::comesBefore(names[i - 1], names[i]), qPrintable(names[i]));
-    const QStringList zones = MeetPlan::zoneNames();
-    QVERIFY(zones.contains(u"America/Argentina/Buenos_Aires"_s));
-    QVERIFY(!zones.contains(u"Etc/UTC"_s));
-    for (const QString &zone : zones) {
-        const auto place = MeetPlan::placeNamed(zone);
-        QVERIFY2(place && place->timeZone == zone.toLatin1(), qPrintable(zone));
-    }
-}
-
-void TestMeetPlan::guessesNearNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("nearest");
-
-    QTest::newRow("a table city in another case") << u"berlin"_s << QStringList{u"Berlin"_s};
-    QTest::newRow("a table city a letter off") << u"Berlim"_s << QStringList{u"Berlin"_s};
-    QTest::newRow("a zone city in another case")
-        << u"port moresby"_s << QStringList{u"Port Moresby"_s};
-    QTest::newRow("a zone id in another case") << u"europe/kyiv"_s << QStringList{u"Europe/Kyiv"_s};
-    QTest::newRow("nothing near") << u"Atlantis"_s << QStringList();
-}
-
-void TestMeetPlan::guessesNearNames()
-{
-    QFETCH(QString, name);
-    QFETCH(QStringList, nearest);
-
-    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
-        QSKIP("Europe/Kyiv is not in this computer's tz database");
-    QCOMPARE(MeetPlan::nearestNames(name), nearest);
-}
-
-void TestMeetPlan::restoresSavedPlaces_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("names");
-
-    QTest::newRow("no key saved") << QString() << QStringList{u"the saved location"_s};
-    QTest::newRow("a table city and a zone")
-        << u"New York|Europe/Kyiv"_s << QStringList{u"New York"_s, u"Europe/Kyiv"_s};
-    QTest::newRow("the saved location's city")
-        << u"Sydney|Berlin"_s << QStringList{u"Sydney"_s, u"the saved location"_s};
-    QTest::newRow("a name no longer known")
-        << u"New York|Atlantis|Sydney"_s << QStringList{u"the saved location"_s};
-    QTest::newRow("an empty name") << u"New York||Sydney"_s << QStringList{u"the saved location"_s};
-    QTest::newRow("a place twice")
-        << u"Sydney|Kyiv|Sydney|Europe/Kyiv"_s << QStringList{u"Sydney"_s, u"Europe/Kyiv"_s};
-}
-
-void TestMeetPlan::restoresSavedPlaces()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, names);
-
-    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
-        QSKIP("Europe/Kyiv is not in this computer's tz database");
-    const Place home = saved(u"Berlin"_s, 60);
-    QList<Place> places;
-    for (const QString &name : names)
-        places.append(name == u"the saved location"_s ? home : *MeetPlan::placeNamed(name));
-    QCOMPARE(MeetPlan::savedPlaces(text, home), places);
-}
-
-void TestMeetPlan::keepsPlacesAsText()
-{
-    if (!CityClock::ofInstalledZone("Europe/Kyiv"))
-        QSKIP("Europe/Kyiv is not in this computer's tz database");
-    const Place home = saved(u"Paris"_s, 60);
-    // Europe/Berlin's city part is a city of the table too: the zone is
-    // kept by its whole name and comes back as the zone.
-    const QList<Place> places = {*MeetPlan::placeNamed(u"Kyiv"_s), home,
-                                 *MeetPlan::placeNamed(u"Europe/Berlin"_s),
-                                 *MeetPlan::placeNamed(u"Berlin"_s)};
-    const QString text = MeetPlan::savedText(places);
-    QCOMPARE(text, u"Europe/Kyiv|Paris|Europe/Berlin|Berlin"_s);
-    QCOMPARE(MeetPlan::savedPlaces(text, home), places);
-}
-
 void TestMeetPlan::countsTheSavedLocationByTheComputersClock()
 {
     // The main window counts the saved location by the computer's clock,
@@ -531,7 +379,7 @@ void TestMeetPlan::agreesWithTheTerminalsMoment()
     const QList<Place> places = placesNamed({u"Sydney"_s});
     const qint64 now = utc(u"2027-03-28T13:30Z"_s);
     const auto plan = MeetPlan::planFor(*Meeting::readWhen(u"@0"_s), places, now);
-    QCOMPARE(plan.moment, MeetPlan::momentOf(*Meeting::readWhen(u"@0"_s), places[0], now));
+    QCOMPARE(plan.moment, Meeting::momentOf(*Meeting::readWhen(u"@0"_s), places[0], now));
     QCOMPARE(rowText(plan.rows.constFirst()), u"Sydney Mon 2027-03-29 11:00:00 @0"_s);
 }
 
@@ -587,7 +435,7 @@ void TestMeetPlan::nextMomentLiesAhead()
     const auto read = Meeting::readWhen(when);
     QVERIFY(read);
     const qint64 now = utc(nowUtc);
-    const qint64 moment = MeetPlan::nextMomentOf(*read, first, now, basis);
+    const qint64 moment = Meeting::nextMomentOf(*read, first, now, basis);
     QCOMPARE(utcText(moment), next);
     if (!read->date)
         QVERIFY(moment > now);
@@ -625,7 +473,7 @@ void TestMeetPlan::readsNamedDays()
     QVERIFY(read);
     const auto plan = MeetPlan::planFor(*read, placesNamed({city}), now);
     QCOMPARE(utcText(plan.moment), moment);
-    QCOMPARE(MeetPlan::momentOf(*read, plan.rows.constFirst().place, now), plan.moment);
+    QCOMPARE(Meeting::momentOf(*read, plan.rows.constFirst().place, now), plan.moment);
 }
 
 void TestMeetPlan::readsTheUsersDayNames()

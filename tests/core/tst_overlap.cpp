@@ -1,4 +1,5 @@
 #include "overlap.h"
+#include "places.h"
 #include "utcmoment.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ QList<Member> membersOf(const QStringList &written)
         const auto hours =
             space < 0 ? std::nullopt : WorkingHours::readHours(each.sliced(space + 1));
         const QString name = hours ? each.first(space) : each;
-        members.append({*MeetPlan::placeNamed(name), hours.value_or(WorkingHours::standardHours)});
+        members.append({*Places::named(name), hours.value_or(WorkingHours::standardHours)});
     }
     return members;
 }

@@ -4,6 +4,7 @@
 #include "daylines.h"
 #include "meetplan.h"
 #include "meetwindow.h"
+#include "places.h"
 #include "reminders.h"
 #include "scopedzone.h"
 #include "settingsstore.h"
@@ -504,10 +505,9 @@ void TestMeetWindow::dropReordersCities()
     QTRY_COMPARE(m_fixture->column(3), (QStringList{QString(), u"-1 day"_s, u"-1 day"_s}));
     QCOMPARE(m_fixture->column(0), (QStringList{u"Sydney, Australia"_s, u"Berlin, Europe"_s,
                                                 u"New York, North America"_s}));
-    QCOMPARE(
-        m_fixture->stored(SettingsStore::meetKey),
-        MeetPlan::savedText({*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Berlin"),
-                             *MeetPlan::placeNamed(u"New York")}));
+    QCOMPARE(m_fixture->stored(SettingsStore::meetKey),
+             Places::savedText({*Places::named(u"Sydney"), *Places::named(u"Berlin"),
+                                *Places::named(u"New York")}));
     QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
 }
 
@@ -524,10 +524,9 @@ void TestMeetWindow::addsRemovesAndReordersCities()
     QTest::keyClick(cityField, Qt::Key_Return);
     QCOMPARE(m_fixture->column(2), (QStringList{u"20:00"_s, u"14:00"_s, u"21:00"_s, u"05:00"_s}));
     // Each change is kept at once.
-    QCOMPARE(
-        m_fixture->stored(SettingsStore::meetKey),
-        MeetPlan::savedText({*MeetPlan::placeNamed(u"Berlin"), *MeetPlan::placeNamed(u"New York"),
-                             *MeetPlan::placeNamed(u"Kyiv"), *MeetPlan::placeNamed(u"Sydney")}));
+    QCOMPARE(m_fixture->stored(SettingsStore::meetKey),
+             Places::savedText({*Places::named(u"Berlin"), *Places::named(u"New York"),
+                                *Places::named(u"Kyiv"), *Places::named(u"Sydney")}));
 
     m_fixture->cityRows()->setFocus();
     m_fixture->selectRow(2);
@@ -548,7 +547,7 @@ void TestMeetWindow::addsRemovesAndReordersCities()
     QTest::keyClick(m_fixture->cityRows(), Qt::Key_Delete);
     QCOMPARE(m_fixture->column(0), QStringList{u"Sydney, Australia"_s});
     QCOMPARE(m_fixture->stored(SettingsStore::meetKey),
-             MeetPlan::savedText({*MeetPlan::placeNamed(u"Sydney")}));
+             Places::savedText({*Places::named(u"Sydney")}));
 }
 
 void TestMeetWindow::unknownCityIsNamed()
@@ -762,8 +761,7 @@ void TestMeetWindow::restoresSavedCities_data()
     QTest::newRow("nothing saved: the saved location")
         << QString() << QStringList{u"Berlin, Europe"_s};
     QTest::newRow("the cities last used, a zone among them")
-        << MeetPlan::savedText(
-               {*MeetPlan::placeNamed(u"Sydney"), *MeetPlan::placeNamed(u"Europe/Kyiv")})
+        << Places::savedText({*Places::named(u"Sydney"), *Places::named(u"Europe/Kyiv")})
         << QStringList{u"Sydney, Australia"_s, u"Kyiv, Ukraine"_s};
     QTest::newRow("a name no longer known: the saved location")
         << u"Sydney|Atlantis"_s << QStringList{u"Berlin, Europe"_s};
