@@ -1,6 +1,7 @@
 #include "dayline.h"
 
 #include "numbers.h"
+#include "timetext.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@ namespace DayLine {
 
 namespace {
 
-constexpr std::int64_t millisecondsPerBeat = 86'400;
 constexpr std::int64_t millisecondsPerHour = 3'600'000;
 // Every zone's hours start on a quarter of a UTC hour.
 constexpr std::int64_t quarterHour = millisecondsPerHour / 4;
@@ -25,8 +25,9 @@ Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
 std::int64_t offsetAt(const CityClock &clock, std::int64_t moment)
 {
     const Clock::Reading reading = readingOf(clock, moment);
-    const std::int64_t wall = QDate(1970, 1, 1).daysTo(reading.date) * 86'400'000 +
-                              reading.timeOfDay.msecsSinceStartOfDay();
+    const std::int64_t wall =
+        QDate(1970, 1, 1).daysTo(reading.date) * DayLengths::millisecondsPerDay +
+        reading.timeOfDay.msecsSinceStartOfDay();
     return wall - Numbers::floorDivide(moment, 1000) * 1000;
 }
 
@@ -38,7 +39,9 @@ QList<HourMark> hourMarks(const CityClock &clock, const View &view)
     const std::int64_t offset = offsetAt(clock, first);
     const auto markAt = [&](std::int64_t at, std::int64_t wallOffset) {
         const std::int64_t wall = at + wallOffset;
-        const std::int64_t intoDay = wall - Numbers::floorDivide(wall, 86'400'000) * 86'400'000;
+        const std::int64_t intoDay =
+            wall - Numbers::floorDivide(wall, DayLengths::millisecondsPerDay) *
+                       DayLengths::millisecondsPerDay;
         marks.append({xOf(view, at), int(intoDay / millisecondsPerHour)});
     };
     if (offsetAt(clock, last) == offset) {
@@ -78,9 +81,9 @@ std::int64_t momentAt(const View &view, double x)
     const auto at = firstShown(view) + std::int64_t(std::llround(fraction * double(shownLength)));
     const std::int64_t lead = CountBasis::countedMoment(at, view.basis) - at;
     const std::int64_t counted = at + lead;
-    const std::int64_t whole =
-        Numbers::floorDivide(counted + millisecondsPerBeat / 2, millisecondsPerBeat) *
-        millisecondsPerBeat;
+    const std::int64_t whole = Numbers::floorDivide(counted + DayLengths::millisecondsPerBeat / 2,
+                                                    DayLengths::millisecondsPerBeat) *
+                               DayLengths::millisecondsPerBeat;
     return whole - lead;
 }
 
@@ -105,7 +108,7 @@ Strip stripOf(const MeetPlan::Place &place, const WorkingHours::Hours &hours, co
     strip.hours = hourMarks(clock, view);
     const QTime time = readingOf(clock, view.moment).timeOfDay;
     strip.spoken = label + u": working hours "_s + WorkingHours::hoursText(hours) + u"; "_s +
-                   time.toString(u"HH:mm") +
+                   TimeText::minutes(time) +
                    (WorkingHours::isInside(hours, time) ? u", inside"_s : u", outside"_s);
     return strip;
 }

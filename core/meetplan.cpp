@@ -2,6 +2,7 @@
 
 #include "locations.h"
 #include "numbers.h"
+#include "timetext.h"
 
 #include <QHash>
 #include <QLocale>
@@ -146,19 +147,6 @@ QString dateText(QDate date)
            twoDigits(date.day());
 }
 
-QString minutesText(QTime time)
-{
-    return time.toString(u"HH:mm");
-}
-
-// The wall time typed, for the note of the hour shown twice: "02:30", or
-// "02:30:15" where it has seconds.
-QString typedTimeText(std::int64_t wallMilliseconds)
-{
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(wallMilliseconds));
-    return time.second() == 0 ? minutesText(time) : time.toString(u"HH:mm:ss");
-}
-
 // The milliseconds a reading's wall clock stands at, counted from the epoch
 // as if the wall time were UTC.
 std::int64_t wallAsUtcOf(const Clock::Reading &reading)
@@ -200,17 +188,17 @@ QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &cloc
     if (when.centibeats)
         return {};
     const QTime typed = QTime::fromMSecsSinceStartOfDay(int(when.wallMilliseconds));
-    const QString typedText = typedTimeText(when.wallMilliseconds);
+    // "02:30", or "02:30:15" where it has seconds.
+    const QString typedText = TimeText::minutesOrSeconds(typed);
     const Clock::Reading shown = readingOf(clock, moment);
     const std::int64_t wallAsUtc =
         QDate(1970, 1, 1).daysTo(date) * millisecondsPerDay + when.wallMilliseconds;
     if (shown.date != date ||
         shown.timeOfDay.msecsSinceStartOfDay() / 1000 != typed.msecsSinceStartOfDay() / 1000) {
         const QTime switched = switchTimeBefore(clock, moment, wallAsUtc - moment);
-        const QString meant = shown.timeOfDay.second() == 0 ? minutesText(shown.timeOfDay)
-                                                            : shown.timeOfDay.toString(u"HH:mm:ss");
+        const QString meant = TimeText::minutesOrSeconds(shown.timeOfDay);
         return u"clocks go forward at %1; %2 does not exist, %3 is meant"_s.arg(
-            minutesText(switched), typedText, meant);
+            TimeText::minutes(switched), typedText, meant);
     }
     // The same wall time an offset's difference later is its second showing.
     const std::int64_t halfDay = millisecondsPerDay / 2;
@@ -266,7 +254,7 @@ QString frameText(const Place &place, std::int64_t moment, CountBasis::Basis bas
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
     const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis, rounding);
-    return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
+    return TimeText::date(reading.date.addDays(count.daysCarried)) + u'@' +
            centibeatText(count.centibeats, 1);
 }
 
@@ -467,7 +455,7 @@ Plan planFor(const Meeting::When &when, const QList<Place> &places, std::int64_t
 
 QString sharedText(const Plan &plan)
 {
-    return sharedCountText(plan) + u" · "_s + minutesText(plan.utcTime) + u" UTC"_s;
+    return sharedCountText(plan) + u" · "_s + TimeText::minutes(plan.utcTime) + u" UTC"_s;
 }
 
 QString dayText(int daysAfterFirst)
@@ -488,13 +476,12 @@ QString copyLine(const Plan &plan)
             cities.append(city + u" ("_s + Meeting::faultText(*row.fault) + u')');
             continue;
         }
-        city += u' ' + QLocale().dayName(row.date.dayOfWeek(), QLocale::ShortFormat) + u' ' +
-                minutesText(row.time);
+        city += u' ' + TimeText::weekdayAndMinutes(row.date, row.time);
         if (row.daysAfterFirst != 0)
             city += u" ("_s + dayText(row.daysAfterFirst) + u')';
         cities.append(city);
     }
-    return sharedCountText(plan) + u" ("_s + minutesText(plan.utcTime) + u" UTC): "_s +
+    return sharedCountText(plan) + u" ("_s + TimeText::minutes(plan.utcTime) + u" UTC): "_s +
            cities.join(u" · "_s);
 }
 
