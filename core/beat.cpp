@@ -33,6 +33,8 @@ std::int64_t wrapped(std::int64_t value, std::int64_t into)
     return value - Numbers::floorDivide(value, into) * into;
 }
 
+using DayLengths::millisecondsPerCentibeat;
+
 } // namespace
 
 int worldCount(std::int64_t moment)
@@ -44,17 +46,15 @@ int worldCount(std::int64_t moment)
 
 int worldCentibeats(std::int64_t moment)
 {
-    return int(
-        wrapped(Numbers::roundedQuotient(moment, DayLengths::millisecondsPerCentibeat), 100000));
+    return int(wrapped(Numbers::roundedQuotient(moment, millisecondsPerCentibeat), 100000));
 }
 
 std::int64_t nextCentibeatChange(std::int64_t moment)
 {
     // The hundredths go up half-way between two of them; a half goes to the
     // even one.
-    const std::int64_t now = Numbers::roundedQuotient(moment, DayLengths::millisecondsPerCentibeat);
-    const std::int64_t halfway =
-        now * DayLengths::millisecondsPerCentibeat + DayLengths::millisecondsPerCentibeat / 2;
+    const std::int64_t now = Numbers::roundedQuotient(moment, millisecondsPerCentibeat);
+    const std::int64_t halfway = now * millisecondsPerCentibeat + millisecondsPerCentibeat / 2;
     return now % 2 != 0 ? halfway : halfway + 1;
 }
 

@@ -11,6 +11,8 @@ namespace DayLine {
 
 namespace {
 
+using DayLengths::millisecondsPerBeat;
+using DayLengths::millisecondsPerDay;
 constexpr std::int64_t millisecondsPerHour = 3'600'000;
 // Every zone's hours start on a quarter of a UTC hour.
 constexpr std::int64_t quarterHour = millisecondsPerHour / 4;
@@ -25,9 +27,8 @@ Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
 std::int64_t offsetAt(const CityClock &clock, std::int64_t moment)
 {
     const Clock::Reading reading = readingOf(clock, moment);
-    const std::int64_t wall =
-        QDate(1970, 1, 1).daysTo(reading.date) * DayLengths::millisecondsPerDay +
-        reading.timeOfDay.msecsSinceStartOfDay();
+    const std::int64_t wall = QDate(1970, 1, 1).daysTo(reading.date) * millisecondsPerDay +
+                              reading.timeOfDay.msecsSinceStartOfDay();
     return wall - Numbers::floorDivide(moment, 1000) * 1000;
 }
 
@@ -40,8 +41,7 @@ QList<HourMark> hourMarks(const CityClock &clock, const View &view)
     const auto markAt = [&](std::int64_t at, std::int64_t wallOffset) {
         const std::int64_t wall = at + wallOffset;
         const std::int64_t intoDay =
-            wall - Numbers::floorDivide(wall, DayLengths::millisecondsPerDay) *
-                       DayLengths::millisecondsPerDay;
+            wall - Numbers::floorDivide(wall, millisecondsPerDay) * millisecondsPerDay;
         marks.append({xOf(view, at), int(intoDay / millisecondsPerHour)});
     };
     if (offsetAt(clock, last) == offset) {
@@ -81,9 +81,9 @@ std::int64_t momentAt(const View &view, double x)
     const auto at = firstShown(view) + std::int64_t(std::llround(fraction * double(shownLength)));
     const std::int64_t lead = CountBasis::countedMoment(at, view.basis) - at;
     const std::int64_t counted = at + lead;
-    const std::int64_t whole = Numbers::floorDivide(counted + DayLengths::millisecondsPerBeat / 2,
-                                                    DayLengths::millisecondsPerBeat) *
-                               DayLengths::millisecondsPerBeat;
+    const std::int64_t whole =
+        Numbers::floorDivide(counted + millisecondsPerBeat / 2, millisecondsPerBeat) *
+        millisecondsPerBeat;
     return whole - lead;
 }
 
