@@ -1,5 +1,6 @@
 #include "beat.h"
 
+#include "daylengths.h"
 #include "numbers.h"
 
 namespace Beat {
@@ -17,7 +18,7 @@ std::optional<std::int16_t> beatCount(double hours, double minutes, double secon
     const double b = (minutes - offsetMinutes) * 60.0;
     const double t = ((a + b) + seconds) - summerShiftSeconds;
     const double n = t * 1000.0;
-    const double q = n / 86400.0;
+    const double q = n / double(DayLengths::secondsPerDay);
     return Numbers::roundEven16(q);
 }
 
@@ -32,28 +33,28 @@ std::int64_t wrapped(std::int64_t value, std::int64_t into)
     return value - Numbers::floorDivide(value, into) * into;
 }
 
-// A hundredth of a beat lasts 864 milliseconds; a day is 100000 of them.
-constexpr std::int64_t centibeatMilliseconds = 864;
+using DayLengths::millisecondsPerCentibeat;
 
 } // namespace
 
 int worldCount(std::int64_t moment)
 {
     const std::int64_t second = Numbers::floorDivide(moment, 1000);
-    return int(wrapped(Numbers::roundedQuotient(second * 1000, 86400), 1000));
+    return int(
+        wrapped(Numbers::roundedQuotient(second * 1000, DayLengths::millisecondsPerBeat), 1000));
 }
 
 int worldCentibeats(std::int64_t moment)
 {
-    return int(wrapped(Numbers::roundedQuotient(moment, centibeatMilliseconds), 100000));
+    return int(wrapped(Numbers::roundedQuotient(moment, millisecondsPerCentibeat), 100000));
 }
 
 std::int64_t nextCentibeatChange(std::int64_t moment)
 {
     // The hundredths go up half-way between two of them; a half goes to the
     // even one.
-    const std::int64_t now = Numbers::roundedQuotient(moment, centibeatMilliseconds);
-    const std::int64_t halfway = now * centibeatMilliseconds + centibeatMilliseconds / 2;
+    const std::int64_t now = Numbers::roundedQuotient(moment, millisecondsPerCentibeat);
+    const std::int64_t halfway = now * millisecondsPerCentibeat + millisecondsPerCentibeat / 2;
     return now % 2 != 0 ? halfway : halfway + 1;
 }
 

@@ -1,6 +1,7 @@
 #include "calculation.h"
 
 #include "beat.h"
+#include "daylengths.h"
 #include "numbers.h"
 
 #include <cmath>
@@ -77,8 +78,9 @@ std::optional<Fields> beatsToTime(const Fields &fields, std::optional<double> of
     // 19:19:12.
     const auto daySeconds =
         basis == CountBasis::Basis::Utc
-            ? Numbers::roundEven32(*beats / (1000.0 / 86400.0))
-            : Numbers::roundEven32(std::ceil(std::nearbyint(*beats * 86400.0) / 1000.0));
+            ? Numbers::roundEven32(*beats / (1000.0 / double(DayLengths::secondsPerDay)))
+            : Numbers::roundEven32(
+                  std::ceil(std::nearbyint(*beats * double(DayLengths::secondsPerDay)) / 1000.0));
     if (!daySeconds)
         return std::nullopt;
     // From here on the basis's midnight is UTC's at the basis's counting

@@ -1,5 +1,6 @@
 #include "cityclock.h"
 
+#include "daylengths.h"
 #include "numbers.h"
 
 #include <QDateTime>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr std::int64_t secondsPerDay = 86400;
+using DayLengths::secondsPerDay;
 
 std::int64_t utcMidnight(QDate date)
 {

@@ -1,5 +1,7 @@
 #include "clockdifference.h"
 
+#include "daylengths.h"
+
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -11,7 +13,7 @@ std::optional<int> minutesAhead(const MeetPlan::Row &row, const MeetPlan::Row &f
     if (row.fault || first.fault)
         return std::nullopt;
     const qint64 seconds =
-        first.date.daysTo(row.date) * 86400 +
+        first.date.daysTo(row.date) * DayLengths::secondsPerDay +
         (row.time.msecsSinceStartOfDay() - first.time.msecsSinceStartOfDay()) / 1000;
     // Offsets of old local mean times run to seconds; the row says minutes.
     return int((seconds + (seconds < 0 ? -30 : 30)) / 60);

@@ -1,5 +1,6 @@
 #include "computerzone.h"
 
+#include "daylengths.h"
 #include "locations.h"
 #include "numbers.h"
 
@@ -16,7 +17,7 @@ namespace ComputerZone {
 
 namespace {
 
-constexpr std::int64_t secondsPerDay = 86400;
+using DayLengths::secondsPerDay;
 
 int offsetAt(const QTimeZone &zone, std::int64_t moment)
 {
@@ -85,9 +86,8 @@ std::optional<QString> mismatchNote(const QTimeZone &computer, const QTimeZone &
     if (!computer.isValid() || !city.isValid() || sameOffsetsAllYear(computer, city, moment))
         return std::nullopt;
     const QString opening = u"This computer's clock is on %1"_s.arg(zoneName(computer, moment));
-    // A beat is 86.4 seconds.
     const double offSeconds = standardOffset(computer, moment) - cityOffsetMinutes * 60.0;
-    const auto offBeats = Numbers::roundEven32(std::fabs(offSeconds) / 86.4);
+    const auto offBeats = Numbers::roundEven32(std::fabs(offSeconds) / DayLengths::secondsPerBeat);
     if (!offBeats || *offBeats == 0)
         return opening + u", whose summer time is not %1's: "_s.arg(cityName) + whatToDo;
     const QString beats = *offBeats == 1 ? u"a beat"_s : u"%1 beats"_s.arg(*offBeats);

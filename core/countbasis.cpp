@@ -1,6 +1,7 @@
 #include "countbasis.h"
 
 #include "beat.h"
+#include "daylengths.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -13,10 +14,9 @@ namespace CountBasis {
 namespace {
 
 constexpr std::int64_t bielLeadMilliseconds = std::int64_t(bielLeadMinutes) * 60 * 1000;
-constexpr std::int64_t millisecondsPerDay = 86'400'000;
-// A hundredth of a beat lasts 864 milliseconds, a beat 86.4 seconds.
-constexpr std::int64_t centibeatMilliseconds = 864;
-constexpr std::int64_t beatMilliseconds = 86'400;
+using DayLengths::millisecondsPerBeat;
+using DayLengths::millisecondsPerCentibeat;
+using DayLengths::millisecondsPerDay;
 
 // Milliseconds since Biel's midnight, 0 to a day.
 std::int64_t intoBielDay(std::int64_t moment)
@@ -57,11 +57,11 @@ std::optional<std::int16_t> countOfDayAt(double hours, double minutes, double se
     const double t = (((a + b) + seconds) - summerShiftSeconds) * 1000.0 + milliseconds;
     if (!std::isfinite(t))
         return std::nullopt;
-    constexpr double millisecondsOfDay = 86'400'000.0;
+    constexpr double millisecondsOfDay = double(millisecondsPerDay);
     double intoDay = std::fmod(t, millisecondsOfDay);
     if (intoDay < 0)
         intoDay += millisecondsOfDay;
-    const double begun = std::floor(intoDay / 86'400.0);
+    const double begun = std::floor(intoDay / double(millisecondsPerBeat));
     // A hair before midnight can come out as the whole day.
     return std::int16_t(std::clamp(begun, 0.0, 999.0));
 }
@@ -69,21 +69,21 @@ std::optional<std::int16_t> countOfDayAt(double hours, double minutes, double se
 DayCentibeats centibeatsOfDay(std::int64_t countedMilliseconds, Basis basis, Rounding rounding)
 {
     const auto roundedUp = [](std::int64_t milliseconds) {
-        return -Numbers::floorDivide(-milliseconds, centibeatMilliseconds);
+        return -Numbers::floorDivide(-milliseconds, millisecondsPerCentibeat);
     };
     if (basis == Basis::Utc) {
         if (rounding == Rounding::Up)
             return {roundedUp(countedMilliseconds), 0};
         if (rounding == Rounding::Down)
-            return {Numbers::floorDivide(countedMilliseconds, centibeatMilliseconds), 0};
-        return {Numbers::roundedQuotient(countedMilliseconds, centibeatMilliseconds), 0};
+            return {Numbers::floorDivide(countedMilliseconds, millisecondsPerCentibeat), 0};
+        return {Numbers::roundedQuotient(countedMilliseconds, millisecondsPerCentibeat), 0};
     }
     std::int64_t days = Numbers::floorDivide(countedMilliseconds, millisecondsPerDay);
     const std::int64_t intoDay = countedMilliseconds - days * millisecondsPerDay;
     std::int64_t centibeats =
-        rounding == Rounding::Up ? roundedUp(intoDay) : intoDay / centibeatMilliseconds;
+        rounding == Rounding::Up ? roundedUp(intoDay) : intoDay / millisecondsPerCentibeat;
     // Rounded up past the day's last hundredth, it is the next day's first.
-    if (centibeats * centibeatMilliseconds >= millisecondsPerDay) {
+    if (centibeats * millisecondsPerCentibeat >= millisecondsPerDay) {
         centibeats = 0;
         ++days;
     }
@@ -93,14 +93,14 @@ DayCentibeats centibeatsOfDay(std::int64_t countedMilliseconds, Basis basis, Rou
 int sharedCount(std::int64_t moment, Basis basis)
 {
     if (basis == Basis::BielMeanTime)
-        return int(intoBielDay(Numbers::floorDivide(moment, 1000) * 1000) / beatMilliseconds);
+        return int(intoBielDay(Numbers::floorDivide(moment, 1000) * 1000) / millisecondsPerBeat);
     return Beat::worldCount(moment);
 }
 
 int sharedCentibeats(std::int64_t moment, Basis basis)
 {
     if (basis == Basis::BielMeanTime)
-        return int(intoBielDay(moment) / centibeatMilliseconds);
+        return int(intoBielDay(moment) / millisecondsPerCentibeat);
     return Beat::worldCentibeats(moment);
 }
 
@@ -114,7 +114,7 @@ int wholeCount(int centibeats, Basis basis)
 std::int64_t nextSharedCentibeatChange(std::int64_t moment, Basis basis)
 {
     if (basis == Basis::BielMeanTime)
-        return moment - intoBielDay(moment) % centibeatMilliseconds + centibeatMilliseconds;
+        return moment - intoBielDay(moment) % millisecondsPerCentibeat + millisecondsPerCentibeat;
     // An hour is no whole number of hundredths of a beat: on Biel Mean
     // Time they change at other milliseconds than on UTC.
     const std::int64_t lead = countedMoment(moment, basis) - moment;

@@ -1,10 +1,10 @@
 #include "countformat.h"
 
 #include "numbers.h"
+#include "timetext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <cstdlib>
 
@@ -54,13 +54,13 @@ QString formatted(QStringView format, const Moment &moment)
             line += moment.continent;
             break;
         case u't':
-            line += timeText(moment.timeOfDay);
+            line += TimeText::seconds(moment.timeOfDay);
             break;
         case u'd':
-            line += moment.date.toString(Qt::ISODate);
+            line += TimeText::date(moment.date);
             break;
         case u'a':
-            line += QLocale().dayName(moment.date.dayOfWeek(), QLocale::ShortFormat);
+            line += TimeText::weekday(moment.date);
             break;
         case u'w':
             line += Numbers::numberText(CountBasis::sharedCount(moment.at, moment.basis))
@@ -68,9 +68,8 @@ QString formatted(QStringView format, const Moment &moment)
             break;
         case u'W': {
             // The same in every locale, as the count's other texts are.
-            const int hundredths = CountBasis::sharedCentibeats(moment.at, moment.basis);
-            line += Numbers::numberText(hundredths / 100).rightJustified(3, u'0') + u'.' +
-                    Numbers::numberText(hundredths % 100).rightJustified(2, u'0');
+            line += Numbers::centibeatText(CountBasis::sharedCentibeats(moment.at, moment.basis), 3,
+                                           Numbers::Hundredths::Always);
             break;
         }
         case u'%':
@@ -102,19 +101,14 @@ QString paddedCount(std::int16_t count)
     return count < 0 ? u'-' + digits : digits;
 }
 
-QString timeText(QTime timeOfDay)
-{
-    return timeOfDay.toString(u"HH:mm:ss");
-}
-
 QString tooltip(const Moment &moment)
 {
-    return moment.city + u", "_s + moment.continent + u": "_s + timeText(moment.timeOfDay);
+    return moment.city + u", "_s + moment.continent + u": "_s + TimeText::seconds(moment.timeOfDay);
 }
 
 TrayToolTip trayToolTip(const Moment &from, QTime until, std::optional<OtherCount> other)
 {
-    const auto minutes = [](QTime timeOfDay) { return timeOfDay.toString(u"HH:mm"); };
+    using TimeText::minutes;
     // One minute alone where the count begins and ends in it.
     const QString span = minutes(from.timeOfDay) == minutes(until)
                              ? minutes(until)

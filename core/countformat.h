@@ -56,9 +56,6 @@ bool shows(QStringView format, char16_t sequence);
 // "1319"): a bar that shows it keeps the same width all day.
 QString paddedCount(std::int16_t count);
 
-// The wall clock's time of day as HH:MM:SS, the same in every locale.
-QString timeText(QTime timeOfDay);
-
 // "Berlin, Europe: 14:00:00": where the count is for, and what the clocks
 // show there.
 QString tooltip(const Moment &moment);

@@ -1,6 +1,7 @@
 #include "dayline.h"
 
 #include "numbers.h"
+#include "timetext.h"
 
 #include <cmath>
 
@@ -10,7 +11,8 @@ namespace DayLine {
 
 namespace {
 
-constexpr std::int64_t millisecondsPerBeat = 86'400;
+using DayLengths::millisecondsPerBeat;
+using DayLengths::millisecondsPerDay;
 constexpr std::int64_t millisecondsPerHour = 3'600'000;
 // Every zone's hours start on a quarter of a UTC hour.
 constexpr std::int64_t quarterHour = millisecondsPerHour / 4;
@@ -25,7 +27,7 @@ Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
 std::int64_t offsetAt(const CityClock &clock, std::int64_t moment)
 {
     const Clock::Reading reading = readingOf(clock, moment);
-    const std::int64_t wall = QDate(1970, 1, 1).daysTo(reading.date) * 86'400'000 +
+    const std::int64_t wall = QDate(1970, 1, 1).daysTo(reading.date) * millisecondsPerDay +
                               reading.timeOfDay.msecsSinceStartOfDay();
     return wall - Numbers::floorDivide(moment, 1000) * 1000;
 }
@@ -38,7 +40,8 @@ QList<HourMark> hourMarks(const CityClock &clock, const View &view)
     const std::int64_t offset = offsetAt(clock, first);
     const auto markAt = [&](std::int64_t at, std::int64_t wallOffset) {
         const std::int64_t wall = at + wallOffset;
-        const std::int64_t intoDay = wall - Numbers::floorDivide(wall, 86'400'000) * 86'400'000;
+        const std::int64_t intoDay =
+            wall - Numbers::floorDivide(wall, millisecondsPerDay) * millisecondsPerDay;
         marks.append({xOf(view, at), int(intoDay / millisecondsPerHour)});
     };
     if (offsetAt(clock, last) == offset) {
@@ -105,7 +108,7 @@ Strip stripOf(const Places::Place &place, const WorkingHours::Hours &hours, cons
     strip.hours = hourMarks(clock, view);
     const QTime time = readingOf(clock, view.moment).timeOfDay;
     strip.spoken = label + u": working hours "_s + WorkingHours::hoursText(hours) + u"; "_s +
-                   time.toString(u"HH:mm") +
+                   TimeText::minutes(time) +
                    (WorkingHours::isInside(hours, time) ? u", inside"_s : u", outside"_s);
     return strip;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "countbasis.h"
+#include "daylengths.h"
 #include "places.h"
 #include "workinghours.h"
 
@@ -16,7 +17,7 @@
 namespace DayLine {
 
 // A day, the moment at its middle.
-inline constexpr std::int64_t shownLength = 86'400'000;
+inline constexpr std::int64_t shownLength = DayLengths::millisecondsPerDay;
 
 // What the strips show: the moment, the width they are drawn in, in
 // pixels, and the basis whole beats are counted on.

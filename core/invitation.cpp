@@ -1,5 +1,6 @@
 #include "invitation.h"
 
+#include "daylengths.h"
 #include "numbers.h"
 
 #include <QDateTime>
@@ -115,11 +116,10 @@ QByteArray calendarText(const Event &event)
 
 QString lengthText(int minutes)
 {
-    const std::int64_t centibeats = Numbers::roundedQuotient(std::int64_t(minutes) * 60'000, 864);
-    QString beats = QString::number(centibeats / 100);
-    if (centibeats % 100 != 0)
-        beats += u'.' + QString::number(centibeats % 100).rightJustified(2, u'0');
-    return u"%1 min (%2 beats)"_s.arg(QString::number(minutes), beats);
+    const std::int64_t centibeats = Numbers::roundedQuotient(std::int64_t(minutes) * 60'000,
+                                                             DayLengths::millisecondsPerCentibeat);
+    return u"%1 min (%2 beats)"_s.arg(QString::number(minutes),
+                                      Numbers::centibeatText(centibeats, 1));
 }
 
 } // namespace Invitation

@@ -1,6 +1,8 @@
 #include "meeting.h"
 
+#include "daylengths.h"
 #include "numbers.h"
+#include "timetext.h"
 
 #include <QLocale>
 
@@ -275,13 +277,14 @@ std::int64_t momentOn(const When &when, QDate date, const Frame &frame)
     // the time since the UTC midnight of the date, moved by however far the
     // table's offset stands from the zone's standard one in the year of
     // the day the clock shows then.
-    const std::int64_t midnight = QDate(1970, 1, 1).daysTo(date) * 86400 * 1000;
+    const std::int64_t midnight = QDate(1970, 1, 1).daysTo(date) * DayLengths::millisecondsPerDay;
     // Past a thousand million minutes no count comes from the offset, and
     // the moment stays within reach of the arithmetic.
     constexpr double farthestOffset = 1e9;
     const double offsetMinutes = std::clamp(frame.offsetMinutes, -farthestOffset, farthestOffset);
     const auto offset = std::int64_t(std::llround(offsetMinutes * 60'000.0));
-    const std::int64_t carried = midnight + *when.centibeats * 864 + offset;
+    const std::int64_t carried =
+        midnight + *when.centibeats * DayLengths::millisecondsPerCentibeat + offset;
     const auto readWith = [&](int year) {
         return carried - std::int64_t(frame.clock.standardOffset(year)) * 1000;
     };
@@ -394,9 +397,9 @@ QString faultText(MomentFault fault)
     case MomentFault::NoCount:
         return QStringLiteral("no count comes from the offset at that moment");
     case MomentFault::BeforeFirstDate:
-        return QStringLiteral("the moment falls before %1").arg(firstDate().toString(Qt::ISODate));
+        return QStringLiteral("the moment falls before %1").arg(TimeText::date(firstDate()));
     case MomentFault::AfterLastDate:
-        return QStringLiteral("the moment falls after %1").arg(lastDate().toString(Qt::ISODate));
+        return QStringLiteral("the moment falls after %1").arg(TimeText::date(lastDate()));
     case MomentFault::TooFarAhead:
         return QStringLiteral("the moment is further ahead than a wait can be timed");
     }

@@ -1,6 +1,8 @@
 #include "meetplan.h"
 
+#include "daylengths.h"
 #include "numbers.h"
+#include "timetext.h"
 
 #include <QLocale>
 
@@ -12,8 +14,8 @@ namespace MeetPlan {
 
 namespace {
 
-constexpr std::int64_t millisecondsPerDay = 86'400'000;
-constexpr std::int64_t millisecondsPerBeat = 86'400;
+using DayLengths::millisecondsPerBeat;
+using DayLengths::millisecondsPerDay;
 
 std::int64_t secondOf(std::int64_t moment)
 {
@@ -23,17 +25,6 @@ std::int64_t secondOf(std::int64_t moment)
 Clock::Reading readingOf(const CityClock &clock, std::int64_t moment)
 {
     return clock.readingAt(std::time_t(secondOf(moment)));
-}
-
-// "750", "-250", "750.50": a count as readWhen takes it back, with the
-// hundredths only where it has any.
-QString centibeatText(std::int64_t centibeats, int wholeDigits)
-{
-    const std::int64_t magnitude = centibeats < 0 ? -centibeats : centibeats;
-    QString text = Numbers::numberText(magnitude / 100).rightJustified(wholeDigits, u'0');
-    if (magnitude % 100 != 0)
-        text += u'.' + Numbers::numberText(magnitude % 100).rightJustified(2, u'0');
-    return centibeats < 0 ? u'-' + text : text;
 }
 
 // YYYY-MM-DD, past 9999 too: the world's date of a moment that some
@@ -47,19 +38,6 @@ QString dateText(QDate date)
     const QString yearText = QString::number(std::abs(year)).rightJustified(4, u'0');
     return (year < 0 ? u'-' + yearText : yearText) + u'-' + twoDigits(date.month()) + u'-' +
            twoDigits(date.day());
-}
-
-QString minutesText(QTime time)
-{
-    return time.toString(u"HH:mm");
-}
-
-// The wall time typed, for the note of the hour shown twice: "02:30", or
-// "02:30:15" where it has seconds.
-QString typedTimeText(std::int64_t wallMilliseconds)
-{
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(wallMilliseconds));
-    return time.second() == 0 ? minutesText(time) : time.toString(u"HH:mm:ss");
 }
 
 // The milliseconds a reading's wall clock stands at, counted from the epoch
@@ -103,17 +81,17 @@ QString shiftNoteOf(const Meeting::When &when, QDate date, const CityClock &cloc
     if (when.centibeats)
         return {};
     const QTime typed = QTime::fromMSecsSinceStartOfDay(int(when.wallMilliseconds));
-    const QString typedText = typedTimeText(when.wallMilliseconds);
+    // "02:30", or "02:30:15" where it has seconds.
+    const QString typedText = TimeText::minutesOrSeconds(typed);
     const Clock::Reading shown = readingOf(clock, moment);
     const std::int64_t wallAsUtc =
         QDate(1970, 1, 1).daysTo(date) * millisecondsPerDay + when.wallMilliseconds;
     if (shown.date != date ||
         shown.timeOfDay.msecsSinceStartOfDay() / 1000 != typed.msecsSinceStartOfDay() / 1000) {
         const QTime switched = switchTimeBefore(clock, moment, wallAsUtc - moment);
-        const QString meant = shown.timeOfDay.second() == 0 ? minutesText(shown.timeOfDay)
-                                                            : shown.timeOfDay.toString(u"HH:mm:ss");
+        const QString meant = TimeText::minutesOrSeconds(shown.timeOfDay);
         return u"clocks go forward at %1; %2 does not exist, %3 is meant"_s.arg(
-            minutesText(switched), typedText, meant);
+            TimeText::minutes(switched), typedText, meant);
     }
     // The same wall time an offset's difference later is its second showing.
     const std::int64_t halfDay = millisecondsPerDay / 2;
@@ -169,15 +147,15 @@ QString frameText(const Places::Place &place, std::int64_t moment, CountBasis::B
     const std::int64_t counted = sinceMidnight - std::int64_t(reading.summerShiftSeconds) * 1000 -
                                  std::llround(offsetMinutes * 60'000.0);
     const CountBasis::DayCentibeats count = CountBasis::centibeatsOfDay(counted, basis, rounding);
-    return reading.date.addDays(count.daysCarried).toString(Qt::ISODate) + u'@' +
-           centibeatText(count.centibeats, 1);
+    return TimeText::date(reading.date.addDays(count.daysCarried)) + u'@' +
+           Numbers::centibeatText(count.centibeats, 1);
 }
 
 // "2027-03-28@750", or "2027-03-28@750 BMT" on Biel Mean Time.
 QString sharedCountText(const Plan &plan)
 {
     const QString count =
-        dateText(plan.sharedDate) + u'@' + centibeatText(plan.sharedCentibeats, 3);
+        dateText(plan.sharedDate) + u'@' + Numbers::centibeatText(plan.sharedCentibeats, 3);
     return plan.basis == CountBasis::Basis::BielMeanTime ? count + u" BMT"_s : count;
 }
 
@@ -232,7 +210,7 @@ Plan planFor(const Meeting::When &when, const QList<Places::Place> &places, std:
 
 QString sharedText(const Plan &plan)
 {
-    return sharedCountText(plan) + u" · "_s + minutesText(plan.utcTime) + u" UTC"_s;
+    return sharedCountText(plan) + u" · "_s + TimeText::minutes(plan.utcTime) + u" UTC"_s;
 }
 
 QString dayText(int daysAfterFirst)
@@ -253,13 +231,12 @@ QString copyLine(const Plan &plan)
             cities.append(city + u" ("_s + Meeting::faultText(*row.fault) + u')');
             continue;
         }
-        city += u' ' + QLocale().dayName(row.date.dayOfWeek(), QLocale::ShortFormat) + u' ' +
-                minutesText(row.time);
+        city += u' ' + TimeText::weekdayAndMinutes(row.date, row.time);
         if (row.daysAfterFirst != 0)
             city += u" ("_s + dayText(row.daysAfterFirst) + u')';
         cities.append(city);
     }
-    return sharedCountText(plan) + u" ("_s + minutesText(plan.utcTime) + u" UTC): "_s +
+    return sharedCountText(plan) + u" ("_s + TimeText::minutes(plan.utcTime) + u" UTC): "_s +
            cities.join(u" · "_s);
 }
 

@@ -114,4 +114,13 @@ QString numberText(std::int64_t value)
     return QString::number(value);
 }
 
+QString centibeatText(std::int64_t centibeats, int wholeDigits, Hundredths hundredths)
+{
+    const std::int64_t magnitude = centibeats < 0 ? -centibeats : centibeats;
+    QString text = numberText(magnitude / 100).rightJustified(wholeDigits, u'0');
+    if (hundredths == Hundredths::Always || magnitude % 100 != 0)
+        text += u'.' + numberText(magnitude % 100).rightJustified(2, u'0');
+    return centibeats < 0 ? u'-' + text : text;
+}
+
 } // namespace Numbers

@@ -28,6 +28,14 @@ std::optional<std::int32_t> roundEven32(double value);
 // A whole number as plain decimal text: "-" when negative, no leading zeros.
 QString numberText(std::int64_t value);
 
+// A count in hundredths of a beat as text: the whole beats with zeros after
+// the sign up to wholeDigits digits, then a point and two digits of
+// hundredths, where it has any or always: "750", "-250", "750.50", or
+// "541.00" where the hundredths are always written.
+enum class Hundredths { WhereAny, Always };
+QString centibeatText(std::int64_t centibeats, int wholeDigits,
+                      Hundredths hundredths = Hundredths::WhereAny);
+
 // A whole number divided by another that is above 0, rounded down: the
 // day of a moment before the epoch is the day before, not the one after.
 constexpr std::int64_t floorDivide(std::int64_t value, std::int64_t by)

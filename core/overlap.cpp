@@ -1,9 +1,9 @@
 #include "overlap.h"
 
+#include "daylengths.h"
 #include "meetplan.h"
 #include "numbers.h"
-
-#include <QLocale>
+#include "timetext.h"
 
 #include <algorithm>
 #include <numeric>
@@ -54,8 +54,8 @@ QList<int> everyone(qsizetype count)
 
 QString minutesText(std::int64_t moment, const CityClock &clock)
 {
-    return clock.readingAt(std::time_t(Numbers::floorDivide(moment, 1000)))
-        .timeOfDay.toString(u"HH:mm");
+    return TimeText::minutes(
+        clock.readingAt(std::time_t(Numbers::floorDivide(moment, 1000))).timeOfDay);
 }
 
 // "@625", "2027-03-30@041.67": the shared count, with its date where asked.
@@ -80,11 +80,11 @@ QString cityText(const Member &member, const Span &span)
     };
     const Clock::Reading start = readingOf(span.start);
     const Clock::Reading end = readingOf(span.end);
-    QString endText = end.timeOfDay.toString(u"HH:mm");
-    if (end.date != start.date)
-        endText = QLocale().dayName(end.date.dayOfWeek(), QLocale::ShortFormat) + u' ' + endText;
+    const QString endText = end.date != start.date
+                                ? TimeText::weekdayAndMinutes(end.date, end.timeOfDay)
+                                : TimeText::minutes(end.timeOfDay);
     const QString name = member.place.name.isEmpty() ? u"here"_s : member.place.name;
-    return name + u' ' + start.timeOfDay.toString(u"HH:mm") + u" to "_s + endText;
+    return name + u' ' + TimeText::minutes(start.timeOfDay) + u" to "_s + endText;
 }
 
 } // namespace
@@ -161,7 +161,7 @@ std::optional<std::int64_t> previousStart(const QList<Member> &members, std::int
 {
     // A day more behind, so that the first span's start is its own, not
     // the range's.
-    constexpr std::int64_t day = 86'400'000;
+    constexpr std::int64_t day = DayLengths::millisecondsPerDay;
     const std::int64_t from = moment - searchLength - day;
     const QList<Span> spans = everyoneSpans(members, from, moment);
     for (auto span = spans.crbegin(); span != spans.crend(); ++span) {
@@ -173,7 +173,7 @@ std::optional<std::int64_t> previousStart(const QList<Member> &members, std::int
 
 std::optional<Span> spanAt(const QList<Member> &members, std::int64_t moment)
 {
-    constexpr std::int64_t day = 86'400'000;
+    constexpr std::int64_t day = DayLengths::millisecondsPerDay;
     for (const Span &span : everyoneSpans(members, moment - 2 * day, moment + 2 * day)) {
         if (span.start <= moment && moment < span.end)
             return span;

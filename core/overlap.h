@@ -5,6 +5,7 @@
 #pragma once
 
 #include "countbasis.h"
+#include "daylengths.h"
 #include "places.h"
 #include "workinghours.h"
 
@@ -18,7 +19,8 @@ namespace Overlap {
 
 // How far ahead, and behind for the previous span, a search looks.
 inline constexpr int searchDays = 7;
-inline constexpr std::int64_t searchLength = std::int64_t(searchDays) * 86'400'000;
+inline constexpr std::int64_t searchLength =
+    std::int64_t(searchDays) * DayLengths::millisecondsPerDay;
 
 // A city of the meeting with the hours it works.
 struct Member

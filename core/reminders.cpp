@@ -185,10 +185,7 @@ std::optional<std::int64_t> readMoment(QStringView text)
 
 QString countText(int centibeats)
 {
-    const QString whole = Numbers::numberText(centibeats / 100).rightJustified(3, u'0');
-    if (centibeats % 100 == 0)
-        return whole;
-    return whole + u'.' + Numbers::numberText(centibeats % 100).rightJustified(2, u'0');
+    return Numbers::centibeatText(centibeats, 3);
 }
 
 std::optional<int> readCount(QStringView text)

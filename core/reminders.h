@@ -6,6 +6,7 @@
 #pragma once
 
 #include "countbasis.h"
+#include "daylengths.h"
 #include "settingsstore.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ inline constexpr auto textKey = QLatin1StringView("text");
 using Basis = CountBasis::Basis;
 
 // One beat in milliseconds: a thousandth of a day.
-inline constexpr std::int64_t beatMilliseconds = 86'400;
+inline constexpr std::int64_t beatMilliseconds = DayLengths::millisecondsPerBeat;
 
 struct Reminder
 {

@@ -1,5 +1,6 @@
 #include "workinghours.h"
 
+#include "daylengths.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int minutesPerDay = 24 * 60;
 constexpr std::int64_t millisecondsPerMinute = 60'000;
-constexpr std::int64_t millisecondsPerDay = 86'400'000;
+using DayLengths::millisecondsPerDay;
 
 // "9", "09", "9:30", "09:30", "24": minutes from midnight.
 std::optional<int> readTime(QStringView text)

@@ -1,13 +1,13 @@
 #include "reminderlist.h"
 
 #include "clock.h"
-#include "countformat.h"
 #include "numbers.h"
 #include "places.h"
 #include "reminders.h"
 #include "runningtempelo.h"
 #include "showntext.h"
 #include "terminalcount.h"
+#include "timetext.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,12 +27,10 @@ QString setLine(const Reminders::Reminder &reminder, const MeetingCount::City &c
 {
     const Clock::Reading reading =
         Places::clockOf(city).readingAt(std::time_t(Numbers::floorDivide(reminder.moment, 1000)));
-    CountFormat::Moment shown;
-    shown.date = reading.date;
-    const QString day = CountFormat::formatted(u"%a %d", shown);
+    const QString day = TimeText::weekday(reading.date) + u' ' + TimeText::date(reading.date);
     return u"Reminder set for %1: %2 %3 in %4\n"_s.arg(
         ShownText::forTerminal(Reminders::summary(reminder)), day,
-        reading.timeOfDay.toString(u"HH:mm"), city.name);
+        TimeText::minutes(reading.timeOfDay), city.name);
 }
 
 // What the user is told where the running Tempelo did not hear of it.

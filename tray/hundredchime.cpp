@@ -6,6 +6,7 @@
 #include "currentlocation.h"
 #include "reminders.h"
 #include "settingsstore.h"
+#include "timetext.h"
 
 #include <QDBusConnection>
 
@@ -71,8 +72,7 @@ void HundredChime::chime()
     }
     // A hundred the machine slept through is not chimed late.
     if (now - *m_next <= Reminders::onTimeMargin) {
-        const QString localTime = Clock::readingAt(std::time_t(*m_next / 1000))
-                                      .timeOfDay.toString(QStringLiteral("HH:mm"));
+        const QString localTime = TimeText::localMinutes(*m_next);
         m_notifications.show(Chime::summary(*m_next, m_basis.basis()),
                              Reminders::body(localTime, m_location.city(), std::nullopt),
                              DesktopNotifications::Kind::Chime);

@@ -2,6 +2,7 @@
 
 #include "currentlocation.h"
 #include "showntext.h"
+#include "timetext.h"
 
 #include <QDBusConnection>
 
@@ -27,8 +28,7 @@ void ReminderNotifier::showReminder(const Reminders::Firing &firing)
 {
     const Reminders::Reminder &reminder = firing.stored.reminder;
     // The time the location's clock shows at the moment, as its window does.
-    const QString localTime = Clock::readingAt(std::time_t(reminder.moment / 1000))
-                                  .timeOfDay.toString(QStringLiteral("HH:mm"));
+    const QString localTime = TimeText::localMinutes(reminder.moment);
     const QString body = Reminders::body(localTime, m_location.city(), firing.missedBeats);
     const QString summary = Reminders::summary(reminder);
     const quint64 notification = m_notifications.show(summary, body);

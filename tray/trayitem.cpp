@@ -15,6 +15,7 @@
 #include "settingsstore.h"
 #include "showntext.h"
 #include "statusnotifieritem.h"
+#include "timetext.h"
 
 #include <QAction>
 #include <QEvent>
@@ -342,8 +343,7 @@ void TrayItem::listReminders()
         const Clock::Reading reading = m_readAt(std::time_t(stored.reminder.moment / 1000));
         // The count as it was set, and the time the user's clock shows then.
         QString caption = Reminders::summary(stored.reminder) + u", "_s +
-                          reading.date.toString(u"ddd"_s) + u' ' +
-                          reading.timeOfDay.toString(u"HH:mm"_s);
+                          TimeText::weekdayAndMinutes(reading.date, reading.timeOfDay);
         // A text's ampersand is shown as one, never as a mnemonic.
         caption.replace(u'&', u"&&"_s);
         auto *reminderMenu = new QMenu(caption, m_remindersMenu);

@@ -12,6 +12,7 @@
 #include "overlap.h"
 #include "reminders.h"
 #include "stopwatchicon.h"
+#include "timetext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +34,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,13 +71,6 @@ const QColor nightShade(214, 220, 236);
 // A text that is no moment marks its field, as a form marks a wrong entry.
 const QColor faultShade(255, 214, 214);
 
-// The weekday in the user's language, as the copy line writes it, so that
-// the row and the line sent read alike.
-QString shortDay(QDate date)
-{
-    return QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
-}
-
 // The moment a reminder is asked for: the count the world shares, and the
 // first city's clock then, by which the user meets it.
 QString reminderMomentText(const MeetPlan::Plan &plan)
@@ -86,8 +79,8 @@ QString reminderMomentText(const MeetPlan::Plan &plan)
     const MeetPlan::Row &first = plan.rows.constFirst();
     if (first.fault)
         return shared;
-    return shared + u'\n' + shortDay(first.date) + u' ' + first.date.toString(Qt::ISODate) + u' ' +
-           first.time.toString(u"HH:mm"_s) + u" in "_s + first.place.name;
+    return shared + u'\n' + TimeText::weekday(first.date) + u' ' + TimeText::date(first.date) +
+           u' ' + TimeText::minutes(first.time) + u" in "_s + first.place.name;
 }
 
 // The width a window's title is drawn whole in: the window manager draws it
@@ -101,11 +94,6 @@ int titleRoom(const QWidget &window)
     const QFontMetrics title(bold);
     constexpr int besideTheTitle = 4;
     return title.horizontalAdvance(window.windowTitle()) + besideTheTitle * title.height();
-}
-
-QString longDay(QDate date)
-{
-    return QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
 }
 
 QString placeText(const Places::Place &place)
@@ -131,8 +119,8 @@ QString spokenRow(const MeetPlan::Row &row)
 {
     if (row.fault)
         return placeText(row.place) + u": "_s + Meeting::faultText(*row.fault);
-    QStringList parts{longDay(row.date) + u' ' + row.date.toString(Qt::ISODate),
-                      row.time.toString(u"HH:mm"_s)};
+    QStringList parts{TimeText::longWeekday(row.date) + u' ' + TimeText::date(row.date),
+                      TimeText::minutes(row.time)};
     if (const QString day = MeetPlan::dayText(row.daysAfterFirst); !day.isEmpty())
         parts.append(day);
     parts.append(notesOf(row));
@@ -180,8 +168,8 @@ QStringList cellTexts(const MeetPlan::Row &row, const MeetPlan::Row &first, int 
         cells[NoteColumn] = Meeting::faultText(*row.fault);
         return cells;
     }
-    cells[DateColumn] = shortDay(row.date) + u' ' + row.date.toString(Qt::ISODate);
-    cells[TimeColumn] = row.time.toString(u"HH:mm"_s);
+    cells[DateColumn] = TimeText::weekday(row.date) + u' ' + TimeText::date(row.date);
+    cells[TimeColumn] = TimeText::minutes(row.time);
     cells[DayColumn] = MeetPlan::dayText(row.daysAfterFirst);
     cells[CountColumn] = differingCount(row, sharedCount);
     cells[NoteColumn] = notesOf(row).join(u", "_s);
@@ -563,8 +551,8 @@ void MeetWindow::showPresentMoment()
     // back exactly.
     const Clock::Reading reading =
         Places::clockOf(m_rows.constFirst().place).readingAt(std::time_t(nowMilliseconds() / 1000));
-    m_momentField->setText(reading.date.toString(Qt::ISODate) + u' ' +
-                           reading.timeOfDay.toString(u"HH:mm:ss"_s));
+    m_momentField->setText(TimeText::date(reading.date) + u' ' +
+                           TimeText::seconds(reading.timeOfDay));
 }
 
 void MeetWindow::moveMomentToDate()
@@ -572,7 +560,7 @@ void MeetWindow::moveMomentToDate()
     // The moment keeps its time or its count, on the date picked.
     static const QRegularExpression datePart(u"^\\s*\\d{4}-\\d{2}-\\d{2}[ T]*"_s);
     const QString rest = m_momentField->text().remove(datePart).trimmed();
-    const QString date = m_dateEdit->date().toString(Qt::ISODate);
+    const QString date = TimeText::date(m_dateEdit->date());
     m_momentField->setText(rest.startsWith(u'@') ? date + rest : date + u' ' + rest);
 }
 
@@ -708,8 +696,8 @@ void MeetWindow::setReminder(const MeetPlan::Plan &plan, const QString &text)
     const MeetPlan::Row &first = plan.rows.constFirst();
     const QString where = first.fault
                               ? QString()
-                              : u", "_s + shortDay(first.date) + u' ' +
-                                    first.time.toString(u"HH:mm"_s) + u" in "_s + first.place.name;
+                              : u", "_s + TimeText::weekdayAndMinutes(first.date, first.time) +
+                                    u" in "_s + first.place.name;
     tellOfReminder(u"Reminder set for "_s + count + where);
 }
 
@@ -885,7 +873,7 @@ void MeetWindow::askRowHours(int row)
     const auto timeField = [dialog](const QString &name, int minutes) {
         auto *field = new QTimeEdit(QTime(0, 0).addSecs(minutes % (24 * 60) * 60), dialog);
         field->setObjectName(name);
-        field->setDisplayFormat(u"HH:mm"_s);
+        field->setDisplayFormat(TimeText::minutesPattern.toString());
         return field;
     };
     auto *startField = timeField(u"startField"_s, asked.hours.startMinutes);
@@ -902,8 +890,8 @@ void MeetWindow::askRowHours(int row)
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     const Places::Place place = asked.place;
     connect(dialog, &QDialog::accepted, this, [this, place, startField, endField] {
-        const auto hours = WorkingHours::readHours(startField->time().toString(u"HH:mm"_s) + u'-' +
-                                                   endField->time().toString(u"HH:mm"_s));
+        const auto hours = WorkingHours::readHours(TimeText::minutes(startField->time()) + u'-' +
+                                                   TimeText::minutes(endField->time()));
         const qsizetype at = places().indexOf(place);
         if (!hours || at < 0)
             return;

@@ -29,6 +29,8 @@ private Q_SLOTS:
 
     void writesWholeNumbers_data();
     void writesWholeNumbers();
+    void writesCountsInHundredths_data();
+    void writesCountsInHundredths();
 };
 
 void TestNumbers::readsNumbers_data()
@@ -172,6 +174,36 @@ void TestNumbers::writesWholeNumbers()
     QFETCH(qint64, value);
     QFETCH(QString, text);
     QCOMPARE(Numbers::numberText(value), text);
+}
+
+void TestNumbers::writesCountsInHundredths_data()
+{
+    QTest::addColumn<qint64>("centibeats");
+    QTest::addColumn<int>("wholeDigits");
+    QTest::addColumn<bool>("always");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole count, padded") << qint64(75000) << 3 << false << u"750"_s;
+    QTest::newRow("whole count, unpadded") << qint64(800) << 1 << false << u"8"_s;
+    QTest::newRow("hundredths where it has any") << qint64(75050) << 3 << false << u"750.50"_s;
+    QTest::newRow("a hundredth keeps its zero") << qint64(805) << 3 << false << u"008.05"_s;
+    QTest::newRow("negative, sign before the zeros") << qint64(-2500) << 3 << false << u"-025"_s;
+    QTest::newRow("negative with hundredths") << qint64(-2501) << 1 << false << u"-25.01"_s;
+    QTest::newRow("hundredths always, whole") << qint64(54100) << 3 << true << u"541.00"_s;
+    QTest::newRow("hundredths always, midnight") << qint64(0) << 3 << true << u"000.00"_s;
+    QTest::newRow("past a day, no group separator") << qint64(131900) << 3 << false << u"1319"_s;
+}
+
+void TestNumbers::writesCountsInHundredths()
+{
+    QFETCH(qint64, centibeats);
+    QFETCH(int, wholeDigits);
+    QFETCH(bool, always);
+    QFETCH(QString, text);
+    QCOMPARE(Numbers::centibeatText(centibeats, wholeDigits,
+                                    always ? Numbers::Hundredths::Always
+                                           : Numbers::Hundredths::WhereAny),
+             text);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)
