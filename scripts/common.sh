@@ -71,7 +71,7 @@ require_tools() {
 # Python files pass pyflakes: no name unused, none undefined. Run from the
 # top folder; build folders are left out.
 check_sources() {
-    find app core ui tray terminal tests tools fuzz bench packaging \
+    find app core ui tray notify terminal tests tools fuzz bench packaging \
         \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
         sort -z | xargs -0 clang-format-14 --dry-run -Werror
     find . -path './build*' -prune -o -path ./.git -prune -o -type f \
