@@ -59,6 +59,12 @@ void WallClockAlarm::take() const
     drain(m_timer.get());
 }
 
+void WallClockAlarm::cancel()
+{
+    const itimerspec disarmed{};
+    timerfd_settime(m_timer.get(), 0, &disarmed, nullptr);
+}
+
 ClockSetAlarm::ClockSetAlarm() : m_timer(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC))
 {
     watch();

@@ -37,6 +37,9 @@ public:
     static constexpr std::chrono::milliseconds longestAlarm = std::chrono::hours(24);
     // Takes the expiry, so that the descriptor rests until the next one.
     void take() const;
+    // Disarms it: it fires no more until it is set again, and an expiry
+    // not yet taken is dropped with it, as each new setting drops one.
+    void cancel();
 
 private:
     FileDescriptor m_timer;

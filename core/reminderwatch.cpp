@@ -6,11 +6,9 @@
 #include <chrono>
 
 ReminderWatch::ReminderWatch(const ClockEvents &clockEvents, Clock::Now now, QObject *parent)
-    : QObject(parent), m_now(std::move(now)),
-      m_alarmNotifier(m_alarm.descriptor(), QSocketNotifier::Read)
+    : QObject(parent), m_now(std::move(now))
 {
-    m_alarmNotifier.setEnabled(m_alarm.isValid());
-    connect(&m_alarmNotifier, &QSocketNotifier::activated, this, &ReminderWatch::takeAlarm);
+    connect(&m_alarm, &WallClockTimer::fired, this, &ReminderWatch::reload);
     connect(&clockEvents, &ClockEvents::changed, this, &ReminderWatch::reload);
 }
 
@@ -31,12 +29,6 @@ void ReminderWatch::reload()
     removeFired(due);
     if (const auto next = Reminders::nextWake(pending, nowMilliseconds))
         m_alarm.setFor(*next, now);
-}
-
-void ReminderWatch::takeAlarm()
-{
-    m_alarm.take();
-    reload();
 }
 
 bool ReminderWatch::firedBefore(const Reminders::Stored &stored) const

@@ -1,4 +1,4 @@
-// The running program's wait for its reminders: it sleeps on a WallClockAlarm
+// The running program's wait for its reminders: it sleeps on a WallClockTimer
 // until the next one's moment, waking for nothing else, and works the wait
 // out afresh after a clock set or a wake from sleep (ClockEvents) and when
 // told that the store has changed. The reminders due are handed on once,
@@ -10,12 +10,11 @@
 #pragma once
 
 #include "clock.h"
-#include "clockalarms.h"
 #include "reminders.h"
+#include "wallclocktimer.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSocketNotifier>
 
 class ClockEvents;
 
@@ -39,8 +38,6 @@ Q_SIGNALS:
     void firedTogether(const QList<Reminders::Firing> &together);
 
 private:
-    void takeAlarm();
-
     bool firedBefore(const Reminders::Stored &stored) const;
     void removeFired(const QList<Reminders::Firing> &due);
 
@@ -50,6 +47,5 @@ private:
     // Those fired in this run that the store still holds, as it could not
     // be written: by their key, with what they said.
     QHash<QString, Reminders::Reminder> m_firedUnremoved;
-    WallClockAlarm m_alarm;
-    QSocketNotifier m_alarmNotifier;
+    WallClockTimer m_alarm;
 };

@@ -26,10 +26,9 @@ HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &
                            const ClockEvents &clockEvents, Clock::Now now,
                            const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_location(location), m_basis(basis), m_now(std::move(now)),
-      m_notifications(bus), m_alarmNotifier(m_alarm.descriptor(), QSocketNotifier::Read)
+      m_notifications(bus)
 {
-    m_alarmNotifier.setEnabled(m_alarm.isValid());
-    connect(&m_alarmNotifier, &QSocketNotifier::activated, this, &HundredChime::chime);
+    connect(&m_alarm, &WallClockTimer::fired, this, &HundredChime::chime);
     connect(&clockEvents, &ClockEvents::changed, this, &HundredChime::setWait);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &HundredChime::setWait);
     // A chime is no reminder: without a service it passes, said once.
@@ -57,12 +56,11 @@ void HundredChime::setWait()
     }
     const auto now = m_now();
     m_next = Chime::nextMoment(Clock::millisecondsOf(now), m_basis.basis());
-    m_alarm.setFor(std::chrono::system_clock::time_point(std::chrono::milliseconds(*m_next)), now);
+    m_alarm.setFor(*m_next, now);
 }
 
 void HundredChime::chime()
 {
-    m_alarm.take();
     if (!m_next)
         return;
     const std::int64_t now = Clock::millisecondsOf(m_now());

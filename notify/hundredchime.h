@@ -2,18 +2,17 @@
 // while the user has it on (the tray's "Chime every hundred beats"), a
 // notification at each whole hundred of the count the world shares on the
 // run's basis, "@800" over "20:00 in Berlin", with Dismiss alone. It sleeps
-// on a WallClockAlarm until the next hundred, as the reminders do, and works
+// on a WallClockTimer until the next hundred, as the reminders do, and works
 // the wait out afresh after a clock set or a wake from sleep, a change of
 // the basis, and when told the store has changed; while it is off it sets
 // no alarm and never wakes.
 #pragma once
 
 #include "clock.h"
-#include "clockalarms.h"
 #include "desktopnotifications.h"
+#include "wallclocktimer.h"
 
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +55,5 @@ private:
     // Whether the one line on standard error has said there is no service.
     bool m_saidNoService = false;
     std::optional<std::int64_t> m_next;
-    WallClockAlarm m_alarm;
-    QSocketNotifier m_alarmNotifier;
+    WallClockTimer m_alarm;
 };
