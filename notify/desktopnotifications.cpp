@@ -35,14 +35,73 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *
 
 DesktopNotifications::~DesktopNotifications() = default;
 
-quint64 DesktopNotifications::show(const QString &summary, const QString &body, Kind kind)
+ShownNotification::ShownNotification(DesktopNotifications &notifications)
+    : QObject(&notifications), m_notifications(notifications)
 {
-    const quint64 notification = ++m_lastNotification;
+}
+
+void ShownNotification::takeId(uint id)
+{
+    m_state = State::OnScreen;
+    m_serviceId = id;
+    Q_EMIT shown(id);
+    if (const auto early = m_notifications.takeEarly(id))
+        takeAnswer(id, *early);
+}
+
+void ShownNotification::takeLateId(uint id)
+{
+    m_state = State::Withdrawn;
+    m_serviceId = id;
+    m_notifications.takeEarly(id);
+    m_notifications.close(id);
+}
+
+void ShownNotification::giveUp()
+{
+    m_state = State::GivenUp;
+    Q_EMIT failed(QStringLiteral("the notification service did not answer within %1 s")
+                      .arg(DesktopNotifications::answerMilliseconds / 1000));
+}
+
+void ShownNotification::fail(const QString &why)
+{
+    m_state = State::Done;
+    Q_EMIT failed(why);
+    deleteLater();
+}
+
+bool ShownNotification::takeAnswer(uint id, Answer answer)
+{
+    if (m_serviceId != id)
+        return false;
+    if (m_state == State::Withdrawn) {
+        if (answer == Answer::Closed) {
+            m_state = State::Done;
+            deleteLater();
+        }
+        return true;
+    }
+    if (m_state != State::OnScreen)
+        return false;
+    m_state = State::Done;
+    // A service that leaves a notification up after its action is told to
+    // take it away; the close it reports then is no second answer.
+    if (answer != Answer::Closed)
+        m_notifications.close(id);
+    Q_EMIT answered(answer);
+    deleteLater();
+    return true;
+}
+
+ShownNotification *DesktopNotifications::show(const QString &summary, const QString &body,
+                                              Kind kind)
+{
+    auto *notification = new ShownNotification(*this);
     // Without a bus a call would never be answered, not even with an error.
     if (!m_service->connection().isConnected()) {
         QMetaObject::invokeMethod(
-            this,
-            [this, notification] { Q_EMIT failed(notification, QStringLiteral("no session bus")); },
+            notification, [notification] { notification->fail(QStringLiteral("no session bus")); },
             Qt::QueuedConnection);
         return notification;
     }
@@ -52,63 +111,35 @@ quint64 DesktopNotifications::show(const QString &summary, const QString &body, 
     const int expiry = kind == Kind::Chime ? serviceExpiry : neverExpires;
     const QVariantMap hints = {{QStringLiteral("desktop-entry"), QString(desktopEntry)}};
     auto *reply = new QDBusPendingCallWatcher(
-        m_service->Notify(appName, 0, iconName, summary, body, actions, hints, expiry), this);
-    m_asked.insert(notification);
+        m_service->Notify(appName, 0, iconName, summary, body, actions, hints, expiry),
+        notification);
     auto *late = new QTimer(reply);
     late->setSingleShot(true);
-    connect(late, &QTimer::timeout, this, [this, notification] { giveUp(notification); });
+    connect(late, &QTimer::timeout, notification, [this, notification] {
+        notification->giveUp();
+        answerUnknownOnceNoneAsked();
+    });
     late->start(answerMilliseconds);
-    connect(reply, &QDBusPendingCallWatcher::finished, this,
+    connect(reply, &QDBusPendingCallWatcher::finished, notification,
             [this, notification, late](auto *call) {
                 const QDBusPendingReply<uint> id = *call;
                 late->stop();
                 call->deleteLater();
-                m_asked.remove(notification);
-                if (m_givenUp.remove(notification)) {
-                    if (!id.isError())
-                        takeLateId(id.value());
+                if (notification->m_state == ShownNotification::State::GivenUp) {
+                    if (id.isError()) {
+                        notification->m_state = ShownNotification::State::Done;
+                        notification->deleteLater();
+                    } else {
+                        notification->takeLateId(id.value());
+                    }
                 } else if (id.isError()) {
-                    Q_EMIT failed(notification, id.error().message());
+                    notification->fail(id.error().message());
                 } else {
-                    takeId(notification, id.value());
+                    notification->takeId(id.value());
                 }
-                if (m_asked.isEmpty())
-                    answerUnknown();
+                answerUnknownOnceNoneAsked();
             });
     return notification;
-}
-
-void DesktopNotifications::takeId(quint64 notification, uint id)
-{
-    m_pending.insert(id, notification);
-    Q_EMIT shown(notification, id);
-    // The first answer that came for it before its id, if one did.
-    const auto early = std::find_if(m_early.cbegin(), m_early.cend(),
-                                    [id](const auto &answer) { return answer.first == id; });
-    if (early == m_early.cend())
-        return;
-    const Answer answer = early->second;
-    m_early.erase(early);
-    m_early.removeIf([id](const auto &later) { return later.first == id; });
-    takeAnswer(id, answer);
-}
-
-void DesktopNotifications::takeLateId(uint id)
-{
-    m_withdrawn.insert(id);
-    m_early.removeIf([id](const auto &answer) { return answer.first == id; });
-    m_service->CloseNotification(id);
-}
-
-void DesktopNotifications::giveUp(quint64 notification)
-{
-    m_givenUp.insert(notification);
-    m_asked.remove(notification);
-    Q_EMIT failed(notification, QStringLiteral("the notification service did not answer within "
-                                               "%1 s")
-                                    .arg(answerMilliseconds / 1000));
-    if (m_asked.isEmpty())
-        answerUnknown();
 }
 
 void DesktopNotifications::takeAction(uint id, const QString &actionKey)
@@ -122,32 +153,48 @@ void DesktopNotifications::takeClose(uint id)
     takeAnswer(id, Answer::Closed);
 }
 
-void DesktopNotifications::takeAnswer(uint id, Answer answer)
+QList<ShownNotification *> DesktopNotifications::notifications() const
 {
-    if (m_withdrawn.contains(id)) {
-        if (answer == Answer::Closed)
-            m_withdrawn.remove(id);
-        return;
-    }
-    const auto pending = m_pending.constFind(id);
-    if (pending == m_pending.cend()) {
-        if (m_asked.isEmpty())
-            Q_EMIT answeredUnknown(id, answer);
-        else
-            m_early.append({id, answer});
-        return;
-    }
-    const quint64 notification = pending.value();
-    m_pending.erase(pending);
-    // A service that leaves a notification up after its action is told to
-    // take it away; the close it reports then is no second answer.
-    if (answer != Answer::Closed)
-        m_service->CloseNotification(id);
-    Q_EMIT answered(notification, answer);
+    return findChildren<ShownNotification *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void DesktopNotifications::answerUnknown()
+void DesktopNotifications::takeAnswer(uint id, Answer answer)
 {
+    const QList<ShownNotification *> all = notifications();
+    if (std::any_of(all.cbegin(), all.cend(),
+                    [id, answer](ShownNotification *one) { return one->takeAnswer(id, answer); }))
+        return;
+    if (std::any_of(all.cbegin(), all.cend(), [](const ShownNotification *one) {
+            return one->m_state == ShownNotification::State::Asked;
+        }))
+        m_early.append({id, answer});
+    else
+        Q_EMIT answeredUnknown(id, answer);
+}
+
+std::optional<DesktopNotifications::Answer> DesktopNotifications::takeEarly(uint id)
+{
+    const auto early = std::find_if(m_early.cbegin(), m_early.cend(),
+                                    [id](const auto &answer) { return answer.first == id; });
+    if (early == m_early.cend())
+        return std::nullopt;
+    const Answer answer = early->second;
+    m_early.removeIf([id](const auto &one) { return one.first == id; });
+    return answer;
+}
+
+void DesktopNotifications::close(uint id)
+{
+    m_service->CloseNotification(id);
+}
+
+void DesktopNotifications::answerUnknownOnceNoneAsked()
+{
+    const QList<ShownNotification *> all = notifications();
+    if (std::any_of(all.cbegin(), all.cend(), [](const ShownNotification *one) {
+            return one->m_state == ShownNotification::State::Asked;
+        }))
+        return;
     // None asked for is still to come: these were for notifications this
     // run never showed.
     for (const auto &[id, answer] : std::exchange(m_early, {}))

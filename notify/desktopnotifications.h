@@ -1,23 +1,86 @@
 // The desktop's notifications (org.freedesktop.Notifications on the session
 // bus), as a reminder shows itself: the program's name and icon, a summary
 // and a body, and the two answers "Dismiss" and "In 10 beats" (the chime
-// of a hundred beats has Dismiss alone). The routing
-// is Qt's, generated from org.freedesktop.Notifications.xml; this class
-// keeps which notification is which, and turns the service's signals into
-// one answer for each.
+// of a hundred beats has Dismiss alone). The routing is Qt's, generated
+// from org.freedesktop.Notifications.xml. Each notification asked for is
+// an object of its own (ShownNotification) that knows its service's
+// number and says, once, whether it came on the screen and how the user
+// answered it; the proxy hands each of the service's signals to the one it
+// is for.
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
+class DesktopNotifications;
 class OrgFreedesktopNotificationsInterface;
 class QDBusConnection;
+
+// One notification asked for, from DesktopNotifications::show on: it goes
+// (deletes itself) once it has failed or been answered, or once a service
+// that took it too late has let it go.
+class ShownNotification : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Answer {
+        // "Dismiss" clicked.
+        Dismissed,
+        // "In 10 beats" clicked.
+        Snoozed,
+        // Closed without either: by the user's close box, by the service.
+        Closed,
+    };
+    Q_ENUM(Answer)
+
+    // The service's number, once it has it on the screen.
+    std::optional<uint> serviceId() const { return m_serviceId; }
+
+Q_SIGNALS:
+    // The service has it on the screen, under its number.
+    void shown(uint serviceId);
+    // No service took it (none on the bus, one that refused or did not
+    // answer within DesktopNotifications::answerMilliseconds): the caller
+    // shows it another way, and it never shows as this notification. why:
+    // the bus's words, for the one line on standard error.
+    void failed(const QString &why);
+    // The user's answer, once.
+    void answered(ShownNotification::Answer answer);
+
+private:
+    friend class DesktopNotifications;
+
+    enum class State {
+        // Its number has not come yet.
+        Asked,
+        // Failed for want of an answer in time; its number may still come.
+        GivenUp,
+        OnScreen,
+        // Taken too late and told to go: what the service says of it is
+        // no answer of the user's.
+        Withdrawn,
+        Done,
+    };
+
+    explicit ShownNotification(DesktopNotifications &notifications);
+
+    void takeId(uint id);
+    void takeLateId(uint id);
+    void giveUp();
+    void fail(const QString &why);
+    // Whether the service's answer was for this one.
+    bool takeAnswer(uint id, Answer answer);
+
+    DesktopNotifications &m_notifications;
+    State m_state = State::Asked;
+    std::optional<uint> m_serviceId;
+};
 
 class DesktopNotifications : public QObject
 {
@@ -40,15 +103,7 @@ public:
     // caller has by then shown it another way, and the user sees it once.
     static constexpr int lateAnswerMilliseconds = 120'000;
 
-    enum class Answer {
-        // "Dismiss" clicked.
-        Dismissed,
-        // "In 10 beats" clicked.
-        Snoozed,
-        // Closed without either: by the user's close box, by the service.
-        Closed,
-    };
-    Q_ENUM(Answer)
+    using Answer = ShownNotification::Answer;
 
     explicit DesktopNotifications(const QDBusConnection &bus, QObject *parent = nullptr);
     ~DesktopNotifications() override;
@@ -64,48 +119,33 @@ public:
         Notice,
     };
 
-    // Asks the service to show a notification; gives the number its
-    // signals carry. Never waits.
-    quint64 show(const QString &summary, const QString &body, Kind kind = Kind::Reminder);
+    // Asks the service to show a notification; gives the object that tells
+    // of it, a child of this one. Never waits.
+    ShownNotification *show(const QString &summary, const QString &body,
+                            Kind kind = Kind::Reminder);
 
 Q_SIGNALS:
-    // The service has it on the screen, under the service's number.
-    void shown(quint64 notification, uint serviceId);
-    // No service took it (none on the bus, one that refused or did not
-    // answer within answerMilliseconds): the caller shows it another way,
-    // and it never shows as this notification. why: the bus's words, for
-    // the one line on standard error.
-    void failed(quint64 notification, const QString &why);
-    // The user's answer, once for each notification shown.
-    void answered(quint64 notification, DesktopNotifications::Answer answer);
     // An answer to a notification this run did not show: one of an earlier
     // run's, still on the screen, or another program's. Only the service's
     // number tells which.
-    void answeredUnknown(uint serviceId, DesktopNotifications::Answer answer);
+    void answeredUnknown(uint serviceId, ShownNotification::Answer answer);
 
 private:
-    void takeId(quint64 notification, uint id);
-    void takeLateId(uint id);
-    void giveUp(quint64 notification);
+    friend class ShownNotification;
+
     void takeAction(uint id, const QString &actionKey);
     void takeClose(uint id);
     void takeAnswer(uint id, Answer answer);
-    void answerUnknown();
+    // The first answer that came for the number before the number itself,
+    // if one did; the others for it are dropped.
+    std::optional<Answer> takeEarly(uint id);
+    void close(uint id);
+    void answerUnknownOnceNoneAsked();
+    QList<ShownNotification *> notifications() const;
 
     std::unique_ptr<OrgFreedesktopNotificationsInterface> m_service;
-    quint64 m_lastNotification = 0;
-    // The service's ids of those on the screen and not yet answered, each
-    // with its own number.
-    QHash<uint, quint64> m_pending;
-    // Those asked for whose id has not come yet, and of them those given up
-    // on, shown another way.
-    QSet<quint64> m_asked;
-    QSet<quint64> m_givenUp;
-    // Those the service took after they were given up on, told to go: what
-    // it says of them is no answer of the user's.
-    QSet<uint> m_withdrawn;
-    // Answers to ids not known yet, while some are asked for: a service may
-    // send a click on a notification before the bus has handed on its id,
-    // which then finds its answer here.
+    // Answers to numbers not known yet, while some are asked for: a service
+    // may send a click on a notification before the bus has handed on its
+    // number, which then finds its answer here.
     QList<std::pair<uint, Answer>> m_early;
 };

@@ -31,13 +31,6 @@ HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &
     connect(&m_alarm, &WallClockTimer::fired, this, &HundredChime::chime);
     connect(&clockEvents, &ClockEvents::changed, this, &HundredChime::setWait);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &HundredChime::setWait);
-    // A chime is no reminder: without a service it passes, said once.
-    connect(&m_notifications, &DesktopNotifications::failed, this,
-            [this](quint64, const QString &why) {
-                if (!std::exchange(m_saidNoService, true))
-                    std::fprintf(stderr, "tempelo: no notification service for the chime: %s\n",
-                                 qPrintable(why));
-            });
     reload();
 }
 
@@ -71,9 +64,16 @@ void HundredChime::chime()
     // A hundred the machine slept through is not chimed late.
     if (now - *m_next <= Reminders::onTimeMargin) {
         const QString localTime = TimeText::localMinutes(*m_next);
-        m_notifications.show(Chime::summary(*m_next, m_basis.basis()),
-                             Reminders::body(localTime, m_location.city(), std::nullopt),
-                             DesktopNotifications::Kind::Chime);
+        ShownNotification *shown =
+            m_notifications.show(Chime::summary(*m_next, m_basis.basis()),
+                                 Reminders::body(localTime, m_location.city(), std::nullopt),
+                                 DesktopNotifications::Kind::Chime);
+        // A chime is no reminder: without a service it passes, said once.
+        connect(shown, &ShownNotification::failed, this, [this](const QString &why) {
+            if (!std::exchange(m_saidNoService, true))
+                std::fprintf(stderr, "tempelo: no notification service for the chime: %s\n",
+                             qPrintable(why));
+        });
     }
     setWait();
 }

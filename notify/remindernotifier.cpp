@@ -17,11 +17,8 @@ ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now n
                                    const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(bus)
 {
-    connect(&m_notifications, &DesktopNotifications::shown, this, &ReminderNotifier::keepShown);
-    connect(&m_notifications, &DesktopNotifications::answered, this, &ReminderNotifier::takeAnswer);
     connect(&m_notifications, &DesktopNotifications::answeredUnknown, this,
             &ReminderNotifier::takeEarlierAnswer);
-    connect(&m_notifications, &DesktopNotifications::failed, this, &ReminderNotifier::showUnseen);
 }
 
 void ReminderNotifier::showReminder(const Reminders::Firing &firing)
@@ -31,36 +28,37 @@ void ReminderNotifier::showReminder(const Reminders::Firing &firing)
     const QString localTime = TimeText::localMinutes(reminder.moment);
     const QString body = Reminders::body(localTime, m_location.city(), firing.missedBeats);
     const QString summary = Reminders::summary(reminder);
-    const quint64 notification = m_notifications.show(summary, body);
-    m_shown.insert(notification, {reminder, summary, body, std::nullopt});
+    follow(*m_notifications.show(summary, body), summary, body, reminder);
 }
 
 void ReminderNotifier::showTogether(const QList<Reminders::Firing> &together)
 {
     const QString summary = Reminders::togetherSummary(together);
     const QString body = Reminders::togetherBody(together);
-    const quint64 notification =
-        m_notifications.show(summary, body, DesktopNotifications::Kind::Notice);
-    m_shown.insert(notification, {std::nullopt, summary, body, std::nullopt});
+    follow(*m_notifications.show(summary, body, DesktopNotifications::Kind::Notice), summary, body,
+           std::nullopt);
 }
 
-void ReminderNotifier::keepShown(quint64 notification, uint serviceId)
+void ReminderNotifier::follow(ShownNotification &notification, const QString &summary,
+                              const QString &body,
+                              const std::optional<Reminders::Reminder> &reminder)
 {
-    const auto shown = m_shown.find(notification);
-    if (shown == m_shown.end())
+    connect(&notification, &ShownNotification::failed, this,
+            [this, summary, body, reminder](const QString &why) {
+                showUnseen(summary, body, reminder, why);
+            });
+    // Those told of together have nothing to keep or set again.
+    if (!reminder)
         return;
-    shown->serviceId = serviceId;
-    if (shown->reminder)
-        Reminders::keepShown(serviceId, *shown->reminder);
-}
-
-void ReminderNotifier::takeAnswer(quint64 notification, DesktopNotifications::Answer answer)
-{
-    const Shown shown = m_shown.take(notification);
-    if (shown.serviceId && shown.reminder)
-        Reminders::takeShown(*shown.serviceId);
-    if (shown.reminder && answer == DesktopNotifications::Answer::Snoozed)
-        snooze(*shown.reminder);
+    connect(&notification, &ShownNotification::shown, this,
+            [again = *reminder](uint serviceId) { Reminders::keepShown(serviceId, again); });
+    connect(&notification, &ShownNotification::answered, this,
+            [this, &notification, again = *reminder](ShownNotification::Answer answer) {
+                if (const auto serviceId = notification.serviceId())
+                    Reminders::takeShown(*serviceId);
+                if (answer == ShownNotification::Answer::Snoozed)
+                    snooze(again);
+            });
 }
 
 void ReminderNotifier::takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer)
@@ -77,12 +75,13 @@ void ReminderNotifier::snooze(const Reminders::Reminder &reminder)
         Q_EMIT reminderAdded();
 }
 
-void ReminderNotifier::showUnseen(quint64 notification, const QString &why)
+void ReminderNotifier::showUnseen(const QString &summary, const QString &body,
+                                  const std::optional<Reminders::Reminder> &reminder,
+                                  const QString &why)
 {
-    const Shown shown = m_shown.take(notification);
-    const QString what = shown.reminder ? u"the reminder "_s + shown.summary
-                                        : u"the notification \""_s + shown.summary + u'"';
+    const QString what =
+        reminder ? u"the reminder "_s + summary : u"the notification \""_s + summary + u'"';
     qWarning("tempelo: no notification service took %s (%s); the window shows it.",
              qPrintable(ShownText::forTerminal(what)), qPrintable(ShownText::forTerminal(why)));
-    Q_EMIT unseen(shown.summary, shown.body, shown.reminder);
+    Q_EMIT unseen(summary, body, reminder);
 }

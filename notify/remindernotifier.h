@@ -9,7 +9,6 @@
 #include "desktopnotifications.h"
 #include "reminders.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -44,24 +43,15 @@ Q_SIGNALS:
                 const std::optional<Reminders::Reminder> &reminder);
 
 private:
-    void keepShown(quint64 notification, uint serviceId);
-    void takeAnswer(quint64 notification, DesktopNotifications::Answer answer);
+    // Takes the answer or the failure of a notification that shows the
+    // reminder, or those told of together where there is none.
+    void follow(ShownNotification &notification, const QString &summary, const QString &body,
+                const std::optional<Reminders::Reminder> &reminder);
     void takeEarlierAnswer(uint serviceId, DesktopNotifications::Answer answer);
-    void showUnseen(quint64 notification, const QString &why);
+    void showUnseen(const QString &summary, const QString &body,
+                    const std::optional<Reminders::Reminder> &reminder, const QString &why);
 
     const CurrentLocation &m_location;
     Clock::Now m_now;
     DesktopNotifications m_notifications;
-    // Those on the screen, by their notification's number, with the texts
-    // a fallback shows.
-    struct Shown
-    {
-        // Nothing for those told of together.
-        std::optional<Reminders::Reminder> reminder;
-        QString summary;
-        QString body;
-        // The service's number, once it has it on the screen.
-        std::optional<uint> serviceId;
-    };
-    QHash<quint64, Shown> m_shown;
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,10 +54,13 @@ private Q_SLOTS:
     void theServiceGetsTheReminderWithTheProgramsNameAndActions()
     {
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
-        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        ShownNotification *notification =
+            notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QSignalSpy shown(notification, &ShownNotification::shown);
         QVERIFY(shown.wait(callMilliseconds));
-        QCOMPARE(shown.constFirst().constFirst().value<quint64>(), notification);
+        // Under the number the service gave it.
+        QCOMPARE(shown.constFirst().constFirst().toUInt(), 41u);
+        QCOMPARE(notification->serviceId(), std::optional(41u));
         QCOMPARE(m_service->notified.size(), 1);
         const RecordingService::Notified &call = m_service->notified.constFirst();
         QCOMPARE(call.appName, u"Tempelo"_s);
@@ -74,8 +78,9 @@ private Q_SLOTS:
     void theServiceGetsTheChimeWithDismissAlone()
     {
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
-        notifications.show(u"@800"_s, u"20:00 in Berlin"_s, DesktopNotifications::Kind::Chime);
+        QSignalSpy shown(
+            notifications.show(u"@800"_s, u"20:00 in Berlin"_s, DesktopNotifications::Kind::Chime),
+            &ShownNotification::shown);
         QVERIFY(shown.wait(callMilliseconds));
         const RecordingService::Notified &call = m_service->notified.constFirst();
         QCOMPARE(call.summary, u"@800"_s);
@@ -102,11 +107,13 @@ private Q_SLOTS:
         QFETCH(DesktopNotifications::Answer, answer);
         QFETCH(bool, closedByTheProgram);
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
-        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
-        const quint64 first = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
-        const quint64 second = notifications.show(u"@750 Review"_s, u"20:00 in Berlin"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, callMilliseconds);
+        ShownNotification *first = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        ShownNotification *second = notifications.show(u"@750 Review"_s, u"20:00 in Berlin"_s);
+        QSignalSpy firstShown(first, &ShownNotification::shown);
+        QSignalSpy secondShown(second, &ShownNotification::shown);
+        QSignalSpy firstAnswered(first, &ShownNotification::answered);
+        QSignalSpy secondAnswered(second, &ShownNotification::answered);
+        QTRY_COMPARE_WITH_TIMEOUT(firstShown.size() + secondShown.size(), 2, callMilliseconds);
         // The second one shown got the service's id 42.
         if (!action.isEmpty())
             Q_EMIT m_service->ActionInvoked(42, action);
@@ -115,18 +122,19 @@ private Q_SLOTS:
         // Another program's notification and an action no reminder offers.
         Q_EMIT m_service->ActionInvoked(7, u"dismiss"_s);
         Q_EMIT m_service->ActionInvoked(41, u"default"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, callMilliseconds);
-        QCOMPARE(answered.constFirst().at(0).value<quint64>(), second);
-        QCOMPARE(answered.constFirst().at(1).value<DesktopNotifications::Answer>(), answer);
+        QTRY_COMPARE_WITH_TIMEOUT(firstAnswered.size() + secondAnswered.size(), 1,
+                                  callMilliseconds);
+        QCOMPARE(secondAnswered.size(), 1);
+        QCOMPARE(secondAnswered.constFirst().at(0).value<DesktopNotifications::Answer>(), answer);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->closeCalls,
                                   closedByTheProgram ? QList<uint>{42} : QList<uint>(),
                                   callMilliseconds);
         // The first is still open, and answered on its own.
         Q_EMIT m_service->ActionInvoked(41, u"snooze"_s);
-        QVERIFY(answered.wait(callMilliseconds));
-        QCOMPARE(answered.size(), 2);
-        QCOMPARE(answered.at(1).at(0).value<quint64>(), first);
-        QCOMPARE(answered.at(1).at(1).value<DesktopNotifications::Answer>(),
+        QVERIFY(firstAnswered.wait(callMilliseconds));
+        QCOMPARE(firstAnswered.size() + secondAnswered.size(), 2);
+        QCOMPARE(firstAnswered.size(), 1);
+        QCOMPARE(firstAnswered.constFirst().at(0).value<DesktopNotifications::Answer>(),
                  DesktopNotifications::Answer::Snoozed);
     }
 
@@ -134,12 +142,11 @@ private Q_SLOTS:
     {
         m_service->actionBeforeId = u"snooze"_s;
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
         QSignalSpy unknown(&notifications, &DesktopNotifications::answeredUnknown);
-        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QSignalSpy answered(notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s),
+                            &ShownNotification::answered);
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, callMilliseconds);
-        QCOMPARE(answered.constFirst().at(0).value<quint64>(), notification);
-        QCOMPARE(answered.constFirst().at(1).value<DesktopNotifications::Answer>(),
+        QCOMPARE(answered.constFirst().at(0).value<DesktopNotifications::Answer>(),
                  DesktopNotifications::Answer::Snoozed);
         QCOMPARE(unknown.size(), 0);
         // Another program's, with none on its way: told of at once.
@@ -151,14 +158,14 @@ private Q_SLOTS:
     {
         m_service->answerAfterMilliseconds = DesktopNotifications::answerMilliseconds + 1000;
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
-        QSignalSpy failed(&notifications, &DesktopNotifications::failed);
-        QSignalSpy answered(&notifications, &DesktopNotifications::answered);
         QSignalSpy unknown(&notifications, &DesktopNotifications::answeredUnknown);
-        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        ShownNotification *notification =
+            notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QSignalSpy shown(notification, &ShownNotification::shown);
+        QSignalSpy failed(notification, &ShownNotification::failed);
+        QSignalSpy answered(notification, &ShownNotification::answered);
         QVERIFY(failed.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
-        QCOMPARE(failed.constFirst().at(0).value<quint64>(), notification);
-        QVERIFY(failed.constFirst().at(1).toString().contains(u"did not answer within 3 s"_s));
+        QVERIFY(failed.constFirst().at(0).toString().contains(u"did not answer within 3 s"_s));
         // Its id comes later: it is told to take that one away, and what it
         // says of it is no answer.
         QTRY_COMPARE_WITH_TIMEOUT(m_service->closeCalls, QList<uint>{41}, 2 * callMilliseconds);
@@ -186,12 +193,13 @@ private Q_SLOTS:
         else
             QVERIFY(m_bus.serviceBus().unregisterService(NotificationBus::serviceName));
         DesktopNotifications notifications(m_bus.clientBus());
-        QSignalSpy shown(&notifications, &DesktopNotifications::shown);
-        QSignalSpy failed(&notifications, &DesktopNotifications::failed);
-        const quint64 notification = notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        ShownNotification *notification =
+            notifications.show(u"@750 Standup"_s, u"20:00 in Berlin"_s);
+        QSignalSpy shown(notification, &ShownNotification::shown);
+        QSignalSpy failed(notification, &ShownNotification::failed);
         QVERIFY(failed.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
-        QCOMPARE(failed.constFirst().at(0).value<quint64>(), notification);
-        QVERIFY(!failed.constFirst().at(1).toString().isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.constFirst().at(0).toString().isEmpty());
         QCOMPARE(shown.size(), 0);
     }
 };
