@@ -4,6 +4,7 @@
 #include "compositortitlebars.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "desktopnotifications.h"
 #include "desktopprogram.h"
 #include "desktopreminders.h"
 #include "displaystart.h"
@@ -83,7 +84,10 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents);
-    DesktopReminders reminders(location, basis, clockEvents, mainWindow);
+    // One proxy of the desktop's notifications a run, for the reminders
+    // and the chime.
+    DesktopNotifications notifications;
+    DesktopReminders reminders(location, basis, clockEvents, mainWindow, notifications);
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping(reminders));
     QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });

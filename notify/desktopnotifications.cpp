@@ -22,6 +22,11 @@ constexpr int serviceExpiry = -1;
 
 } // namespace
 
+DesktopNotifications::DesktopNotifications(QObject *parent)
+    : DesktopNotifications(QDBusConnection::sessionBus(), parent)
+{
+}
+
 DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_service(std::make_unique<OrgFreedesktopNotificationsInterface>(
                            serviceName, servicePath, bus))

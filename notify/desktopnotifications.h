@@ -105,6 +105,10 @@ public:
 
     using Answer = ShownNotification::Answer;
 
+    // On the session bus: one for a run, made by the entry and handed to
+    // the reminders and the chime alike.
+    explicit DesktopNotifications(QObject *parent = nullptr);
+    // The same on the bus given.
     explicit DesktopNotifications(const QDBusConnection &bus, QObject *parent = nullptr);
     ~DesktopNotifications() override;
 

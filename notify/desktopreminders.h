@@ -32,8 +32,11 @@ class DesktopReminders : public QObject
     Q_OBJECT
 
 public:
+    // The notifications are the run's one proxy, which the reminders and
+    // the chime share.
     DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
-                     const ClockEvents &clockEvents, QWidget &window);
+                     const ClockEvents &clockEvents, QWidget &window,
+                     DesktopNotifications &notifications);
     ~DesktopReminders() override;
 
     // Tells the Tempelo that fires the reminders that one was added in this
@@ -56,6 +59,7 @@ private:
     const CurrentBasis &m_basis;
     const ClockEvents &m_clockEvents;
     QWidget &m_window;
+    DesktopNotifications &m_notifications;
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<ReminderWatch> m_watch;
     std::unique_ptr<ReminderNotifier> m_notifier;

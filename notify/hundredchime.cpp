@@ -8,25 +8,16 @@
 #include "settingsstore.h"
 #include "timetext.h"
 
-#include <QDBusConnection>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
 HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
-                           const ClockEvents &clockEvents, Clock::Now now, QObject *parent)
-    : HundredChime(location, basis, clockEvents, std::move(now), QDBusConnection::sessionBus(),
-                   parent)
-{
-}
-
-HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
                            const ClockEvents &clockEvents, Clock::Now now,
-                           const QDBusConnection &bus, QObject *parent)
+                           DesktopNotifications &notifications, QObject *parent)
     : QObject(parent), m_location(location), m_basis(basis), m_now(std::move(now)),
-      m_notifications(bus)
+      m_notifications(notifications)
 {
     connect(&m_alarm, &WallClockTimer::fired, this, &HundredChime::chime);
     connect(&clockEvents, &ClockEvents::changed, this, &HundredChime::setWait);

@@ -20,20 +20,16 @@
 class ClockEvents;
 class CurrentBasis;
 class CurrentLocation;
-class QDBusConnection;
 
 class HundredChime : public QObject
 {
     Q_OBJECT
 
 public:
-    // On the session bus.
+    // Through the run's notifications, which the reminders share.
     HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
-                 const ClockEvents &clockEvents, Clock::Now now, QObject *parent = nullptr);
-    // The same on the bus given.
-    HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
-                 const ClockEvents &clockEvents, Clock::Now now, const QDBusConnection &bus,
-                 QObject *parent = nullptr);
+                 const ClockEvents &clockEvents, Clock::Now now,
+                 DesktopNotifications &notifications, QObject *parent = nullptr);
 
     // Reads from the store whether the chime is on, and sets or stops the
     // wait: at the start, and whenever the store is known to have changed.
@@ -50,7 +46,7 @@ private:
     const CurrentLocation &m_location;
     const CurrentBasis &m_basis;
     Clock::Now m_now;
-    DesktopNotifications m_notifications;
+    DesktopNotifications &m_notifications;
     bool m_on = false;
     // Whether the one line on standard error has said there is no service.
     bool m_saidNoService = false;

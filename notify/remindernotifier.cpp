@@ -4,18 +4,11 @@
 #include "showntext.h"
 #include "timetext.h"
 
-#include <QDBusConnection>
-
 using namespace Qt::StringLiterals;
 
-ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent)
-    : ReminderNotifier(location, std::move(now), QDBusConnection::sessionBus(), parent)
-{
-}
-
 ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now now,
-                                   const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(bus)
+                                   DesktopNotifications &notifications, QObject *parent)
+    : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(notifications)
 {
     connect(&m_notifications, &DesktopNotifications::answeredUnknown, this,
             &ReminderNotifier::takeEarlierAnswer);

@@ -20,12 +20,11 @@ class ReminderNotifier : public QObject
     Q_OBJECT
 
 public:
-    // On the session bus, the body naming the location's city and the time
-    // its clock shows at the moment.
-    ReminderNotifier(const CurrentLocation &location, Clock::Now now, QObject *parent = nullptr);
-    // The same on the bus given.
-    ReminderNotifier(const CurrentLocation &location, Clock::Now now, const QDBusConnection &bus,
-                     QObject *parent = nullptr);
+    // Through the run's notifications, which the chime shares, the body
+    // naming the location's city and the time its clock shows at the
+    // moment.
+    ReminderNotifier(const CurrentLocation &location, Clock::Now now,
+                     DesktopNotifications &notifications, QObject *parent = nullptr);
 
     void showReminder(const Reminders::Firing &firing);
     // Those fired together, in one notification with Dismiss alone.
@@ -53,5 +52,5 @@ private:
 
     const CurrentLocation &m_location;
     Clock::Now m_now;
-    DesktopNotifications m_notifications;
+    DesktopNotifications &m_notifications;
 };

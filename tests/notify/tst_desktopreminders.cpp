@@ -6,6 +6,7 @@
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "desktopnotifications.h"
 #include "desktopreminders.h"
 #include "reminders.h"
 #include "runningtempelo.h"
@@ -66,7 +67,8 @@ void TestDesktopReminders::withoutAServiceTheWindowShowsTheReminderBesideIt()
     window.setGeometry(100, 100, 300, 200);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service "
                                                           u"took the reminder @\\S+ Standup "_s));
-    const DesktopReminders reminders(location, basis, clockEvents, window);
+    DesktopNotifications notifications;
+    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     QVERIFY(window.isVisible());
@@ -92,7 +94,8 @@ void TestDesktopReminders::theBoxShowsTheTextAsPlainText()
     const ClockEvents clockEvents;
     QWidget window;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
-    const DesktopReminders reminders(location, basis, clockEvents, window);
+    DesktopNotifications notifications;
+    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     QVERIFY(box->text().endsWith(u' ' + text));
@@ -116,7 +119,8 @@ void TestDesktopReminders::inTenBeatsOnTheBoxSetsItAgain()
     const ClockEvents clockEvents;
     QWidget window;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
-    const DesktopReminders reminders(location, basis, clockEvents, window);
+    DesktopNotifications notifications;
+    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     auto *snooze = box->findChild<QPushButton *>(u"snoozeButton"_s);
@@ -140,8 +144,11 @@ void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()
     const ClockEvents clockEvents;
     QWidget firstWindow;
     QWidget secondWindow;
-    const DesktopReminders first(location, basis, clockEvents, firstWindow);
-    const DesktopReminders second(location, basis, clockEvents, secondWindow);
+    // Each Tempelo with its own proxy, as each runs in a process of its own.
+    DesktopNotifications firstNotifications;
+    DesktopNotifications secondNotifications;
+    const DesktopReminders first(location, basis, clockEvents, firstWindow, firstNotifications);
+    const DesktopReminders second(location, basis, clockEvents, secondWindow, secondNotifications);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
     QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
     QVERIFY(RunningTempelo::tellRemindersChanged());
@@ -158,8 +165,11 @@ void TestDesktopReminders::aSecondTempeloTakesOverWhenTheFirstEnds()
     const ClockEvents clockEvents;
     QWidget firstWindow;
     QWidget secondWindow;
-    auto first = std::make_unique<DesktopReminders>(location, basis, clockEvents, firstWindow);
-    const DesktopReminders second(location, basis, clockEvents, secondWindow);
+    DesktopNotifications firstNotifications;
+    DesktopNotifications secondNotifications;
+    auto first = std::make_unique<DesktopReminders>(location, basis, clockEvents, firstWindow,
+                                                    firstNotifications);
+    const DesktopReminders second(location, basis, clockEvents, secondWindow, secondNotifications);
     first.reset();
     // Due while none fired them: the one that takes over fires it at once,
     // as a start does.

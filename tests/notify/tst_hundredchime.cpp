@@ -6,6 +6,7 @@
 #include "clockevents.h"
 #include "currentbasis.h"
 #include "currentlocation.h"
+#include "desktopnotifications.h"
 #include "hundredchime.h"
 #include "recordingservice.h"
 #include "settingsstore.h"
@@ -25,6 +26,7 @@ class TestHundredChime : public QObject
 
     NotificationBus m_bus;
     std::unique_ptr<RecordingService> m_service;
+    std::unique_ptr<DesktopNotifications> m_notifications;
 
 private Q_SLOTS:
     void initTestCase()
@@ -38,10 +40,12 @@ private Q_SLOTS:
     {
         m_service = std::make_unique<RecordingService>();
         QVERIFY(m_bus.offer(*m_service));
+        m_notifications = std::make_unique<DesktopNotifications>(m_bus.clientBus());
     }
 
     void cleanup()
     {
+        m_notifications.reset();
         m_bus.withdraw();
         m_service.reset();
     }
@@ -78,7 +82,7 @@ private Q_SLOTS:
         const Clock::Now clock = [&now] {
             return std::chrono::system_clock::time_point(std::chrono::milliseconds(now));
         };
-        const HundredChime chime(location, currentBasis, clockEvents, clock, m_bus.clientBus());
+        const HundredChime chime(location, currentBasis, clockEvents, clock, *m_notifications);
         QCOMPARE(chime.nextChime(), std::optional(hundred));
         now = hundred + 1;
         QTRY_COMPARE(m_service->notified.size(), 1);
@@ -97,7 +101,7 @@ private Q_SLOTS:
         const ClockEvents clockEvents;
         HundredChime chime(
             location, basis, clockEvents, [] { return std::chrono::system_clock::now(); },
-            m_bus.clientBus());
+            *m_notifications);
         // Never chosen: no wait at all.
         QCOMPARE(chime.nextChime(), std::nullopt);
         QVERIFY(SettingsStore::save(SettingsStore::chimeKey, Chime::onText));

@@ -2,6 +2,7 @@
 // on a session bus of the test's own with a service of the test's own that
 // records every call, the test playing the user through its signals.
 #include "currentlocation.h"
+#include "desktopnotifications.h"
 #include "recordingservice.h"
 #include "remindernotifier.h"
 #include "reminders.h"
@@ -50,6 +51,7 @@ class TestReminderNotifier : public QObject
 
     NotificationBus m_bus;
     std::unique_ptr<RecordingService> m_service;
+    std::unique_ptr<DesktopNotifications> m_notifications;
     std::unique_ptr<TempStore> m_store;
     std::unique_ptr<CurrentLocation> m_location;
     std::int64_t m_now = moment + 1000;
@@ -73,10 +75,12 @@ private Q_SLOTS:
         m_location->restore();
         m_service = std::make_unique<RecordingService>();
         QVERIFY(m_bus.offer(*m_service));
+        m_notifications = std::make_unique<DesktopNotifications>(m_bus.clientBus());
     }
 
     void cleanup()
     {
+        m_notifications.reset();
         m_bus.withdraw();
         m_service.reset();
         m_location.reset();
@@ -97,7 +101,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<int>, missedBeats);
         QFETCH(QString, bodyEnd);
-        ReminderNotifier notifier(*m_location, m_clock, m_bus.clientBus());
+        ReminderNotifier notifier(*m_location, m_clock, *m_notifications);
         const Reminders::Firing firing = firingOf(u"Standup"_s, missedBeats);
         notifier.showReminder(firing);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->notified.size(), 1, callMilliseconds);
@@ -125,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, setAgain);
-        ReminderNotifier notifier(*m_location, m_clock, m_bus.clientBus());
+        ReminderNotifier notifier(*m_location, m_clock, *m_notifications);
         QSignalSpy added(&notifier, &ReminderNotifier::reminderAdded);
         const Reminders::Firing firing = firingOf(u"Standup"_s);
         notifier.showReminder(firing);
@@ -151,7 +155,7 @@ private Q_SLOTS:
     {
         const Reminders::Reminder earlier = Reminders::at(moment, u"Review"_s);
         QVERIFY(Reminders::keepShown(77, earlier));
-        ReminderNotifier notifier(*m_location, m_clock, m_bus.clientBus());
+        ReminderNotifier notifier(*m_location, m_clock, *m_notifications);
         QSignalSpy added(&notifier, &ReminderNotifier::reminderAdded);
         Q_EMIT m_service->ActionInvoked(77, u"snooze"_s);
         QVERIFY(added.wait(callMilliseconds));
@@ -172,7 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, together);
         m_bus.withdraw();
-        ReminderNotifier notifier(*m_location, m_clock, m_bus.clientBus());
+        ReminderNotifier notifier(*m_location, m_clock, *m_notifications);
         QStringList summaries;
         QList<std::optional<Reminders::Reminder>> reminders;
         connect(&notifier, &ReminderNotifier::unseen, this,
@@ -195,6 +199,26 @@ private Q_SLOTS:
         QCOMPARE(reminders.constFirst(),
                  together ? std::nullopt : std::optional(firing.stored.reminder));
         QCOMPARE(m_service->notified.size(), 0);
+    }
+
+    void theChimesFailureOnTheSameNotificationsIsNoReminders()
+    {
+        // The run's one proxy serves the chime too: a chime no service
+        // takes is not handed to the window as a reminder.
+        m_bus.withdraw();
+        ReminderNotifier notifier(*m_location, m_clock, *m_notifications);
+        QSignalSpy unseen(&notifier, &ReminderNotifier::unseen);
+        QSignalSpy failed(m_notifications->show(u"@800"_s, u"20:00 in Berlin"_s,
+                                                DesktopNotifications::Kind::Chime),
+                          &ShownNotification::failed);
+        QVERIFY(failed.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
+        // A reminder shown after it, failing in turn, is the one handed on.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no notification service took"_s));
+        notifier.showReminder(firingOf(u"Standup"_s));
+        QVERIFY(unseen.wait(DesktopNotifications::answerMilliseconds + callMilliseconds));
+        QCOMPARE(unseen.size(), 1);
+        QCOMPARE(unseen.constFirst().constFirst().toString(),
+                 Reminders::summary(firingOf(u"Standup"_s).stored.reminder));
     }
 };
 
