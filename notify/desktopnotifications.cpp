@@ -22,23 +22,27 @@ constexpr int serviceExpiry = -1;
 
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QObject *parent)
-    : DesktopNotifications(QDBusConnection::sessionBus(), parent)
+DesktopNotifications::DesktopNotifications(QObject *parent) : QObject(parent) {}
+
+DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_bus(std::make_unique<QDBusConnection>(bus))
 {
 }
 
-DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_service(std::make_unique<OrgFreedesktopNotificationsInterface>(
-                           serviceName, servicePath, bus))
+DesktopNotifications::~DesktopNotifications() = default;
+
+void DesktopNotifications::listen()
 {
+    if (m_service)
+        return;
+    m_service = std::make_unique<OrgFreedesktopNotificationsInterface>(
+        serviceName, servicePath, m_bus ? *m_bus : QDBusConnection::sessionBus());
     m_service->setTimeout(answerMilliseconds + lateAnswerMilliseconds);
     connect(m_service.get(), &OrgFreedesktopNotificationsInterface::ActionInvoked, this,
             &DesktopNotifications::takeAction);
     connect(m_service.get(), &OrgFreedesktopNotificationsInterface::NotificationClosed, this,
             [this](uint id, uint) { takeClose(id); });
 }
-
-DesktopNotifications::~DesktopNotifications() = default;
 
 ShownNotification::ShownNotification(DesktopNotifications &notifications)
     : QObject(&notifications), m_notifications(notifications)
@@ -102,6 +106,7 @@ bool ShownNotification::takeAnswer(uint id, Answer answer)
 ShownNotification *DesktopNotifications::show(const QString &summary, const QString &body,
                                               Kind kind)
 {
+    listen();
     auto *notification = new ShownNotification(*this);
     // Without a bus a call would never be answered, not even with an error.
     if (!m_service->connection().isConnected()) {

@@ -106,7 +106,9 @@ public:
     using Answer = ShownNotification::Answer;
 
     // On the session bus: one for a run, made by the entry and handed to
-    // the reminders and the chime alike.
+    // the reminders and the chime alike. It touches the bus only once it
+    // listens or shows one, so that a Tempelo that leaves the reminders to
+    // another never does.
     explicit DesktopNotifications(QObject *parent = nullptr);
     // The same on the bus given.
     explicit DesktopNotifications(const QDBusConnection &bus, QObject *parent = nullptr);
@@ -122,6 +124,10 @@ public:
         // told of together.
         Notice,
     };
+
+    // Hears the service's answers from now on, also to notifications this
+    // run did not show (answeredUnknown).
+    void listen();
 
     // Asks the service to show a notification; gives the object that tells
     // of it, a child of this one. Never waits.
@@ -147,6 +153,8 @@ private:
     void answerUnknownOnceNoneAsked();
     QList<ShownNotification *> notifications() const;
 
+    // The bus given; the session bus where none is.
+    std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<OrgFreedesktopNotificationsInterface> m_service;
     // Answers to numbers not known yet, while some are asked for: a service
     // may send a click on a notification before the bus has handed on its

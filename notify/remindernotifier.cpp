@@ -10,6 +10,8 @@ ReminderNotifier::ReminderNotifier(const CurrentLocation &location, Clock::Now n
                                    DesktopNotifications &notifications, QObject *parent)
     : QObject(parent), m_location(location), m_now(std::move(now)), m_notifications(notifications)
 {
+    // An answer to one an earlier run showed may come at any time.
+    m_notifications.listen();
     connect(&m_notifications, &DesktopNotifications::answeredUnknown, this,
             &ReminderNotifier::takeEarlierAnswer);
 }
