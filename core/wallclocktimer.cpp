@@ -12,6 +12,12 @@ void WallClockTimer::setFor(std::int64_t moment, std::chrono::system_clock::time
     m_alarm.setFor(moment, now);
 }
 
+void WallClockTimer::setFor(std::chrono::system_clock::time_point moment,
+                            std::chrono::system_clock::time_point now)
+{
+    m_alarm.setFor(moment, now);
+}
+
 void WallClockTimer::cancel()
 {
     m_alarm.cancel();

@@ -28,6 +28,9 @@ public:
     // at once for one that has passed, after a day at most for one farther
     // ahead); a moment set before replaces the one set earlier.
     void setFor(std::int64_t moment, std::chrono::system_clock::time_point now);
+    // The same for a moment the clock's own type holds.
+    void setFor(std::chrono::system_clock::time_point moment,
+                std::chrono::system_clock::time_point now);
     // Fires no more until it is set again.
     void cancel();
 

@@ -31,19 +31,27 @@ private Q_SLOTS:
     void firesOnceAtTheMoment_data()
     {
         QTest::addColumn<std::chrono::milliseconds>("ahead");
-        QTest::newRow("a moment that has passed: at once") << std::chrono::milliseconds(-1000);
-        QTest::newRow("a moment just ahead") << std::chrono::milliseconds(100);
+        QTest::addColumn<bool>("asTimePoint");
+        QTest::newRow("a moment that has passed: at once")
+            << std::chrono::milliseconds(-1000) << false;
+        QTest::newRow("a moment just ahead") << std::chrono::milliseconds(100) << false;
+        QTest::newRow("a moment just ahead, in the clock's own type")
+            << std::chrono::milliseconds(100) << true;
     }
 
     void firesOnceAtTheMoment()
     {
         QFETCH(std::chrono::milliseconds, ahead);
+        QFETCH(bool, asTimePoint);
         WallClockTimer timer;
         QVERIFY(timer.isValid());
         QSignalSpy fired(&timer, &WallClockTimer::fired);
         const system_clock::time_point now = system_clock::now();
         const std::int64_t moment = millisecondsAt(now + ahead);
-        timer.setFor(moment, now);
+        if (asTimePoint)
+            timer.setFor(now + ahead, now);
+        else
+            timer.setFor(moment, now);
         QVERIFY(fired.wait(waitMilliseconds));
         QVERIFY(millisecondsAt(system_clock::now()) >= moment);
         // Its expiry was taken: a second timer's later moment comes, and
