@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "compositortitlebars.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "desktopnotifications.h"
 #include "desktopprogram.h"
@@ -14,6 +15,7 @@
 #include "reminders.h"
 #include "settingsstore.h"
 #include "traymode.h"
+#include "windowactions.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -80,6 +82,9 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     basis.restore();
     if (command.basis)
         basis.choose(*command.basis);
+    // Whether the hundred beats chime: the tray's entry and the chime follow it.
+    CurrentChime chime;
+    chime.restore();
     // The one watch of the computer's time zone, its clock and its sleep in
     // a run: the window's count and the tray's follow it.
     const ClockEvents clockEvents;
@@ -90,11 +95,20 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     DesktopReminders reminders(location, basis, clockEvents, mainWindow, notifications);
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping(reminders));
-    QObject::connect(&mainWindow, &MainWindow::meetAsked, [&meet] { meet.open(); });
+    // One set of the window's actions, listed by the window's context menu
+    // and the tray's menu alike.
+    WindowActions actions(
+        basis, [&meet] { meet.open(); }, [&mainWindow] { mainWindow.openSetup(); },
+        [&mainWindow] { mainWindow.close(); });
+    mainWindow.addActions(actions.inMenuOrder());
     if (command.mode == CommandLine::Mode::Tray)
         return TrayMode::run(
-            location, basis, mainWindow, [&mainWindow] { mainWindow.openSetup(); },
-            [&meet] { meet.open(); }, clockEvents);
+            {.location = location,
+             .basis = basis,
+             .chime = chime,
+             .window = mainWindow,
+             .actions = {actions.meet(), actions.setup(), actions.bielMeanTime(), actions.exit()},
+             .clockEvents = clockEvents});
     if (command.mode == CommandLine::Mode::Meet) {
         // The main window stays hidden, so the run ends as the Meet window
         // closes.

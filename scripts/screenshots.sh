@@ -8,7 +8,9 @@
 # meetwindow-reminder.png (its reminder being set, and set),
 # mainwindow-zonenote.png and setupwindow-zonenote.png (the computer on UTC
 # with Berlin chosen: the window's tooltip, the note beside the city),
-# meetwindow-planning.png (five cities and their day lines) and their @2x
+# meetwindow-planning.png (five cities and their day lines),
+# mainwindow-menu.png and tray-menu.png (the main window's context menu and
+# the tray's menu, the window's actions in one order) and their @2x
 # pairs into BUILD_FOLDER/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +40,8 @@ render() {
     env QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" QT_FONT_DPI=96 "$@" \
         "$renderer" "$scratch/$suffix"
     for window in mainwindow setupwindow meetwindow meetwindow-bmt reminderdialog \
-        meetwindow-reminder mainwindow-zonenote setupwindow-zonenote meetwindow-planning; do
+        meetwindow-reminder mainwindow-zonenote setupwindow-zonenote meetwindow-planning \
+        mainwindow-menu tray-menu; do
         mv "$scratch/$suffix/$window.png" "$output/$window$suffix.png"
     done
 }

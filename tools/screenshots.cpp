@@ -10,21 +10,28 @@
 // store in a temporary folder, so the user's own settings are never touched.
 // The computer's zone is Berlin's for those; then UTC's, for the main window
 // with its tooltip that says so (mainwindow-zonenote.png) and the setup
-// window with its note beside the city (setupwindow-zonenote.png).
+// window with its note beside the city (setupwindow-zonenote.png). The
+// main window's context menu (mainwindow-menu.png) and the tray's menu
+// (tray-menu.png) show the window's actions in their one order.
 #include "clock.h"
 #include "clockevents.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "mainwindow.h"
 #include "meetwindow.h"
 #include "settingsstore.h"
 #include "setupwindow.h"
+#include "trayitem.h"
+#include "windowactions.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
@@ -71,6 +78,16 @@ QPixmap withToolTip(QWidget &window, QWidget &control)
     return both;
 }
 
+// A menu as it opens: drawn at its own size, the pointer nowhere on it.
+QPixmap openedMenu(QMenu &menu)
+{
+    menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    const QPixmap picture = menu.grab();
+    menu.hide();
+    return picture;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,6 +108,8 @@ int main(int argc, char *argv[])
     qputenv("TZ", "Europe/Berlin");
     Clock::reloadTimeZone();
     QTemporaryDir store;
+    // The tray's Start at login reads the autostart folder: the store's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(store.path()));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
     SettingsStore::saveLocation(QStringLiteral("Europe"), QStringLiteral("Berlin"),
                                 QStringLiteral("60"));
@@ -100,6 +119,19 @@ int main(int argc, char *argv[])
     const ClockEvents clockEvents;
     MainWindow mainWindow(location, basis, clockEvents,
                           [] { return Clock::Reading{QTime(14, 0, 0)}; });
+    // The window's actions, as the entry makes them and hands them over; the
+    // pictures run none of them.
+    WindowActions actions(
+        basis, [] {}, [] {}, [] {});
+    mainWindow.addActions(actions.inMenuOrder());
+    CurrentChime chime;
+    TrayItem tray(
+        {.location = location,
+         .basis = basis,
+         .chime = chime,
+         .window = mainWindow,
+         .actions = {actions.meet(), actions.setup(), actions.bielMeanTime(), actions.exit()},
+         .clockEvents = clockEvents});
     mainWindow.show();
     SetupWindow &dialog = mainWindow.setupWindow();
     dialog.show();
@@ -116,6 +148,17 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     bool saved = mainWindow.grab().save(output.filePath(QStringLiteral("mainwindow.png")));
+    // The context menu the window opens: its actions, as the toolkit lists
+    // them for a window whose actions are its context menu.
+    QMenu contextMenu;
+    contextMenu.addActions(mainWindow.actions());
+    saved = openedMenu(contextMenu).save(output.filePath(QStringLiteral("mainwindow-menu.png"))) &&
+            saved;
+    if (auto *trayMenu = mainWindow.findChild<QMenu *>(QStringLiteral("trayMenu")))
+        saved =
+            openedMenu(*trayMenu).save(output.filePath(QStringLiteral("tray-menu.png"))) && saved;
+    else
+        saved = false;
     saved = dialog.grab().save(output.filePath(QStringLiteral("setupwindow.png"))) && saved;
     saved = meet.grab().save(output.filePath(QStringLiteral("meetwindow.png"))) && saved;
     basis.choose(CountBasis::Basis::BielMeanTime);

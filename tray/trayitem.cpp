@@ -1,18 +1,17 @@
 #include "trayitem.h"
 
 #include "autostart.h"
-#include "chime.h"
 #include "clock.h"
 #include "clockevents.h"
 #include "computerzone.h"
 #include "countformat.h"
 #include "counticon.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "embeddeditem.h"
 #include "numbers.h"
 #include "runningtempelo.h"
-#include "settingsstore.h"
 #include "showntext.h"
 #include "statusnotifieritem.h"
 #include "timetext.h"
@@ -49,41 +48,35 @@ TrayItem::Tray trayNow(bool hostRegistered)
 
 } // namespace
 
-TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-                   std::function<void()> openSetup, std::function<void()> openMeet,
-                   const ClockEvents &clockEvents, Clock::ReadingAt readAt, Clock::Now now,
-                   QObject *parent)
-    : QObject(parent), m_location(location), m_basis(basis), m_window(window),
-      m_readAt(std::move(readAt)), m_now(std::move(now)), m_menu(new QMenu(&window)),
-      m_windowAction(m_menu->addAction(QString())),
+TrayItem::TrayItem(const Parts &parts, QObject *parent)
+    : QObject(parent), m_location(parts.location), m_basis(parts.basis), m_chime(parts.chime),
+      m_window(parts.window), m_actions(parts.actions), m_readAt(parts.readAt), m_now(parts.now),
+      m_menu(new QMenu(&m_window)), m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
-      m_bielMeanTimeAction(new QAction(u"Count from Biel Mean Time"_s, m_menu)),
       m_chimeAction(new QAction(u"Chime every hundred beats"_s, m_menu)),
-      m_remindersMenu(new QMenu(u"Reminders"_s, m_menu)), m_openMeet(std::move(openMeet)),
+      m_remindersMenu(new QMenu(u"Reminders"_s, m_menu)),
       m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
 {
     m_menu->setObjectName(u"trayMenu"_s);
-    QAction *meetAction = m_menu->addAction(u"Meet..."_s);
+    // The window's actions in their order, with the tray's own entries
+    // among the check entries.
+    m_menu->addAction(&m_actions.meet);
+    m_menu->addAction(&m_actions.setup);
+    m_menu->addSeparator();
     m_remindersMenu->setObjectName(u"remindersMenu"_s);
     m_menu->addMenu(m_remindersMenu);
-    QAction *setupAction = m_menu->addAction(u"Setup..."_s);
     m_startAtLoginAction->setCheckable(true);
     m_menu->addAction(m_startAtLoginAction);
-    m_bielMeanTimeAction->setObjectName(u"bielMeanTimeAction"_s);
-    m_bielMeanTimeAction->setCheckable(true);
-    m_menu->addAction(m_bielMeanTimeAction);
+    m_menu->addAction(&m_actions.bielMeanTime);
     m_chimeAction->setObjectName(u"chimeAction"_s);
     m_chimeAction->setCheckable(true);
     m_menu->addAction(m_chimeAction);
     m_menu->addSeparator();
-    QAction *exitAction = m_menu->addAction(u"Exit"_s);
+    m_menu->addAction(&m_actions.exit);
     nameWindowAction();
 
     connect(m_windowAction, &QAction::triggered, this, &TrayItem::toggleWindow);
-    connect(meetAction, &QAction::triggered, this, [this] { m_openMeet(); });
-    connect(setupAction, &QAction::triggered, this, std::move(openSetup));
     connect(m_startAtLoginAction, &QAction::triggered, this, &TrayItem::setStartAtLogin);
-    connect(exitAction, &QAction::triggered, &m_window, &QWidget::close);
     // The entry may have been made or removed elsewhere since.
     connect(m_menu, &QMenu::aboutToShow, this,
             [this] { m_startAtLoginAction->setChecked(Autostart::isEnabled()); });
@@ -92,16 +85,14 @@ TrayItem::TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &wind
     connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::listReminders);
     listReminders();
     // Checked or not in another Tempelo's menu since.
-    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::showChime);
+    connect(m_menu, &QMenu::aboutToShow, &m_chime, &CurrentChime::restore);
+    connect(&m_chime, &CurrentChime::chimeChanged, this, &TrayItem::showChime);
     showChime();
     connect(m_chimeAction, &QAction::triggered, this, &TrayItem::setChime);
-    showBasis();
-    connect(m_bielMeanTimeAction, &QAction::triggered, this, &TrayItem::chooseBasis);
-    connect(&m_basis, &CurrentBasis::basisChanged, this, &TrayItem::showBasis);
 
     m_nextChangeNotifier.setEnabled(m_nextChange.isValid());
     connect(&m_nextChangeNotifier, &QSocketNotifier::activated, this, &TrayItem::renewAtChange);
-    connect(&clockEvents, &ClockEvents::changed, this, &TrayItem::renewItem);
+    connect(&parts.clockEvents, &ClockEvents::changed, this, &TrayItem::renewItem);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
     connect(&m_location, &CurrentLocation::offsetChanged, this, [this] {
@@ -314,16 +305,6 @@ void TrayItem::setStartAtLogin(bool start)
     m_startAtLoginAction->setChecked(Autostart::isEnabled());
 }
 
-void TrayItem::chooseBasis(bool bielMeanTime)
-{
-    m_basis.confirm(bielMeanTime ? CountBasis::Basis::BielMeanTime : CountBasis::Basis::Utc);
-}
-
-void TrayItem::showBasis()
-{
-    m_bielMeanTimeAction->setChecked(m_basis.basis() == CountBasis::Basis::BielMeanTime);
-}
-
 void TrayItem::listReminders()
 {
     const QList<Reminders::Stored> pending = Reminders::read(&m_namedUnreadable);
@@ -352,8 +333,8 @@ void TrayItem::listReminders()
                 [this, stored] { removeReminder(stored); });
     }
     m_remindersMenu->addSeparator();
-    connect(m_remindersMenu->addAction(u"Add..."_s), &QAction::triggered, this,
-            [this] { m_openMeet(); });
+    connect(m_remindersMenu->addAction(u"Add..."_s), &QAction::triggered, &m_actions.meet,
+            &QAction::trigger);
 }
 
 void TrayItem::removeReminder(const Reminders::Stored &stored)
@@ -369,7 +350,7 @@ void TrayItem::removeReminder(const Reminders::Stored &stored)
 
 void TrayItem::setChime(bool on)
 {
-    if (!SettingsStore::save(SettingsStore::chimeKey, on ? Chime::onText : Chime::offText)) {
+    if (!m_chime.confirm(on)) {
         showChime();
         return;
     }
@@ -379,5 +360,5 @@ void TrayItem::setChime(bool on)
 
 void TrayItem::showChime()
 {
-    m_chimeAction->setChecked(Chime::isOn(SettingsStore::read(SettingsStore::chimeKey)));
+    m_chimeAction->setChecked(m_chime.isOn());
 }

@@ -1,10 +1,11 @@
 // The count in the desktop's panel: an item in its tray (StatusNotifierItem
 // over D-Bus, or XEmbed on an X11 panel) whose icon is the count, whose
 // tooltip names the city, the local time and the count on the other basis,
-// whose click shows or hides the main window and whose menu opens Setup,
-// lists the pending reminders (each with Remove, and Add... to open the Meet
-// window), sets the start at login, chooses the count's basis, turns the
-// chime of the hundred beats on or off and ends the program.
+// whose click shows or hides the main window and whose menu lists the
+// window's actions (Meet..., Setup..., the count's basis, Exit: the same
+// actions as the window's context menu, in the same order) beside the
+// tray's own: the pending reminders (each with Remove, and Add... to open
+// the Meet window), the start at login and the chime of the hundred beats.
 //
 // The item is renewed at each change of the count and at once after a
 // change of the computer's time zone, a clock set or a wake from sleep
@@ -24,12 +25,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class ClockEvents;
 class CurrentBasis;
+class CurrentChime;
 class CurrentLocation;
 class EmbeddedItem;
 class QAction;
@@ -41,14 +42,35 @@ class TrayItem : public QObject
     Q_OBJECT
 
 public:
-    // The item shows and hides the program's window, and opens Setup and
-    // the Meet window by the functions given; it is renewed at once on the
-    // clock's events and a change of the basis. It reads the clock given at
-    // the moment now gives; tests give their own.
-    TrayItem(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-             std::function<void()> openSetup, std::function<void()> openMeet,
-             const ClockEvents &clockEvents, Clock::ReadingAt readAt = &Clock::readingAt,
-             Clock::Now now = &std::chrono::system_clock::now, QObject *parent = nullptr);
+    // The window's actions, made once by the entry and listed in the
+    // window's context menu too.
+    struct SharedActions
+    {
+        QAction &meet;
+        QAction &setup;
+        QAction &bielMeanTime;
+        QAction &exit;
+    };
+
+    // What the item works with: the run's owners of the location, the basis
+    // and the chime, the window it shows and hides, the actions its menu
+    // lists, and the clock's events. It reads the clock given at the moment
+    // now gives; tests give their own.
+    struct Parts
+    {
+        CurrentLocation &location;
+        CurrentBasis &basis;
+        CurrentChime &chime;
+        QWidget &window;
+        SharedActions actions;
+        const ClockEvents &clockEvents;
+        Clock::ReadingAt readAt = &Clock::readingAt;
+        Clock::Now now = &std::chrono::system_clock::now;
+    };
+
+    // The item is renewed at once on the clock's events and a change of
+    // the location or the basis.
+    explicit TrayItem(const Parts &parts, QObject *parent = nullptr);
     ~TrayItem() override;
 
     // Puts the item in the panel and keeps the window hidden, once the
@@ -98,24 +120,22 @@ private:
     void toggleWindow();
     void nameWindowAction();
     void setStartAtLogin(bool start);
-    void chooseBasis(bool bielMeanTime);
-    void showBasis();
     void removeReminder(const Reminders::Stored &stored);
     void setChime(bool on);
     void showChime();
 
     CurrentLocation &m_location;
     CurrentBasis &m_basis;
+    CurrentChime &m_chime;
     QWidget &m_window;
+    const SharedActions m_actions;
     const Clock::ReadingAt m_readAt;
     const Clock::Now m_now;
     QMenu *m_menu;
     QAction *m_windowAction;
     QAction *m_startAtLoginAction;
-    QAction *m_bielMeanTimeAction;
     QAction *m_chimeAction;
     QMenu *m_remindersMenu;
-    const std::function<void()> m_openMeet;
     // What the Reminders submenu lists now; nothing before the first list.
     std::optional<QList<Reminders::Stored>> m_listedReminders;
     // The store's entries that cannot be read, each named once a run.

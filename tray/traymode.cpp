@@ -3,7 +3,6 @@
 #include "currentlocation.h"
 #include "instanceguard.h"
 #include "showntext.h"
-#include "trayitem.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -63,14 +62,12 @@ int showRunningOne(const QDBusConnection &bus)
 
 namespace TrayMode {
 
-int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-        std::function<void()> openSetup, std::function<void()> openMeet,
-        const ClockEvents &clockEvents)
+int run(const TrayItem::Parts &parts)
 {
     // The hidden main window is no reason to end when the setup window
     // closes; the program ends by Exit alone.
     QApplication::setQuitOnLastWindowClosed(false);
-    TrayItem item(location, basis, window, std::move(openSetup), std::move(openMeet), clockEvents);
+    TrayItem item(parts);
     TrayService service(item);
     // The running one holds the bus's name where there is a session bus,
     // and the lock in the runtime folder with a bus or without one: a start

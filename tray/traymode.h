@@ -3,19 +3,12 @@
 // second start asks the first to show its window and ends.
 #pragma once
 
-#include <functional>
-
-class ClockEvents;
-class CurrentBasis;
-class CurrentLocation;
-class QWidget;
+#include "trayitem.h"
 
 namespace TrayMode {
 
-// Runs the program in the panel with the window given hidden, or has the
+// Runs the program in the panel with the item's window hidden, or has the
 // one running there show its window; gives the exit status.
-int run(CurrentLocation &location, CurrentBasis &basis, QWidget &window,
-        std::function<void()> openSetup, std::function<void()> openMeet,
-        const ClockEvents &clockEvents);
+int run(const TrayItem::Parts &parts);
 
 } // namespace TrayMode

@@ -10,7 +10,6 @@
 #include "stopwatchicon.h"
 #include "twips.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -33,14 +32,6 @@ QString spokenCount(const QString &countText)
     return countText + (one ? u" beat"_s : u" beats"_s);
 }
 
-QAction *makeAction(const QString &name, const QString &text, QWidget *window)
-{
-    auto *action = new QAction(text, window);
-    action->setObjectName(name);
-    window->addAction(action);
-    return action;
-}
-
 } // namespace
 
 MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
@@ -54,8 +45,7 @@ MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
                                      Twips::rect(2070, 120, 1095, 375), this)),
       m_exitButton(
           Look::pushButton(u"exitButton"_s, u"E&xit"_s, Twips::rect(2070, 600, 1095, 375), this)),
-      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this)),
-      m_bielMeanTimeAction(nullptr)
+      m_offsetLabel(new QLabel(location.offsetText(), this)), m_tick(new QTimer(this))
 {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(programTitle);
@@ -89,18 +79,6 @@ MainWindow::MainWindow(CurrentLocation &location, CurrentBasis &basis,
     // The window's actions are its context menu, so that the menu key
     // opens it too; the window's looks stay those of the classic form.
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(makeAction(u"meetAction"_s, u"&Meet..."_s, this), &QAction::triggered, this,
-            &MainWindow::meetAsked);
-    connect(makeAction(u"setupAction"_s, u"&Setup..."_s, this), &QAction::triggered, this,
-            &MainWindow::openSetup);
-    connect(makeAction(u"exitAction"_s, u"E&xit"_s, this), &QAction::triggered, this,
-            &MainWindow::exitProgram);
-    m_bielMeanTimeAction =
-        makeAction(u"bielMeanTimeAction"_s, u"Count from &Biel Mean Time"_s, this);
-    m_bielMeanTimeAction->setCheckable(true);
-    showBasis();
-    connect(m_bielMeanTimeAction, &QAction::triggered, this, &MainWindow::chooseBasis);
-    connect(&m_basis, &CurrentBasis::basisChanged, this, &MainWindow::showBasis);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &MainWindow::showCount);
 
     connect(m_setupButton, &QPushButton::clicked, this, &MainWindow::openSetup);
@@ -226,14 +204,4 @@ void MainWindow::showZoneNote()
     setToolTip(Look::wrappedToolTip(ComputerZone::noteForCity(m_location.city())));
     if (m_setupWindow)
         m_setupWindow->showZoneNote();
-}
-
-void MainWindow::chooseBasis(bool bielMeanTime)
-{
-    m_basis.confirm(bielMeanTime ? CountBasis::Basis::BielMeanTime : CountBasis::Basis::Utc);
-}
-
-void MainWindow::showBasis()
-{
-    m_bielMeanTimeAction->setChecked(m_basis.basis() == CountBasis::Basis::BielMeanTime);
 }

@@ -1,6 +1,7 @@
 // The main window: the current beat count in large digits and in the title,
 // renewed every three seconds, with buttons to set the location and to exit,
-// and a context menu with the same two and the choice of the count's basis.
+// and a context menu of the actions the entry hands it (the program's window
+// actions, which the tray's menu lists too).
 #pragma once
 
 #include "clock.h"
@@ -11,7 +12,6 @@
 class ClockEvents;
 class CurrentBasis;
 class CurrentLocation;
-class QAction;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -21,8 +21,6 @@ class SetupWindow;
 // same control has in the classic form, for anyone who looks for that one:
 //   mainWindow   Form1      setupButton  Command1   offsetLabel  Label2
 //   countLabel   Label1     exitButton   Command2   tickTimer    Timer1
-// and the context menu's entries, which the classic form had not:
-//   meetAction  setupAction  exitAction  bielMeanTimeAction
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -31,8 +29,9 @@ public:
     // The window restores the location at once, shows its count, and keeps
     // showing the count for whatever location the setup window confirms,
     // at once after each of the clock's events and each change of the
-    // basis, which its context menu chooses. It takes the time of day from
-    // the clock given; tests give their own.
+    // basis. Its context menu lists the actions added to it (QWidget's
+    // addActions), so that the menu key opens it too. It takes the time of
+    // day from the clock given; tests give their own.
     MainWindow(CurrentLocation &location, CurrentBasis &basis, const ClockEvents &clockEvents,
                Clock::Source clock = &Clock::now, QWidget *parent = nullptr);
 
@@ -48,11 +47,6 @@ public:
     // the task bar shows its title.
     void setVisible(bool visible) override;
 
-Q_SIGNALS:
-    // The context menu's Meet...: the entry owns the Meet window, which the
-    // tray's menu and the command line open too.
-    void meetAsked();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Takes the count afresh, and ticks again, when the window shows after
@@ -66,8 +60,6 @@ private:
     void showOffset();
     void reloadTimeZone();
     void showZoneNote();
-    void chooseBasis(bool bielMeanTime);
-    void showBasis();
 
     void displayCount(const QString &countText);
 
@@ -79,6 +71,5 @@ private:
     QPushButton *m_exitButton;
     QLabel *m_offsetLabel; // hidden, shows the offset text; nothing reads it
     QTimer *m_tick;
-    QAction *m_bielMeanTimeAction;
     QPointer<SetupWindow> m_setupWindow;
 };

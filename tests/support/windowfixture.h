@@ -9,6 +9,7 @@
 #include "settingsstore.h"
 #include "setupwindow.h"
 #include "tempstore.h"
+#include "windowactions.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -61,6 +62,11 @@ public:
         m_mainWindow = std::make_unique<MainWindow>(m_location, m_basis, m_clockEvents, [this] {
             return Clock::Reading{now, summerShift};
         });
+        // The window's actions, made and handed over as the entry does.
+        m_actions = std::make_unique<WindowActions>(
+            m_basis, [this] { ++meetOpened; }, [this] { m_mainWindow->openSetup(); },
+            [this] { m_mainWindow->close(); });
+        m_mainWindow->addActions(m_actions->inMenuOrder());
         return *m_mainWindow;
     }
     MainWindow &mainWindow() { return *m_mainWindow; }
@@ -109,6 +115,8 @@ public:
     QTime now{14, 0, 0};
     // How far the clock stands ahead of standard time: an hour in summer.
     int summerShift = 0;
+    // How often the window's Meet... was chosen.
+    int meetOpened = 0;
 
 private:
     TempStore m_store;
@@ -116,4 +124,5 @@ private:
     CurrentBasis m_basis;
     ClockEvents m_clockEvents;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<WindowActions> m_actions;
 };

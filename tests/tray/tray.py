@@ -387,7 +387,7 @@ def toggle_state(item, label):
 def menu_works(desktop, test):
     item = test.item_now
     _, entries, layout = item.menu()
-    require(["Show Tempelo", "Meet...", "Reminders", "No reminders", "Add...", "Setup...",
+    require(["Show Tempelo", "Meet...", "Setup...", "Reminders", "No reminders", "Add...",
              "Start at login", "Count from Biel Mean Time", "Chime every hundred beats",
              "Exit"] ==
             [label for label in entries if label], f"the menu holds {list(entries)}")

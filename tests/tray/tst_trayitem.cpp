@@ -1,11 +1,13 @@
 #include "clockevents.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "reminders.h"
 #include "scopedzone.h"
 #include "settingsstore.h"
 #include "tempstore.h"
 #include "trayitem.h"
+#include "trayparts.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void chimeEntrySavesItsChoice_data();
     void chimeEntrySavesItsChoice();
     void chimeChosenElsewhereChecksTheEntryAsTheMenuOpens();
+    void menuListsTheWindowsActionsInTheirOrder();
 
 private:
     TrayItem &startAt(const QString &isoUtc);
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<TempStore> m_store;
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<CurrentBasis> m_basis;
+    std::unique_ptr<CurrentChime> m_chime;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ClockEvents> m_clockEvents;
     std::unique_ptr<TrayItem> m_item;
@@ -133,6 +137,8 @@ void TestTrayItem::init()
     m_location->restore();
     m_basis = std::make_unique<CurrentBasis>();
     m_basis->restore();
+    m_chime = std::make_unique<CurrentChime>();
+    m_chime->restore();
     m_window = std::make_unique<QWidget>();
     m_clockEvents = std::make_unique<ClockEvents>();
 }
@@ -142,6 +148,7 @@ void TestTrayItem::cleanup()
     m_item.reset();
     m_clockEvents.reset();
     m_window.reset();
+    m_chime.reset();
     m_basis.reset();
     m_location.reset();
     m_store.reset();
@@ -151,9 +158,15 @@ TrayItem &TestTrayItem::startAt(const QString &isoUtc)
 {
     m_now = utc(isoUtc);
     m_meetOpened = 0;
-    m_item = std::make_unique<TrayItem>(
-        *m_location, *m_basis, *m_window, [] {}, [this] { ++m_meetOpened; }, *m_clockEvents,
-        &berlinReadingAt, [this] { return m_now; });
+    const WindowActions &actions = windowActionsOf(*m_window, *m_basis, [this] { ++m_meetOpened; });
+    m_item = std::make_unique<TrayItem>(TrayItem::Parts{.location = *m_location,
+                                                        .basis = *m_basis,
+                                                        .chime = *m_chime,
+                                                        .window = *m_window,
+                                                        .actions = sharedActions(actions),
+                                                        .clockEvents = *m_clockEvents,
+                                                        .readAt = &berlinReadingAt,
+                                                        .now = [this] { return m_now; }});
     return *m_item;
 }
 
@@ -406,6 +419,27 @@ void TestTrayItem::chimeChosenElsewhereChecksTheEntryAsTheMenuOpens()
     QVERIFY(menu);
     Q_EMIT menu->aboutToShow();
     QVERIFY(chime->isChecked());
+}
+
+void TestTrayItem::menuListsTheWindowsActionsInTheirOrder()
+{
+    startAt(u"2027-01-10T12:00:00.000Z"_s);
+    auto *menu = m_window->findChild<QMenu *>(u"trayMenu"_s);
+    QVERIFY(menu);
+    // Meet..., Setup..., the check entries between two separators with the
+    // tray's own among them, and Exit last.
+    QCOMPARE(captionsOf(*menu),
+             (QStringList{u"Show Tempelo"_s, u"&Meet..."_s, u"&Setup..."_s, QString(),
+                          u"Reminders"_s, u"Start at login"_s, u"Count from &Biel Mean Time"_s,
+                          u"Chime every hundred beats"_s, QString(), u"E&xit"_s}));
+    // The very actions the window's context menu lists, not copies.
+    auto *actions = m_window->findChild<WindowActions *>();
+    QVERIFY(actions);
+    const QList<QAction *> listed = menu->actions();
+    QCOMPARE(listed.at(1), &actions->meet());
+    QCOMPARE(listed.at(2), &actions->setup());
+    QCOMPARE(listed.at(6), &actions->bielMeanTime());
+    QCOMPARE(listed.constLast(), &actions->exit());
 }
 
 QTEST_MAIN(TestTrayItem)

@@ -4,6 +4,7 @@
 #include "clockevents.h"
 #include "counticon.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "menuexport.h"
 #include "privatebus.h"
@@ -12,6 +13,7 @@
 #include "tempstore.h"
 #include "trayitem.h"
 #include "traymode.h"
+#include "trayparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -535,8 +537,13 @@ private Q_SLOTS:
         ClockEvents clockEvents;
         {
             EndingWindow window;
-            TrayItem tray(
-                location, basis, window, [] {}, [] {}, clockEvents);
+            CurrentChime chime;
+            TrayItem tray({.location = location,
+                           .basis = basis,
+                           .chime = chime,
+                           .window = window,
+                           .actions = sharedActions(windowActionsOf(window, basis)),
+                           .clockEvents = clockEvents});
             const StandardErrorCapture standardError(m_folder.filePath(u"closed.txt"_s));
             tray.startInTray();
             if (!refusal.isEmpty())
@@ -576,8 +583,13 @@ private Q_SLOTS:
         ClockEvents clockEvents;
         QWidget window;
         const qsizetype itemsBefore = m_watcher.items.size();
-        TrayItem tray(
-            location, basis, window, [] {}, [] {}, clockEvents);
+        CurrentChime chime;
+        TrayItem tray({.location = location,
+                       .basis = basis,
+                       .chime = chime,
+                       .window = window,
+                       .actions = sharedActions(windowActionsOf(window, basis)),
+                       .clockEvents = clockEvents});
         tray.startInTray();
         QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
         m_itemService = m_watcher.items.constLast();
@@ -587,7 +599,7 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         const auto layout = qdbus_cast<LayoutNode>(reply.arguments().value(1));
         const QStringList labels = labelsOf(layout.children);
-        const qsizetype at = labels.indexOf(u"Count from Biel Mean Time"_s);
+        const qsizetype at = labels.indexOf(u"Count from _Biel Mean Time"_s);
         QVERIFY2(at >= 0, qPrintable(labels.join(u" | "_s)));
         const LayoutNode &entry = layout.children.at(at);
         QCOMPARE(entry.properties.value(u"toggle-type"_s), QVariant(u"checkmark"_s));
@@ -648,8 +660,14 @@ private Q_SLOTS:
         QWidget window;
         int meetOpened = 0;
         const qsizetype itemsBefore = m_watcher.items.size();
-        TrayItem tray(
-            location, basis, window, [] {}, [&meetOpened] { ++meetOpened; }, clockEvents);
+        CurrentChime chime;
+        TrayItem tray({.location = location,
+                       .basis = basis,
+                       .chime = chime,
+                       .window = window,
+                       .actions = sharedActions(
+                           windowActionsOf(window, basis, [&meetOpened] { ++meetOpened; })),
+                       .clockEvents = clockEvents});
         tray.startInTray();
         QTRY_COMPARE(m_watcher.items.size(), itemsBefore + 1);
         m_itemService = m_watcher.items.constLast();
@@ -714,8 +732,13 @@ private Q_SLOTS:
         CurrentBasis basis;
         ClockEvents clockEvents;
         QWidget window;
-        TrayItem tray(
-            location, basis, window, [] {}, [] {}, clockEvents);
+        CurrentChime chime;
+        TrayItem tray({.location = location,
+                       .basis = basis,
+                       .chime = chime,
+                       .window = window,
+                       .actions = sharedActions(windowActionsOf(window, basis)),
+                       .clockEvents = clockEvents});
         const StandardErrorCapture standardError(m_folder.filePath(u"refused.txt"_s));
         tray.startInTray();
         QTRY_VERIFY(standardError.written().contains("refused"));
@@ -753,8 +776,13 @@ private Q_SLOTS:
         ClockEvents clockEvents;
         QWidget window;
         const StandardErrorCapture standardError(m_folder.filePath(u"running.txt"_s));
-        QCOMPARE(TrayMode::run(
-                     location, basis, window, [] {}, [] {}, clockEvents),
+        CurrentChime chime;
+        QCOMPARE(TrayMode::run({.location = location,
+                                .basis = basis,
+                                .chime = chime,
+                                .window = window,
+                                .actions = sharedActions(windowActionsOf(window, basis)),
+                                .clockEvents = clockEvents}),
                  EXIT_FAILURE);
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY2(

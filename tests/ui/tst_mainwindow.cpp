@@ -9,9 +9,21 @@
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The context menu's check entry for the basis, wherever the menu puts it.
+QAction &basisAction(const QWidget &window)
+{
+    const QList<QAction *> actions = window.actions();
+    const auto found = std::find_if(actions.cbegin(), actions.cend(),
+                                    [](const QAction *action) { return action->isCheckable(); });
+    Q_ASSERT(found != actions.cend());
+    return **found;
+}
 
 // A tooltip's text as the user reads it, whatever markup wraps it.
 QString readToolTip(const QString &toolTip)
@@ -624,17 +636,16 @@ void TestMainWindow::contextMenuHoldsMeetSetupExitAndTheBasis()
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList texts;
     for (const QAction *action : window.actions())
-        texts.append(action->text());
-    QCOMPARE(texts, (QStringList{u"&Meet..."_s, u"&Setup..."_s, u"E&xit"_s,
-                                 u"Count from &Biel Mean Time"_s}));
-    QVERIFY(window.actions().constLast()->isCheckable());
-    QVERIFY(!window.actions().constLast()->isChecked());
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    QCOMPARE(texts, (QStringList{u"&Meet..."_s, u"&Setup..."_s, u"-"_s,
+                                 u"Count from &Biel Mean Time"_s, u"-"_s, u"E&xit"_s}));
+    QVERIFY(basisAction(window).isCheckable());
+    QVERIFY(!basisAction(window).isChecked());
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy meetAsked(&window, &MainWindow::meetAsked);
     clickContextMenuEntry(window, u"Meet..."_s);
-    QCOMPARE(meetAsked.count(), 1);
+    QCOMPARE(m_fixture->meetOpened, 1);
     clickContextMenuEntry(window, u"Setup..."_s);
     QVERIFY(m_fixture->dialog());
     QTRY_VERIFY(m_fixture->dialog()->isVisible());
@@ -655,7 +666,7 @@ void TestMainWindow::basisSwitchedFromTheContextMenuRenewsTheTitle()
     QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
     QCOMPARE(m_fixture->beatDisplay(), u"583"_s);
     QCOMPARE(m_fixture->stored(SettingsStore::basisKey), u"BMT"_s);
-    QVERIFY(window.actions().constLast()->isChecked());
+    QVERIFY(basisAction(window).isChecked());
     // The location stays as it was saved.
     QCOMPARE(m_fixture->stored(SettingsStore::cityKey), u"Berlin"_s);
     m_fixture->tick();
@@ -664,7 +675,7 @@ void TestMainWindow::basisSwitchedFromTheContextMenuRenewsTheTitle()
     clickContextMenuEntry(window, u"Count from Biel Mean Time"_s);
     QCOMPARE(window.windowTitle(), u"542 Beats (Tempelo V1.2)"_s);
     QCOMPARE(m_fixture->stored(SettingsStore::basisKey), u"UTC"_s);
-    QVERIFY(!window.actions().constLast()->isChecked());
+    QVERIFY(!basisAction(window).isChecked());
 }
 
 void TestMainWindow::restoresSavedBasisAtStart_data()
@@ -693,7 +704,7 @@ void TestMainWindow::restoresSavedBasisAtStart()
     const QByteArray before = m_fixture->storeBytes();
     MainWindow &window = m_fixture->start();
     QCOMPARE(window.windowTitle(), title);
-    QCOMPARE(window.actions().constLast()->isChecked(), checked);
+    QCOMPARE(basisAction(window).isChecked(), checked);
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
@@ -704,7 +715,7 @@ void TestMainWindow::basisForTheRunIsCheckedAndNotSaved()
     const QByteArray before = m_fixture->storeBytes();
     m_fixture->basis().choose(CountBasis::Basis::BielMeanTime);
     QCOMPARE(window.windowTitle(), u"583 Beats (Tempelo V1.2)"_s);
-    QVERIFY(window.actions().constLast()->isChecked());
+    QVERIFY(basisAction(window).isChecked());
     QCOMPARE(m_fixture->storeBytes(), before);
 }
 
