@@ -92,7 +92,7 @@ int runWindows(int argc, char *argv[], const CommandLine::Command &command)
     // One proxy of the desktop's notifications a run, for the reminders
     // and the chime.
     DesktopNotifications notifications;
-    DesktopReminders reminders(location, basis, clockEvents, mainWindow, notifications);
+    DesktopReminders reminders(location, basis, chime, clockEvents, mainWindow, notifications);
     // One Meet window a run, whichever menu or the command line opens it.
     MeetOpener meet(location, basis, clockEvents, storeKeeping(reminders));
     // One set of the window's actions, listed by the window's context menu

@@ -20,10 +20,10 @@ constexpr int firstFrameWaitMilliseconds = 1000;
 } // namespace
 
 DesktopReminders::DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
-                                   const ClockEvents &clockEvents, QWidget &window,
-                                   DesktopNotifications &notifications)
-    : m_location(location), m_basis(basis), m_clockEvents(clockEvents), m_window(window),
-      m_notifications(notifications)
+                                   CurrentChime &chime, const ClockEvents &clockEvents,
+                                   QWidget &window, DesktopNotifications &notifications)
+    : m_location(location), m_basis(basis), m_chimeSetting(chime), m_clockEvents(clockEvents),
+      m_window(window), m_notifications(notifications)
 {
     m_window.installEventFilter(this);
     // Without a place for the lock nothing tells two Tempelos apart: each
@@ -49,8 +49,8 @@ void DesktopReminders::startFiring()
     const Clock::Now now = [] { return std::chrono::system_clock::now(); };
     m_watch = std::make_unique<ReminderWatch>(m_clockEvents, now);
     m_notifier = std::make_unique<ReminderNotifier>(m_location, now, m_notifications);
-    m_chime =
-        std::make_unique<HundredChime>(m_location, m_basis, m_clockEvents, now, m_notifications);
+    m_chime = std::make_unique<HundredChime>(m_location, m_basis, m_chimeSetting, m_clockEvents,
+                                             now, m_notifications);
     if (m_guard) {
         connect(m_guard.get(), &InstanceGuard::asked, m_watch.get(), &ReminderWatch::reload);
         connect(m_guard.get(), &InstanceGuard::asked, m_chime.get(), &HundredChime::reload);

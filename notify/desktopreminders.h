@@ -24,6 +24,7 @@
 
 class ClockEvents;
 class CurrentBasis;
+class CurrentChime;
 class CurrentLocation;
 class QWidget;
 
@@ -35,7 +36,7 @@ public:
     // The notifications are the run's one proxy, which the reminders and
     // the chime share.
     DesktopReminders(const CurrentLocation &location, const CurrentBasis &basis,
-                     const ClockEvents &clockEvents, QWidget &window,
+                     CurrentChime &chime, const ClockEvents &clockEvents, QWidget &window,
                      DesktopNotifications &notifications);
     ~DesktopReminders() override;
 
@@ -57,6 +58,7 @@ private:
 
     const CurrentLocation &m_location;
     const CurrentBasis &m_basis;
+    CurrentChime &m_chimeSetting;
     const ClockEvents &m_clockEvents;
     QWidget &m_window;
     DesktopNotifications &m_notifications;

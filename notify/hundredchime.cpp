@@ -3,9 +3,9 @@
 #include "chime.h"
 #include "clockevents.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "reminders.h"
-#include "settingsstore.h"
 #include "timetext.h"
 
 #include <chrono>
@@ -14,26 +14,27 @@
 #include <utility>
 
 HundredChime::HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
-                           const ClockEvents &clockEvents, Clock::Now now,
+                           CurrentChime &chime, const ClockEvents &clockEvents, Clock::Now now,
                            DesktopNotifications &notifications, QObject *parent)
     : QObject(parent), m_location(location), m_basis(basis), m_now(std::move(now)),
-      m_notifications(notifications)
+      m_notifications(notifications), m_chime(chime)
 {
     connect(&m_alarm, &WallClockTimer::fired, this, &HundredChime::chime);
     connect(&clockEvents, &ClockEvents::changed, this, &HundredChime::setWait);
     connect(&m_basis, &CurrentBasis::basisChanged, this, &HundredChime::setWait);
+    connect(&m_chime, &CurrentChime::chimeChanged, this, &HundredChime::setWait);
     reload();
 }
 
 void HundredChime::reload()
 {
-    m_on = Chime::isOn(SettingsStore::read(SettingsStore::chimeKey));
+    m_chime.restore();
     setWait();
 }
 
 void HundredChime::setWait()
 {
-    if (!m_on) {
+    if (!m_chime.isOn()) {
         // An alarm already set fires once more and finds the chime off.
         m_next.reset();
         return;

@@ -19,6 +19,7 @@
 
 class ClockEvents;
 class CurrentBasis;
+class CurrentChime;
 class CurrentLocation;
 
 class HundredChime : public QObject
@@ -27,12 +28,13 @@ class HundredChime : public QObject
 
 public:
     // Through the run's notifications, which the reminders share.
-    HundredChime(const CurrentLocation &location, const CurrentBasis &basis,
+    HundredChime(const CurrentLocation &location, const CurrentBasis &basis, CurrentChime &chime,
                  const ClockEvents &clockEvents, Clock::Now now,
                  DesktopNotifications &notifications, QObject *parent = nullptr);
 
-    // Reads from the store whether the chime is on, and sets or stops the
-    // wait: at the start, and whenever the store is known to have changed.
+    // Restores whether the chime is on (another Tempelo may have changed it)
+    // and sets or stops the wait: at the start, and whenever the store is
+    // known to have changed.
     void reload();
 
     // The moment of the next chime, in milliseconds since the epoch; nothing
@@ -47,7 +49,7 @@ private:
     const CurrentBasis &m_basis;
     Clock::Now m_now;
     DesktopNotifications &m_notifications;
-    bool m_on = false;
+    CurrentChime &m_chime;
     // Whether the one line on standard error has said there is no service.
     bool m_saidNoService = false;
     std::optional<std::int64_t> m_next;

@@ -54,8 +54,7 @@ TrayItem::TrayItem(const Parts &parts, QObject *parent)
       m_menu(new QMenu(&m_window)), m_windowAction(m_menu->addAction(QString())),
       m_startAtLoginAction(new QAction(u"Start at login"_s, m_menu)),
       m_chimeAction(new QAction(u"Chime every hundred beats"_s, m_menu)),
-      m_remindersMenu(new QMenu(u"Reminders"_s, m_menu)),
-      m_nextChangeNotifier(m_nextChange.descriptor(), QSocketNotifier::Read)
+      m_remindersMenu(new QMenu(u"Reminders"_s, m_menu))
 {
     m_menu->setObjectName(u"trayMenu"_s);
     // The window's actions in their order, with the tray's own entries
@@ -90,8 +89,7 @@ TrayItem::TrayItem(const Parts &parts, QObject *parent)
     showChime();
     connect(m_chimeAction, &QAction::triggered, this, &TrayItem::setChime);
 
-    m_nextChangeNotifier.setEnabled(m_nextChange.isValid());
-    connect(&m_nextChangeNotifier, &QSocketNotifier::activated, this, &TrayItem::renewAtChange);
+    connect(&m_nextChange, &WallClockTimer::fired, this, &TrayItem::renewItem);
     connect(&parts.clockEvents, &ClockEvents::changed, this, &TrayItem::renewItem);
     // A new city names itself in the tooltip also where its count is the
     // same as the last one's.
@@ -242,12 +240,6 @@ void TrayItem::renewItem()
     }
     m_nextRenewal = std::chrono::system_clock::from_time_t(nextChange);
     m_nextChange.setFor(*m_nextRenewal, now);
-}
-
-void TrayItem::renewAtChange()
-{
-    m_nextChange.take();
-    renewItem();
 }
 
 void TrayItem::showInTray()

@@ -13,13 +13,12 @@
 #pragma once
 
 #include "clock.h"
-#include "clockalarms.h"
 #include "reminders.h"
+#include "wallclocktimer.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
@@ -115,7 +114,6 @@ private:
     // Puts the item in the panel's tray, and the window away.
     void putItemIn(Tray tray);
     void renewItem();
-    void renewAtChange();
     void showInTray();
     void toggleWindow();
     void nameWindowAction();
@@ -147,8 +145,7 @@ private:
     bool m_inPanel = false;
     // The wait for the next change, on the same timer as the terminal's
     // waits: it goes on counting while the machine sleeps.
-    WallClockAlarm m_nextChange;
-    QSocketNotifier m_nextChangeNotifier;
+    WallClockTimer m_nextChange;
     QTimer m_trayLook;
     bool m_lookingForTray = false;
     std::optional<std::int16_t> m_shown;

@@ -5,6 +5,7 @@
 // the runtime folder are the test's own.
 #include "clockevents.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "desktopnotifications.h"
 #include "desktopreminders.h"
@@ -62,13 +63,14 @@ void TestDesktopReminders::withoutAServiceTheWindowShowsTheReminderBesideIt()
     CurrentLocation location;
     location.restore();
     const CurrentBasis basis;
+    CurrentChime chime;
     const ClockEvents clockEvents;
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service "
                                                           u"took the reminder @\\S+ Standup "_s));
     DesktopNotifications notifications;
-    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
+    const DesktopReminders reminders(location, basis, chime, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     QVERIFY(window.isVisible());
@@ -91,11 +93,12 @@ void TestDesktopReminders::theBoxShowsTheTextAsPlainText()
     CurrentLocation location;
     location.restore();
     const CurrentBasis basis;
+    CurrentChime chime;
     const ClockEvents clockEvents;
     QWidget window;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
     DesktopNotifications notifications;
-    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
+    const DesktopReminders reminders(location, basis, chime, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     const auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     QVERIFY(box->text().endsWith(u' ' + text));
@@ -116,11 +119,12 @@ void TestDesktopReminders::inTenBeatsOnTheBoxSetsItAgain()
     CurrentLocation location;
     location.restore();
     const CurrentBasis basis;
+    CurrentChime chime;
     const ClockEvents clockEvents;
     QWidget window;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
     DesktopNotifications notifications;
-    const DesktopReminders reminders(location, basis, clockEvents, window, notifications);
+    const DesktopReminders reminders(location, basis, chime, clockEvents, window, notifications);
     QTRY_VERIFY(window.findChild<QMessageBox *>(u"reminderBox"_s));
     auto *box = window.findChild<QMessageBox *>(u"reminderBox"_s);
     auto *snooze = box->findChild<QPushButton *>(u"snoozeButton"_s);
@@ -141,14 +145,17 @@ void TestDesktopReminders::aSecondTempeloLeavesTheRemindersToTheFirst()
     CurrentLocation location;
     location.restore();
     const CurrentBasis basis;
+    CurrentChime chime;
     const ClockEvents clockEvents;
     QWidget firstWindow;
     QWidget secondWindow;
     // Each Tempelo with its own proxy, as each runs in a process of its own.
     DesktopNotifications firstNotifications;
     DesktopNotifications secondNotifications;
-    const DesktopReminders first(location, basis, clockEvents, firstWindow, firstNotifications);
-    const DesktopReminders second(location, basis, clockEvents, secondWindow, secondNotifications);
+    const DesktopReminders first(location, basis, chime, clockEvents, firstWindow,
+                                 firstNotifications);
+    const DesktopReminders second(location, basis, chime, clockEvents, secondWindow,
+                                  secondNotifications);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^tempelo: no notification service"_s));
     QVERIFY(Reminders::add(Reminders::at(now() - 1000, u"Standup"_s)));
     QVERIFY(RunningTempelo::tellRemindersChanged());
@@ -162,14 +169,16 @@ void TestDesktopReminders::aSecondTempeloTakesOverWhenTheFirstEnds()
     CurrentLocation location;
     location.restore();
     const CurrentBasis basis;
+    CurrentChime chime;
     const ClockEvents clockEvents;
     QWidget firstWindow;
     QWidget secondWindow;
     DesktopNotifications firstNotifications;
     DesktopNotifications secondNotifications;
-    auto first = std::make_unique<DesktopReminders>(location, basis, clockEvents, firstWindow,
-                                                    firstNotifications);
-    const DesktopReminders second(location, basis, clockEvents, secondWindow, secondNotifications);
+    auto first = std::make_unique<DesktopReminders>(location, basis, chime, clockEvents,
+                                                    firstWindow, firstNotifications);
+    const DesktopReminders second(location, basis, chime, clockEvents, secondWindow,
+                                  secondNotifications);
     first.reset();
     // Due while none fired them: the one that takes over fires it at once,
     // as a start does.

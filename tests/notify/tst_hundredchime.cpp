@@ -5,6 +5,7 @@
 #include "chime.h"
 #include "clockevents.h"
 #include "currentbasis.h"
+#include "currentchime.h"
 #include "currentlocation.h"
 #include "desktopnotifications.h"
 #include "hundredchime.h"
@@ -82,7 +83,10 @@ private Q_SLOTS:
         const Clock::Now clock = [&now] {
             return std::chrono::system_clock::time_point(std::chrono::milliseconds(now));
         };
-        const HundredChime chime(location, currentBasis, clockEvents, clock, *m_notifications);
+        CurrentChime setting;
+        setting.restore();
+        const HundredChime chime(location, currentBasis, setting, clockEvents, clock,
+                                 *m_notifications);
         QCOMPARE(chime.nextChime(), std::optional(hundred));
         now = hundred + 1;
         QTRY_COMPARE(m_service->notified.size(), 1);
@@ -99,8 +103,9 @@ private Q_SLOTS:
         CurrentLocation location;
         const CurrentBasis basis;
         const ClockEvents clockEvents;
+        CurrentChime setting;
         HundredChime chime(
-            location, basis, clockEvents, [] { return std::chrono::system_clock::now(); },
+            location, basis, setting, clockEvents, [] { return std::chrono::system_clock::now(); },
             *m_notifications);
         // Never chosen: no wait at all.
         QCOMPARE(chime.nextChime(), std::nullopt);
