@@ -1,5 +1,7 @@
 #include "daylines.h"
 
+#include "look.h"
+
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// As the rows shade the cities asleep.
-const QColor nightShade(214, 220, 236);
 // Working hours in a quiet green, the span that suits everyone over them.
 const QColor workingTint(206, 234, 200);
 const QColor everyoneShade(60, 160, 60, 70);
@@ -56,7 +56,7 @@ protected:
         };
         painter.fillRect(bar, palette().base());
         for (const DayLine::Stretch &stretch : m_line.strip.night)
-            fill(stretch, nightShade, bar);
+            fill(stretch, Look::nightShade, bar);
         for (const DayLine::Stretch &stretch : m_line.strip.working)
             fill(stretch, workingTint, bar);
         if (m_lines.m_everyone)

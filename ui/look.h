@@ -20,6 +20,9 @@ inline constexpr auto faceName = QLatin1StringView("Arial");
 
 // The main window's background and that of its beat display.
 inline const QColor lightGrey(192, 192, 192);
+// The wall clock's hours of night, in the Meet window's rows and its day
+// lines alike, as a world clock greys the cities asleep.
+inline const QColor nightShade(214, 220, 236);
 
 // Captions, lists and fields of both windows.
 QFont dialogFont();

@@ -65,9 +65,6 @@ enum Column {
     Columns
 };
 
-// The wall clock's hours of night shade their row, as a world clock greys
-// the cities asleep.
-const QColor nightShade(214, 220, 236);
 // A text that is no moment marks its field, as a form marks a wrong entry.
 const QColor faultShade(255, 214, 214);
 
@@ -745,7 +742,7 @@ void MeetWindow::renewRows()
         QStringList cells = cellTexts(planned, m_plan.rows.constFirst(), sharedCount);
         cells[CityColumn] = rowLabel(m_rows.at(row));
         countsDiffer = countsDiffer || !cells.at(CountColumn).isEmpty();
-        const QBrush shade = planned.night ? QBrush(nightShade) : QBrush();
+        const QBrush shade = planned.night ? QBrush(Look::nightShade) : QBrush();
         for (int column = 0; column < Columns; ++column) {
             item->setText(column, cells.at(column));
             item->setBackground(column, shade);
