@@ -63,7 +63,7 @@ void ShownNotification::takeLateId(uint id)
     m_state = State::Withdrawn;
     m_serviceId = id;
     m_notifications.takeEarly(id);
-    m_notifications.close(id);
+    m_notifications.closeNotification(id);
 }
 
 void ShownNotification::giveUp()
@@ -97,7 +97,7 @@ bool ShownNotification::takeAnswer(uint id, Answer answer)
     // A service that leaves a notification up after its action is told to
     // take it away; the close it reports then is no second answer.
     if (answer != Answer::Closed)
-        m_notifications.close(id);
+        m_notifications.closeNotification(id);
     Q_EMIT answered(answer);
     deleteLater();
     return true;
@@ -193,7 +193,7 @@ std::optional<DesktopNotifications::Answer> DesktopNotifications::takeEarly(uint
     return answer;
 }
 
-void DesktopNotifications::close(uint id)
+void DesktopNotifications::closeNotification(uint id)
 {
     m_service->CloseNotification(id);
 }

@@ -149,7 +149,7 @@ private:
     // The first answer that came for the number before the number itself,
     // if one did; the others for it are dropped.
     std::optional<Answer> takeEarly(uint id);
-    void close(uint id);
+    void closeNotification(uint id);
     void answerUnknownOnceNoneAsked();
     QList<ShownNotification *> notifications() const;
 
