@@ -49,18 +49,19 @@ protected:
         const int left = m_lines.stripLeft();
         const int labelHeight = fontMetrics().height();
         const QRectF bar(left, labelHeight, width() - left, height() - labelHeight - 2);
-        const auto fill = [&](const DayLine::Stretch &stretch, const QColor &colour, QRectF in) {
+        const auto shadeStretch = [&](const DayLine::Stretch &stretch, const QColor &colour,
+                                      QRectF in) {
             painter.fillRect(
                 QRectF(left + stretch.from, in.top(), stretch.to - stretch.from, in.height()),
                 colour);
         };
         painter.fillRect(bar, palette().base());
         for (const DayLine::Stretch &stretch : m_line.strip.night)
-            fill(stretch, Look::nightShade, bar);
+            shadeStretch(stretch, Look::nightShade, bar);
         for (const DayLine::Stretch &stretch : m_line.strip.working)
-            fill(stretch, workingTint, bar);
+            shadeStretch(stretch, workingTint, bar);
         if (m_lines.m_everyone)
-            fill(*m_lines.m_everyone, everyoneShade, rect());
+            shadeStretch(*m_lines.m_everyone, everyoneShade, rect());
         painter.setPen(palette().color(QPalette::WindowText));
         const QString label = fontMetrics().elidedText(m_line.label, Qt::ElideRight, left - 6);
         painter.drawText(QRectF(2, 0, left - 4, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
