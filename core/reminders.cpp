@@ -8,13 +8,14 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
 #include <variant>
+#include <vector>
 
 namespace Reminders {
 
@@ -31,6 +32,60 @@ using EntryReading = std::variant<Reminder, QString>;
 // count of a wait reaches it.
 constexpr std::int64_t firstMoment = -62'135'769'600'000;
 constexpr std::int64_t lastMoment = 253'402'473'599'999;
+
+// The moments ISO 8601 writes in four digits of year: the UTC years 0001
+// to 9999.
+constexpr std::int64_t firstIsoMoment = -62'135'596'800'000;
+constexpr std::int64_t lastIsoMoment = 253'402'300'799'999;
+
+// At least one digit, and nothing but the digits 0 to 9.
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The value of a text of digits alone; 0 for none.
+std::int64_t numberOf(QStringView digits)
+{
+    std::int64_t value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
+// The moment in the one form the store writes ("2027-03-28T18:00:00.250Z"),
+// read without a parser of every ISO 8601 form: ten thousand reminders are
+// read at every start. Nothing for any other text, a day no calendar has
+// included, which the full reading then judges.
+std::optional<std::int64_t> readStoredMoment(QStringView text)
+{
+    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
+        return std::nullopt;
+    const auto field = [text](qsizetype from, qsizetype size) -> std::optional<std::int64_t> {
+        const QStringView digits = text.sliced(from, size);
+        return isDigits(digits) ? std::optional(numberOf(digits)) : std::nullopt;
+    };
+    const auto year = field(0, 4);
+    const auto month = field(5, 2);
+    const auto day = field(8, 2);
+    const auto hour = field(11, 2);
+    const auto minute = field(14, 2);
+    const auto second = field(17, 2);
+    const auto millisecond = field(20, 3);
+    if (!year || !month || !day || !hour || !minute || !second || !millisecond || *year < 1 ||
+        *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(int(*year)),
+                                           std::chrono::month(unsigned(*month)),
+                                           std::chrono::day(unsigned(*day))};
+    if (!date.ok())
+        return std::nullopt;
+    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+    return days * DayLengths::millisecondsPerDay + *hour * 3'600'000 + *minute * 60'000 +
+           *second * 1000 + *millisecond;
+}
 
 EntryReading readEntry(const QMap<QString, QString> &fields)
 {
@@ -68,32 +123,48 @@ QMap<QString, QMap<QString, QString>> entriesOf(const QSettings &store,
     QMap<QString, QMap<QString, QString>> entries;
     const QString prefix = group + u'/';
     const QStringList keys = store.allKeys();
+    // QSettings gives an entry's keys one after the other, the entries
+    // mostly in the order of the map: the entry of the key before is looked
+    // at first, and one that sorts after every other is put at the end.
+    auto entry = entries.end();
     for (const QString &key : keys) {
         if (!key.startsWith(prefix))
             continue;
-        const QString inGroup = key.sliced(prefix.size());
+        const QStringView inGroup = QStringView(key).sliced(prefix.size());
         const qsizetype slash = inGroup.indexOf(u'/');
-        if (slash < 0) {
-            entries[inGroup];
-            continue;
+        const QStringView name = slash < 0 ? inGroup : inGroup.first(slash);
+        if (entry == entries.end() || entry.key() != name) {
+            const QString entryName = name.toString();
+            if (entries.isEmpty() || entries.lastKey() < entryName)
+                entry = entries.insert(entries.end(), entryName, {});
+            else if (entry = entries.find(entryName); entry == entries.end())
+                entry = entries.insert(entryName, {});
         }
-        entries[inGroup.first(slash)][inGroup.sliced(slash + 1)] =
-            SettingsStore::textOf(store.value(key));
+        if (slash >= 0)
+            entry.value().insert(inGroup.sliced(slash + 1).toString(),
+                                 SettingsStore::textOf(store.value(key)));
     }
     return entries;
 }
 
-// Entries added later have higher numbers; a name a hand gave sorts after
-// the numbers, by its text.
-bool addedBefore(const QString &one, const QString &other)
+// Where an entry's name puts it among those added: entries added later
+// have higher numbers; a name a hand gave sorts after the numbers, by its
+// text. Read once an entry, not at every comparison of a sort.
+struct AddedPlace
 {
-    bool oneNumber = false;
-    bool otherNumber = false;
-    const qlonglong oneValue = one.toLongLong(&oneNumber);
-    const qlonglong otherValue = other.toLongLong(&otherNumber);
-    if (oneNumber != otherNumber)
-        return oneNumber;
-    return oneNumber && oneValue != otherValue ? oneValue < otherValue : one < other;
+    explicit AddedPlace(const QString &key) : name(&key) { value = key.toLongLong(&number); }
+
+    const QString *name;
+    bool number = false;
+    qlonglong value = 0;
+};
+
+bool addedBefore(const AddedPlace &one, const AddedPlace &other)
+{
+    if (one.number != other.number)
+        return one.number;
+    return one.number && one.value != other.value ? one.value < other.value
+                                                  : *one.name < *other.name;
 }
 
 // The highest number an entry is named by: a number past it was given by a
@@ -103,10 +174,9 @@ constexpr qlonglong highestKey = 999'999'999'999;
 // A name of digits alone for a number past highestKey.
 bool isPastHighestKey(const QString &key)
 {
-    static const QRegularExpression digits(u"^[0-9]+$"_s);
     bool number = false;
     const qlonglong value = key.toLongLong(&number);
-    return digits.match(key).hasMatch() && (!number || value > highestKey);
+    return isDigits(key) && (!number || value > highestKey);
 }
 
 // The number after the highest that names an entry, so that a new entry
@@ -165,18 +235,45 @@ Reminder at(std::int64_t moment, const QString &text, Basis basis)
 
 QString momentText(std::int64_t moment)
 {
-    const QString text =
-        QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
     // Qt writes ISO 8601 for the UTC years 0001 to 9999 alone: 31 December
     // 9999 in Honolulu is 1 January 10000 in UTC.
-    return text.isEmpty() ? QString::number(moment) : text;
+    if (moment < firstIsoMoment || moment > lastIsoMoment)
+        return QString::number(moment);
+    const std::int64_t day = Numbers::floorDivide(moment, DayLengths::millisecondsPerDay);
+    const std::int64_t inDay = moment - day * DayLengths::millisecondsPerDay;
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+    // "2027-03-28T18:00:00.000Z", each field in its digits.
+    QString text(24, u'0');
+    QChar *const at = text.data();
+    const auto put = [at](qsizetype end, std::int64_t value) {
+        for (qsizetype place = end; value > 0; --place, value /= 10)
+            at[place] = QChar(u'0' + int(value % 10));
+    };
+    put(3, int(date.year()));
+    at[4] = u'-';
+    put(6, unsigned(date.month()));
+    at[7] = u'-';
+    put(9, unsigned(date.day()));
+    at[10] = u'T';
+    put(12, inDay / 3'600'000);
+    at[13] = u':';
+    put(15, inDay / 60'000 % 60);
+    at[16] = u':';
+    put(18, inDay / 1000 % 60);
+    at[19] = u'.';
+    put(22, inDay % 1000);
+    at[23] = u'Z';
+    return text;
 }
 
 std::optional<std::int64_t> readMoment(QStringView text)
 {
-    static const QRegularExpression milliseconds(u"^-?[0-9]{1,18}$"_s);
-    if (milliseconds.match(text).hasMatch())
+    const QStringView digits = text.startsWith(u'-') ? text.sliced(1) : text;
+    if (digits.size() <= 18 && isDigits(digits))
         return text.toLongLong();
+    if (const auto moment = readStoredMoment(text))
+        return moment;
+    // Any other ISO 8601 form with its offset, as a hand may write it.
     const QDateTime moment = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
     if (!moment.isValid() || moment.timeSpec() == Qt::LocalTime)
         return std::nullopt;
@@ -190,12 +287,15 @@ QString countText(int centibeats)
 
 std::optional<int> readCount(QStringView text)
 {
-    static const QRegularExpression count(u"^([0-9]{1,3})(?:\\.([0-9]{1,2}))?$"_s);
-    const QRegularExpressionMatch match = count.match(text);
-    if (!match.hasMatch())
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.first(point);
+    const QStringView hundredths = point < 0 ? QStringView() : text.sliced(point + 1);
+    if (whole.size() > 3 || !isDigits(whole) ||
+        (point >= 0 && (hundredths.size() > 2 || !isDigits(hundredths))))
         return std::nullopt;
-    const QString hundredths = match.captured(2).leftJustified(2, u'0');
-    return match.captured(1).toInt() * 100 + hundredths.toInt();
+    // "007.5" is seven beats and fifty hundredths.
+    const int tail = hundredths.size() == 1 ? 10 : 1;
+    return int(numberOf(whole)) * 100 + int(numberOf(hundredths)) * tail;
 }
 
 std::optional<Basis> readBasis(QStringView text)
@@ -228,11 +328,26 @@ Pending readPending(QSet<QString> *named)
             }
         }
     });
-    std::stable_sort(pending.begin(), pending.end(), [](const Stored &one, const Stored &other) {
-        if (one.reminder.moment != other.reminder.moment)
-            return one.reminder.moment < other.reminder.moment;
-        return addedBefore(one.key, other.key);
+    struct Place
+    {
+        std::int64_t moment;
+        AddedPlace added;
+        qsizetype index;
+    };
+    std::vector<Place> order;
+    order.reserve(pending.size());
+    for (qsizetype index = 0; index < pending.size(); ++index)
+        order.push_back({pending[index].reminder.moment, AddedPlace(pending[index].key), index});
+    std::sort(order.begin(), order.end(), [](const Place &one, const Place &other) {
+        if (one.moment != other.moment)
+            return one.moment < other.moment;
+        return addedBefore(one.added, other.added);
     });
+    QList<Stored> sorted;
+    sorted.reserve(pending.size());
+    for (const Place &place : order)
+        sorted.append(std::move(pending[place.index]));
+    pending = std::move(sorted);
     return read;
 }
 
@@ -291,7 +406,9 @@ bool keepShown(quint32 notification, const Reminder &reminder)
         settings.endGroup();
         // The oldest go first: a notification left that long is one the
         // service has long forgotten.
-        std::sort(kept.begin(), kept.end(), addedBefore);
+        std::sort(kept.begin(), kept.end(), [](const QString &one, const QString &other) {
+            return addedBefore(AddedPlace(one), AddedPlace(other));
+        });
         for (qsizetype over = kept.size() - (shownKept - 1); over > 0; --over)
             settings.remove(shownSection + u'/' + kept.takeFirst());
         writeEntry(settings, QString::number(notification), reminder, shownSection);

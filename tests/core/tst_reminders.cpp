@@ -74,6 +74,7 @@ private Q_SLOTS:
     void momentTextsAreRead();
     void momentTextsWithoutOneMomentAreRefused_data();
     void momentTextsWithoutOneMomentAreRefused();
+    void storedMomentsAreQtsIsoText();
     void countTextsComeBack_data();
     void countTextsComeBack();
     void countTextsOutOfRangeAreRefused_data();
@@ -191,12 +192,49 @@ void TestReminders::momentTextsWithoutOneMomentAreRefused_data()
     QTest::newRow("a count") << u"@750"_s;
     QTest::newRow("nothing") << QString();
     QTest::newRow("a day no calendar has") << u"2027-02-30T20:00:00Z"_s;
+    QTest::newRow("a day no calendar has, as the store writes") << u"2027-02-29T20:00:00.000Z"_s;
+    QTest::newRow("a minute past the hour's last") << u"2027-03-28T20:60:00.000Z"_s;
+    QTest::newRow("the year 0000") << u"0000-12-31T20:00:00.000Z"_s;
+    QTest::newRow("digits of another script") << u"٢٠٢٧-03-28T20:00:00.000Z"_s;
+    QTest::newRow("milliseconds past what a number holds") << u"99999999999999999999"_s;
 }
 
 void TestReminders::momentTextsWithoutOneMomentAreRefused()
 {
     QFETCH(QString, text);
     QCOMPARE(Reminders::readMoment(text), std::nullopt);
+}
+
+void TestReminders::storedMomentsAreQtsIsoText()
+{
+    // The store's moments are written and read without QDateTime, which
+    // ten thousand of them would wait on; they are its ISO 8601 text to the
+    // character, from the first millisecond of the year 0001 to the last of
+    // 9999, and read back to the millisecond.
+    QList<qint64> moments = {-62'135'596'800'000,
+                             253'402'300'799'999,
+                             -1,
+                             0,
+                             ms(u"2000-02-29T23:59:59Z"_s, 999),
+                             ms(u"1900-03-01T00:00:00Z"_s),
+                             ms(u"0400-02-29T12:00:00Z"_s, 5)};
+    // A spread over the years between, the same every run.
+    quint64 next = 88172645463325252u;
+    for (int step = 0; step < 2000; ++step) {
+        next ^= next << 13;
+        next ^= next >> 7;
+        next ^= next << 17;
+        moments.append(-62'135'596'800'000 + qint64(next % 315'537'897'600'000u));
+    }
+    for (const qint64 moment : moments) {
+        const QString qts =
+            QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs);
+        QCOMPARE(Reminders::momentText(moment), qts);
+        QCOMPARE(Reminders::readMoment(qts), std::optional<std::int64_t>(moment));
+    }
+    // Outside those years, the milliseconds.
+    QCOMPARE(Reminders::momentText(-62'135'596'800'001), u"-62135596800001"_s);
+    QCOMPARE(Reminders::momentText(253'402'300'800'000), u"253402300800000"_s);
 }
 
 void TestReminders::countTextsComeBack_data()
@@ -226,6 +264,10 @@ void TestReminders::countTextsOutOfRangeAreRefused_data()
     QTest::newRow("thousandths") << u"750.125"_s;
     QTest::newRow("with its @") << u"@750"_s;
     QTest::newRow("a comma") << u"541,67"_s;
+    QTest::newRow("a point with nothing after it") << u"750."_s;
+    QTest::newRow("a point with nothing before it") << u".50"_s;
+    QTest::newRow("digits of another script") << u"٧٥٠"_s;
+    QTest::newRow("a space") << u"750 "_s;
     QTest::newRow("nothing") << QString();
 }
 
