@@ -16,22 +16,6 @@ namespace {
 
 using Reason = WhenFault::Reason;
 
-bool allDigits(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The digits of a field, exactly so many, as a number.
-std::optional<int> digits(QStringView text, qsizetype count)
-{
-    if (text.size() != count || !allDigits(text))
-        return std::nullopt;
-    int value = 0;
-    for (const QChar c : text)
-        value = value * 10 + (c.unicode() - u'0');
-    return value;
-}
-
 WhenFault faultOf(Reason reason, QStringView field = {})
 {
     return {reason, field.toString()};
@@ -49,17 +33,18 @@ std::variant<std::int64_t, WhenFault> readCount(QStringView text)
         point = text.indexOf(decimalPoint);
     const QStringView whole = point < 0 ? text : text.first(point);
     const QStringView fraction = point < 0 ? QStringView() : text.sliced(point + 1);
-    if (whole.isEmpty() || (point >= 0 && fraction.isEmpty()) || !allDigits(whole) ||
-        !allDigits(fraction))
+    if (whole.isEmpty() || (point >= 0 && fraction.isEmpty()) || !Numbers::allDigits(whole) ||
+        !Numbers::allDigits(fraction))
         return faultOf(Reason::NotUnderstood);
     // A window counts within 16 bits: five digits at most.
     constexpr std::int64_t farthest = 32767 * 100;
-    if (whole.size() > 5 || *digits(whole, whole.size()) * 100 > farthest)
+    if (whole.size() > 5 || *Numbers::digitsValue(whole, whole.size()) * 100 > farthest)
         return faultOf(Reason::CountOutOfRange, written);
     if (fraction.size() > 2)
         return faultOf(Reason::TooManyDecimals, written);
-    const int hundredths = fraction.isEmpty() ? 0 : *digits(fraction, fraction.size());
-    const std::int64_t value = std::int64_t(*digits(whole, whole.size())) * 100 +
+    const int hundredths =
+        fraction.isEmpty() ? 0 : *Numbers::digitsValue(fraction, fraction.size());
+    const std::int64_t value = std::int64_t(*Numbers::digitsValue(whole, whole.size())) * 100 +
                                hundredths * (fraction.size() == 1 ? 10 : 1);
     if (value > farthest)
         return faultOf(Reason::CountOutOfRange, written);
@@ -72,9 +57,10 @@ std::variant<std::int64_t, WhenFault> readWallTime(QStringView text)
         return faultOf(Reason::NotUnderstood);
     if (text[2] != u':' || (text.size() == 8 && text[5] != u':'))
         return faultOf(Reason::NotUnderstood);
-    const auto hours = digits(text.first(2), 2);
-    const auto minutes = digits(text.sliced(3, 2), 2);
-    const auto seconds = text.size() == 8 ? digits(text.sliced(6, 2), 2) : std::optional(0);
+    const auto hours = Numbers::digitsValue(text.first(2), 2);
+    const auto minutes = Numbers::digitsValue(text.sliced(3, 2), 2);
+    const auto seconds =
+        text.size() == 8 ? Numbers::digitsValue(text.sliced(6, 2), 2) : std::optional(0);
     if (!hours || !minutes || !seconds)
         return faultOf(Reason::NotUnderstood);
     if (*hours > 23)
@@ -90,9 +76,9 @@ std::variant<QDate, WhenFault> readDate(QStringView date)
 {
     if (date[4] != u'-' || date[7] != u'-')
         return faultOf(Reason::NotUnderstood);
-    const auto year = digits(date.first(4), 4);
-    const auto month = digits(date.sliced(5, 2), 2);
-    const auto day = digits(date.sliced(8, 2), 2);
+    const auto year = Numbers::digitsValue(date.first(4), 4);
+    const auto month = Numbers::digitsValue(date.sliced(5, 2), 2);
+    const auto day = Numbers::digitsValue(date.sliced(8, 2), 2);
     if (!year || !month || !day)
         return faultOf(Reason::NotUnderstood);
     if (*year == 0)

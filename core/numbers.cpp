@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,6 +29,21 @@ template <typename Int> std::optional<Int> roundEven(double value)
 }
 
 } // namespace
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+std::optional<int> digitsValue(QStringView text, qsizetype count)
+{
+    if (text.size() != count || !allDigits(text))
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
 
 QString systemDecimalPoint()
 {

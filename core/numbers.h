@@ -25,6 +25,14 @@ std::optional<double> readNumber(QStringView text);
 std::optional<std::int16_t> roundEven16(double value);
 std::optional<std::int32_t> roundEven32(double value);
 
+// Whether a text is the digits 0 to 9 alone, as a date's or a stored
+// number's fields are written; the empty text has no other character, and
+// is.
+bool allDigits(QStringView text);
+// The value of a field of exactly so many digits 0 to 9 (at most nine), as
+// "2027" of a date; nothing for any other text.
+std::optional<int> digitsValue(QStringView text, qsizetype count);
+
 // A whole number as plain decimal text: "-" when negative, no leading zeros.
 QString numberText(std::int64_t value);
 

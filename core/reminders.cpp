@@ -5,6 +5,7 @@
 #include "settingsstore.h"
 #include "showntext.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QMap>
@@ -13,7 +14,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <chrono>
 #include <variant>
 #include <vector>
 
@@ -39,19 +39,9 @@ constexpr std::int64_t firstIsoMoment = -62'135'596'800'000;
 constexpr std::int64_t lastIsoMoment = 253'402'300'799'999;
 
 // At least one digit, and nothing but the digits 0 to 9.
-bool isDigits(QStringView text)
+bool isNumber(QStringView text)
 {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The value of a text of digits alone; 0 for none.
-std::int64_t numberOf(QStringView digits)
-{
-    std::int64_t value = 0;
-    for (const QChar c : digits)
-        value = value * 10 + (c.unicode() - u'0');
-    return value;
+    return !text.isEmpty() && Numbers::allDigits(text);
 }
 
 // The moment in the one form the store writes ("2027-03-28T18:00:00.250Z"),
@@ -63,9 +53,8 @@ std::optional<std::int64_t> readStoredMoment(QStringView text)
     if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
         text[13] != u':' || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
         return std::nullopt;
-    const auto field = [text](qsizetype from, qsizetype size) -> std::optional<std::int64_t> {
-        const QStringView digits = text.sliced(from, size);
-        return isDigits(digits) ? std::optional(numberOf(digits)) : std::nullopt;
+    const auto field = [text](qsizetype from, qsizetype size) {
+        return Numbers::digitsValue(text.sliced(from, size), size);
     };
     const auto year = field(0, 4);
     const auto month = field(5, 2);
@@ -75,16 +64,10 @@ std::optional<std::int64_t> readStoredMoment(QStringView text)
     const auto second = field(17, 2);
     const auto millisecond = field(20, 3);
     if (!year || !month || !day || !hour || !minute || !second || !millisecond || *year < 1 ||
-        *hour > 23 || *minute > 59 || *second > 59)
+        *hour > 23 || *minute > 59 || *second > 59 || !QDate::isValid(*year, *month, *day))
         return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year(int(*year)),
-                                           std::chrono::month(unsigned(*month)),
-                                           std::chrono::day(unsigned(*day))};
-    if (!date.ok())
-        return std::nullopt;
-    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
-    return days * DayLengths::millisecondsPerDay + *hour * 3'600'000 + *minute * 60'000 +
-           *second * 1000 + *millisecond;
+    return QDate(1970, 1, 1).daysTo(QDate(*year, *month, *day)) * DayLengths::millisecondsPerDay +
+           *hour * 3'600'000 + *minute * 60'000 + *second * 1000 + *millisecond;
 }
 
 EntryReading readEntry(const QMap<QString, QString> &fields)
@@ -176,7 +159,7 @@ bool isPastHighestKey(const QString &key)
 {
     bool number = false;
     const qlonglong value = key.toLongLong(&number);
-    return isDigits(key) && (!number || value > highestKey);
+    return isNumber(key) && (!number || value > highestKey);
 }
 
 // The number after the highest that names an entry, so that a new entry
@@ -241,7 +224,7 @@ QString momentText(std::int64_t moment)
         return QString::number(moment);
     const std::int64_t day = Numbers::floorDivide(moment, DayLengths::millisecondsPerDay);
     const std::int64_t inDay = moment - day * DayLengths::millisecondsPerDay;
-    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+    const QDate date = QDate(1970, 1, 1).addDays(day);
     // "2027-03-28T18:00:00.000Z", each field in its digits.
     QString text(24, u'0');
     QChar *const at = text.data();
@@ -249,11 +232,11 @@ QString momentText(std::int64_t moment)
         for (qsizetype place = end; value > 0; --place, value /= 10)
             at[place] = QChar(u'0' + int(value % 10));
     };
-    put(3, int(date.year()));
+    put(3, date.year());
     at[4] = u'-';
-    put(6, unsigned(date.month()));
+    put(6, date.month());
     at[7] = u'-';
-    put(9, unsigned(date.day()));
+    put(9, date.day());
     at[10] = u'T';
     put(12, inDay / 3'600'000);
     at[13] = u':';
@@ -269,7 +252,7 @@ QString momentText(std::int64_t moment)
 std::optional<std::int64_t> readMoment(QStringView text)
 {
     const QStringView digits = text.startsWith(u'-') ? text.sliced(1) : text;
-    if (digits.size() <= 18 && isDigits(digits))
+    if (digits.size() <= 18 && isNumber(digits))
         return text.toLongLong();
     if (const auto moment = readStoredMoment(text))
         return moment;
@@ -290,12 +273,13 @@ std::optional<int> readCount(QStringView text)
     const qsizetype point = text.indexOf(u'.');
     const QStringView whole = point < 0 ? text : text.first(point);
     const QStringView hundredths = point < 0 ? QStringView() : text.sliced(point + 1);
-    if (whole.size() > 3 || !isDigits(whole) ||
-        (point >= 0 && (hundredths.size() > 2 || !isDigits(hundredths))))
+    if (whole.size() > 3 || !isNumber(whole) ||
+        (point >= 0 && (hundredths.size() > 2 || !isNumber(hundredths))))
         return std::nullopt;
     // "007.5" is seven beats and fifty hundredths.
     const int tail = hundredths.size() == 1 ? 10 : 1;
-    return int(numberOf(whole)) * 100 + int(numberOf(hundredths)) * tail;
+    return *Numbers::digitsValue(whole, whole.size()) * 100 +
+           *Numbers::digitsValue(hundredths, hundredths.size()) * tail;
 }
 
 std::optional<Basis> readBasis(QStringView text)
